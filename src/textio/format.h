@@ -1,0 +1,74 @@
+// Text record formatting: one small format language lays out every line the
+// program writes and every fixed-column record it reads.
+//
+// Notation of a format text (parenthesised list, items separated by commas):
+//   "text"   literal, copied on output       nX    move n columns right / skip n
+//   /        end the line (k slashes leave k-1 empty lines)
+//   $        at the end: do not end the line (console prompts)
+//   Iw  Fw.d  Ew.d  Aw  A                     data descriptors
+//   rD, r(...)                                repeat counts, nested groups
+// Parse a format once and reuse it; the seed file's format text arrives at
+// run time and goes through the same parser.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rvtmatch {
+
+class Format {
+ public:
+  // Parses a format text such as (/, 5X, "*** ", A80) or 6E12.5 (the outer
+  // parentheses may be omitted). Throws Failure("...") naming what is wrong
+  // in the text; callers that read a file add the file and record.
+  static Format Parse(std::string_view text);
+
+  Format(const Format&);
+  Format& operator=(const Format&);
+  Format(Format&&) noexcept;
+  Format& operator=(Format&&) noexcept;
+  ~Format();
+
+  const std::string& text() const;
+  bool ends_with_dollar() const;
+
+  struct Impl;
+  const Impl& impl() const { return *impl_; }
+
+ private:
+  explicit Format(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// One value of a write statement. Texts are referenced, not copied: the
+// referenced string must outlive the call.
+using Value = std::variant<int32_t, float, std::string_view>;
+
+// Writes one statement and returns its text. The statement begins a new line
+// (the caller's file is always at a line start); every line it writes ends
+// with '\n' except the last when the format ends with '$'.
+std::string WriteStatement(const Format& format, std::span<const Value> values);
+std::string WriteStatement(const Format& format, std::initializer_list<Value> values);
+
+// Single fields, as a write of one descriptor would lay them out.
+std::string FormatI(int32_t value, int32_t w);
+std::string FormatF(float value, int32_t w, int32_t d);
+std::string FormatE(float value, int32_t w, int32_t d);
+
+// Receiving variables of a fixed-column read. A text receives as many
+// characters as its declared length (the string is resized to it).
+struct TextTarget {
+  std::string* text;
+  int32_t length;
+};
+using Target = std::variant<int32_t*, float*, TextTarget>;
+
+// Receiving variables of a free-format (list-directed) read.
+using ListTarget = std::variant<int32_t*, float*>;
+
+}  // namespace rvtmatch
