@@ -1,0 +1,78 @@
+#include "model/brune.h"
+
+#include "common/mathfns.h"
+#include "model/interp.h"
+#include "model/samp.h"
+
+namespace rvtmatch {
+namespace {
+
+// The fmax filter's integer power, as repeated multiplication in double.
+inline double IntegerPower(double y, int32_t n) {
+  const int32_t count = n < 0 ? -n : n;
+  double p = 1.0;
+  for (int32_t j = 0; j < count; ++j) p *= y;
+  return n < 0 ? 1.0 / p : p;
+}
+
+// Step 5. Far below FMAX the factor is 1 to within single precision, so the
+// logarithm test skips the power there; once the filter has engaged, every
+// later (higher) frequency of the call is filtered without the test.
+inline float ApplyFmax(const FADATA& fa, double f, float fas, bool& engaged) {
+  const double y = f / static_cast<double>(fa.FMAX);
+  if (!engaged) {
+    if (static_cast<double>(fa.NFMAX2) * std::log10(y) < -36.0) return fas;
+    engaged = true;
+  }
+  return static_cast<float>(static_cast<double>(fas) / std::sqrt(1.0 + IntegerPower(y, fa.NFMAX2)));
+}
+
+// Step 7. The layer's complex wave number (2 pi f / SOILSV)(1 + i SOILDAMP)
+// goes to SAMP through the site block.
+inline float ApplySoil(SMDATA& sm, const PIDATA& pi, double f, float fas) {
+  sm.WNR = static_cast<float>(static_cast<double>(pi.TWOPI) * f / static_cast<double>(sm.SOILSV));
+  sm.WNI = static_cast<float>(static_cast<double>(sm.WNR) * static_cast<double>(sm.SOILDAMP));
+  float amp = 0.0f;
+  SAMP(sm, amp);
+  return static_cast<float>(static_cast<double>(fas) * static_cast<double>(amp));
+}
+
+}  // namespace
+
+void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
+           const float F[], float FAS[]) {
+  const double Q = fa.Q, FQ = fa.FQ, ETA = fa.ETA, FC = fa.FC;
+  const double PIRB = fa.PIRB, SLEVEL = fa.SLEVEL, PIKAPPA = fa.PIKAPPA;
+  const bool variable_q = fa.FQ != 0.0f && fa.ETA != 0.0f;
+  // An empty table has no value to look up; the factor then stays neutral.
+  const bool use_table = fa.KEY2 == 1 && am.NAMP > 0;
+  const bool use_fmax = fa.FMAX != 0.0f && fa.NFMAX2 != 0;
+  const bool use_kappa = fa.KAPPA != 0.0f;
+  const bool use_soil = fa.KEY1 != 0;
+
+  float A = 1.0f;
+  bool fmax_engaged = false;
+  for (int32_t i = I1; i <= I2; ++i) {
+    const float f_single = F[i - 1];
+    const double f = f_single;
+    // 1. Quality factor.
+    const double q_f = variable_q ? Q * std::pow(f / FQ, ETA) : Q;
+    // 2. Omega-square source shape, normalised to its high-frequency plateau.
+    const double fc_over_f = FC / f;
+    const double shape = 1.0 / (1.0 + fc_over_f * fc_over_f);
+    // 3. Site amplification table, end values held.
+    if (use_table) INTERP(am.AMPF.data(), am.AMPA.data(), am.NAMP, f_single, A);
+    // 4. Base value: anelastic attenuation times the source term.
+    float fas =
+        static_cast<float>(std::exp(-PIRB * f / q_f) * SLEVEL * shape * static_cast<double>(A));
+    // 5. fmax filter.
+    if (use_fmax) fas = ApplyFmax(fa, f, fas, fmax_engaged);
+    // 6. Kappa filter.
+    if (use_kappa) fas = static_cast<float>(static_cast<double>(fas) * std::exp(-PIKAPPA * f));
+    // 7. Soil layer over rock.
+    if (use_soil) fas = ApplySoil(sm, pi, f, fas);
+    FAS[i - 1] = fas;
+  }
+}
+
+}  // namespace rvtmatch
