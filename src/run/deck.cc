@@ -1,0 +1,232 @@
+#include "run/deck.h"
+
+#include <array>
+#include <string>
+
+#include "common/error.h"
+#include "output/pages.h"
+#include "run/derived.h"
+#include "textio/liststmt.h"
+
+namespace rvtmatch {
+namespace {
+
+const Format& TitleFormat() {
+  static const Format k = Format::Parse("(A80)");
+  return k;
+}
+
+std::string RecordContext(int record, const char* fields) {
+  return "deck record " + std::to_string(record) + " (" + fields + ")";
+}
+
+void Refuse(const LineReader& deck, const std::string& what) {
+  throw Failure(what + " in " + deck.name() + " (line " + std::to_string(deck.line_number()) +
+                ")");
+}
+
+// Values that would divide by zero or take the logarithm of nothing: the
+// rest of the deck is trusted as written.
+void CheckDeckHead(const LineReader& deck, const MAINVARS& mv, const FADATA& fa) {
+  if (mv.DSIGMA <= 0.0f) Refuse(deck, "stress drop DSIGMA must be positive (deck record 3)");
+  if (mv.RHO == 0.0f) Refuse(deck, "medium density RHO must not be zero (deck record 3)");
+  if (mv.BETA == 0.0f) Refuse(deck, "shear wave velocity BETA must not be zero (deck record 3)");
+  if (mv.REPI == 0.0f && mv.DEPTH == 0.0f) {
+    Refuse(deck, "source-to-site distance is zero: REPI and DEPTH are both 0 (deck record 3)");
+  }
+  if (fa.Q == 0.0f) Refuse(deck, "quality factor Q must not be zero (deck record 4)");
+  if (!(mv.DAMPPCT > 0.0f && mv.DAMPPCT < 100.0f)) {
+    Refuse(deck, "spectral damping DAMP must lie between 0 and 100 % (deck record 5)");
+  }
+  if (mv.KEY6 < 0 || mv.KEY6 > 3) Refuse(deck, "KEY6 must be 0, 1, 2 or 3 (deck record 6)");
+}
+
+}  // namespace
+
+void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp) {
+  static const Format kF = Format::Parse("(F10.3)");
+  std::string line;
+  int32_t n = 0;
+  while (in.NextLine(line)) {
+    if (n == kMaxFreq) in.Fail("more than 350 frequencies");
+    LineReader one = LineReader::FromText(in.name(), line);
+    float value = 0.0f;
+    const Target t[] = {&value};
+    try {
+      ReadFormatted(one, kF, t);
+    } catch (const Failure&) {
+      in.Fail("unreadable frequency '" + line.substr(0, 10) + "'");
+    }
+    fl.FREQ[n++] = value;
+  }
+  sp.NFREQ = n;
+}
+
+void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa) {
+  ReadFormatted(deck, TitleFormat(), std::array<Target, 1>{TextTarget{&mv.TITLE1, 80}},
+                RecordContext(1, "TITLE1"));
+  ReadFormatted(deck, TitleFormat(), std::array<Target, 1>{TextTarget{&mv.TITLE2, 80}},
+                RecordContext(2, "TITLE2"));
+  ReadList(deck, std::array<ListTarget, 5>{&mv.DSIGMA, &mv.RHO, &mv.REPI, &mv.DEPTH, &mv.BETA},
+           RecordContext(3, "DSIGMA, RHO, REPI, DEPTH, BETA"));
+  ReadList(deck, std::array<ListTarget, 4>{&fa.Q, &fa.FQ, &fa.ETA, &mv.MW},
+           RecordContext(4, "Q, FQ, ETA, MW"));
+  ReadList(deck, std::array<ListTarget, 4>{&mv.DAMPPCT, &fa.FMAX, &mv.NFMAX, &fa.KAPPA},
+           RecordContext(5, "DAMP, FMAX, NFMAX, KAPPA"));
+  ReadList(deck,
+           std::array<ListTarget, 6>{&fa.KEY1, &fa.KEY2, &mv.KEY3, &mv.KEY4, &mv.KEY5, &mv.KEY6},
+           RecordContext(6, "KEY1 to KEY6"));
+  CheckDeckHead(deck, mv, fa);
+}
+
+void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
+  static const Format kName = Format::Parse("(/, /, 5X, \"*** COMMON OUTPUT FILE NAME : \", A80)");
+  static const Format kHead = Format::Parse(
+      "(/, /, 5X, \"*** INPUT PARAMETERS ***\", /, /, 9X, \"*** SOURCE INFORMATION ***\")");
+  static const Format kReal = Format::Parse("(/, /, 5X, A, F10.3, A)");
+  static const Format kInt = Format::Parse("(/, /, 5X, A, I10, A)");
+  static const Format kKeyHead = Format::Parse("(/, 9X, \"*** FUNCTION KEY INFORMATION ***\")");
+  static const Format kKey = Format::Parse("(/, /, 5X, A, I10)");
+
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(kName, {std::string_view(mv.TITLE2)});
+  report.Write(kHead, {});
+  struct Row {
+    const char* label;
+    float value;
+    const char* unit;
+  };
+  const Row before[] = {
+      {"STRESS DROP ...................... ", mv.DSIGMA, " BARS"},
+      {"MEDIUM DENSITY ................... ", mv.RHO, " GM/CC"},
+      {"EPICENTRAL DISTANCE .............. ", mv.REPI, " KM"},
+      {"SOURCE DEPTH ..................... ", mv.DEPTH, " KM"},
+      {"SHEAR WAVE VELOCITY .............. ", mv.BETA, " KM/SEC"},
+      {"QUALITY FACTOR, Q ................ ", fa.Q, ""},
+      {"CONTROL FREQUENCY FOR Q FACTOR.... ", fa.FQ, " HZ"},
+      {"EXPONENTIAL CONSTANT FOR Q ....... ", fa.ETA, ""},
+      {"MOMENT MAGNITUDE ................. ", mv.MW, ""},
+      {"SPECTRAL DAMPING ................. ", mv.DAMPPCT, " %"},
+      {"FMAX CORNER FREQUENCY ............ ", fa.FMAX, " HZ"},
+  };
+  for (const Row& row : before) report.Write(kReal, {row.label, row.value, row.unit});
+  report.Write(kInt, {"FMAX ORDER NUMBER ................ ", mv.NFMAX, ""});
+  report.Write(kReal, {"EXPONENTIAL FILTERING CONSTANT.... ", fa.KAPPA, ""});
+
+  report.Write(kKeyHead, {});
+  const int32_t keys[] = {fa.KEY1, fa.KEY2, mv.KEY3, mv.KEY4, mv.KEY5, mv.KEY6};
+  for (int k = 0; k < 6; ++k) {
+    const std::string label = "KEY" + std::to_string(k + 1) + " " + std::string(30, '.');
+    report.Write(kKey, {std::string_view(label), keys[k]});
+  }
+}
+
+namespace {
+
+void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA& sm) {
+  static const Format kLine = Format::Parse("(/, /, 5X, \"*** KEY1 = 1 : SITE RESPONSE IS COMPUTED\")");
+  static const Format kSite = Format::Parse(
+      "(/, /, 20X, \"*** SITE INFORMATION ***\", /, /, 24X, \"DENSITY\", 6X, \"SV\", 5X, "
+      "\"DAMPING\", 5X, \"THICK\", 5X, \"DEPTH\", /, 24X, \"(GM/CC)\", 3X, \"(M/SEC)\", 5X, "
+      "\"(%)\", 8X, \"(M)\", 7X, \"(M)\", /, 16X, 55(\"-\"), /, /, 16X, \"SOIL \", 5F10.3, /, /, "
+      "16X, \"ROCK \", 2F10.3)");
+  ReadList(deck,
+           std::array<ListTarget, 5>{&mv.SOILRHO, &sm.SOILSV, &mv.SOILDAMPPCT, &sm.SOILTHICK,
+                                     &sm.SOILDEPTH},
+           RecordContext(7, "SOILRHO, SOILSV, SOILDAMP, SOILTHICK, SOILDEPTH"));
+  ReadList(deck, std::array<ListTarget, 2>{&mv.ROCKRHO, &mv.ROCKSV},
+           RecordContext(8, "ROCKRHO, ROCKSV"));
+  if (sm.SOILSV == 0.0f) Refuse(deck, "soil shear wave velocity SOILSV must not be zero (deck record 7)");
+  if (mv.ROCKRHO * mv.ROCKSV == 0.0f) {
+    Refuse(deck, "rock impedance ROCKRHO * ROCKSV must not be zero (deck record 8)");
+  }
+  sm.IMPRATIO = (mv.SOILRHO * sm.SOILSV) / (mv.ROCKRHO * mv.ROCKSV);
+  report.Write(kLine, {});
+  report.Write(kSite, {mv.SOILRHO, sm.SOILSV, mv.SOILDAMPPCT, sm.SOILTHICK, sm.SOILDEPTH,
+                       mv.ROCKRHO, mv.ROCKSV});
+  sm.SOILDAMP = mv.SOILDAMPPCT / 100.0f;
+}
+
+void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
+  static const Format kHead = Format::Parse(
+      "(/, /, 5X, \"*** KEY2 = 1 : FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE APPLIED :\", "
+      "/, /, 29X, \"FREQ.\", 6X, \"AMP.\", /, 22X, \"NO.\", 3X, \"(HERTZ)\", 4X, \"FACTOR\", /, "
+      "22X, 23(\"-\"), /)");
+  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
+  const std::string context = RecordContext(9, "NAMP and the amplification pairs");
+  ListStatement record(deck, context);
+  int32_t namp = 0;
+  record.Read(&namp);
+  if (namp > kMaxAmp) {
+    Refuse(deck, "more than 32769 amplification pairs (NAMP = " + std::to_string(namp) +
+                     ", deck record 9)");
+  }
+  am.NAMP = namp > 0 ? namp : 0;
+  for (int32_t i = 0; i < namp; ++i) {
+    record.Read(&am.AMPF[i]);
+    record.Read(&am.AMPA[i]);
+  }
+  record.Finish();
+  for (int32_t i = 1; i < namp; ++i) {
+    if (am.AMPF[i] < am.AMPF[i - 1]) {
+      Refuse(deck, "the amplification frequencies do not ascend at pair " + std::to_string(i + 1) +
+                       " (deck record 9)");
+    }
+  }
+  report.Write(kHead, {});
+  for (int32_t i = 0; i < am.NAMP; ++i) report.Write(kRow, {i + 1, am.AMPF[i], am.AMPA[i]});
+}
+
+}  // namespace
+
+void WriteKeyDescriptions(LineReader& deck, OutputFile& report, MAINVARS& mv, FADATA& fa,
+                          SMDATA& sm, AMDATA& am) {
+  static const Format kTitle = Format::Parse("(/, /, 5X, \"*** FUNCTIONAL KEY DESCRIPTION ***\")");
+  static const Format kHalf = Format::Parse("(/, /, 5X, \"*** KEY1 = 0 : HALF-SPACE RESPONSE IS COMPUTED\")");
+  static const Format kNoAmp = Format::Parse(
+      "(/, /, 5X, \"*** KEY2 = 0 : NO FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE APPLIED\")");
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(kTitle, {});
+  if (fa.KEY1 == 0) {
+    report.Write(kHalf, {});
+  } else {
+    ReadSiteRecords(deck, report, mv, sm);
+  }
+  if (fa.KEY2 == 0) {
+    report.Write(kNoAmp, {});
+  } else {
+    ReadAmplificationTable(deck, report, am);
+  }
+}
+
+void WriteDerivedLines(OutputFile& report, const MAINVARS& mv) {
+  static const Format kSqrt = Format::Parse(
+      "(/, /, 5X, \"*** KEY3 = 1 : ATTEN = 0.1 / SQRT(R) = \", F10.6, \"   FOR R > 100 KM.\")");
+  static const Format kInv = Format::Parse("(/, /, 5X, \"*** KEY3 = 0 : ATTEN = 1.0 / R = \", F10.6)");
+  static const Format kNoHerr = Format::Parse("(/, /, 5X, \"*** KEY4 = 0 : HERRMANN'S TERM, HERR = 0.0\")");
+  static const Format kHerr = Format::Parse(
+      "(/, /, 5X, \"*** KEY4 = 1 : HERRMANN'S TERM, HERR = 0.05 * R = \", F10.4)");
+  static const Format kDur = Format::Parse(
+      "(/, /, 20X, \"*** SOURCE EXCITATION DURATION, DRVT = 1.0 / FC\", \" + HERR = \", F10.4, "
+      "\"  SECONDS\")");
+  report.Write(UsesSqrtAttenuation(mv) ? kSqrt : kInv, {mv.ATTEN});
+  if (mv.KEY4 == 0) {
+    report.Write(kNoHerr, {});
+  } else {
+    report.Write(kHerr, {mv.HERR});
+  }
+  report.Write(kDur, {mv.DRVT});
+}
+
+void WriteComputedParameters(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
+  static const Format k = Format::Parse(
+      "(/, /, 5X, \"*** COMPUTED OUTPUT PARAMETERS ***\", /, /, 5X, "
+      "\"MEDIUM DAMPING, 1/2Q ............. \", F10.3, \" %\", /, /, 5X, "
+      "\"SOURCE CORNER FREQUENCY .......... \", F10.3, \" HZ\", /, /, 5X, "
+      "\"SOURCE RADIUS .................... \", F10.3, \" KM\", /, /, 5X, "
+      "\"SOURCE-TO-SITE DISTANCE .......... \", F10.3, \" KM\")");
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(k, {mv.HALFQ, fa.FC, mv.RADIUS, mv.R});
+}
+
+}  // namespace rvtmatch

@@ -1,0 +1,122 @@
+#include "run/design.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "common/error.h"
+#include "model/interp.h"
+#include "output/pages.h"
+#include "textio/liststmt.h"
+
+namespace rvtmatch {
+namespace {
+
+[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
+  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
+                " (deck record " + std::to_string(record) + ")");
+}
+
+void CheckIterationCounts(const LineReader& deck, const MAINVARS& mv) {
+  const bool in_range = mv.NIT1 >= 0 && mv.NIT1 <= 99 && mv.NIT2 >= 0 && mv.NIT2 <= 99;
+  if (!in_range || mv.NIT1 + mv.NIT2 > 99) {
+    Refuse(deck, 13,
+           "the iteration counts NIT1 = " + std::to_string(mv.NIT1) + " and NIT2 = " +
+               std::to_string(mv.NIT2) + " must each lie in 0..99 with a sum of at most 99");
+  }
+}
+
+void WriteDesignHeading(OutputFile& report, int32_t NTARG) {
+  static const Format kSa = Format::Parse(
+      "(/, /, 29X, \"FREQ.\", 8X, \"SA\", /, 22X, \"NO.\", 3X, \"(HERTZ)\", 5X, \"(G'S)\", /, 22X, "
+      "23(\"-\"), /)");
+  static const Format kSv = Format::Parse(
+      "(/, /, 29X, \"FREQ.\", 7X, \"SV\", /, 22X, \"NO.\", 3X, \"(HERTZ)\", 2X, \"(CM/SEC)\", /, "
+      "22X, 23(\"-\"), /)");
+  report.Write(NTARG > 0 ? kSa : kSv, {});
+}
+
+}  // namespace
+
+void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv) {
+  static const Format kFactors = Format::Parse(
+      "(/, /, 21X, \"*** NORMALIZING FACTORS FOR OUTPUT TIME HISTORY :\", /, /, 25X, \"FACTA = \", "
+      "F10.4, \" G  ,  FACTV = \", F10.4, \" CM/SEC\", \"  ,  FACTD = \", F10.4, \" CM\")");
+  static const Format kIter = Format::Parse(
+      "(/, /, 21X, \"*** NO. OF ITERATIONS = \", I2, \" : WITH  NIT1 = \", I2, \"  &  NIT2 = \", "
+      "I2)");
+  ReadList(deck, std::array<ListTarget, 3>{&mv.FACTA, &mv.FACTV, &mv.FACTD},
+           "deck record 12 (FACTA, FACTV, FACTD)");
+  report.Write(kFactors, {mv.FACTA, mv.FACTV, mv.FACTD});
+  ReadList(deck, std::array<ListTarget, 2>{&mv.NIT1, &mv.NIT2}, "deck record 13 (NIT1, NIT2)");
+  CheckIterationCounts(deck, mv);
+  mv.NITT = mv.NIT1 + mv.NIT2;
+  report.Write(kIter, {mv.NITT, mv.NIT1, mv.NIT2});
+}
+
+void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
+                        const SPDATA& sp) {
+  static const Format kTitle = Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
+  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(kTitle, {});
+
+  ListStatement record(deck, "deck record 14 (design spectrum: count, then frequency and value pairs)");
+  record.Read(&mv.NTARG);
+  const int32_t count = std::abs(mv.NTARG);
+  if (mv.NTARG == 0) Refuse(deck, 14, "the design spectrum has no points (count 0)");
+  if (count > kMaxTarget) {
+    Refuse(deck, 14, "the design spectrum has " + std::to_string(count) + " points, more than 303");
+  }
+  for (int32_t j = 0; j < count; ++j) {
+    record.Read(&mv.TFREQ[j]);
+    record.Read(&mv.TVAL[j]);
+  }
+  record.Finish();
+  for (int32_t j = 1; j < count; ++j) {
+    if (mv.TFREQ[j] < mv.TFREQ[j - 1]) {
+      Refuse(deck, 14, "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));
+    }
+  }
+
+  WriteDesignHeading(report, mv.NTARG);
+  mv.TSVMAX = 0.0f;
+  for (int32_t j = 0; j < count; ++j) {
+    report.Write(kRow, {j + 1, mv.TFREQ[j], mv.TVAL[j]});
+    if (mv.TVAL[j] >= mv.TSVMAX) mv.TSVMAX = mv.TVAL[j];
+  }
+  ResampleDesignSpectrum(mv, fl, sp);
+}
+
+void ResampleDesignSpectrum(const MAINVARS& mv, FREQLIST& fl, const SPDATA& sp) {
+  const int32_t count = std::abs(mv.NTARG);
+  for (int32_t j = 0; j < sp.NFREQ; ++j) {
+    INTERP(mv.TFREQ.data(), mv.TVAL.data(), count, fl.FREQ[j], fl.TSV[j]);
+  }
+}
+
+void ReadFilterParameters(LineReader& deck, OutputFile& report, MAINVARS& mv) {
+  static const Format k = Format::Parse(
+      "(/, /, 20X, \"*** FILTERING PARAMETERS FOR OUTPUT TIME HISTORY :\", /, /, 25X, \"FC1 = \", "
+      "F10.4, \" HZ  ,  NF1 = \", I5, /, /, 25X, \"FC2 = \", F10.4, \" HZ  ,  NF2 = \", I5)");
+  ReadList(deck, std::array<ListTarget, 4>{&mv.FC1, &mv.NF1, &mv.FC2, &mv.NF2},
+           "deck record 15 (FC1, NF1, FC2, NF2)");
+  report.Write(k, {mv.FC1, mv.NF1, mv.FC2, mv.NF2});
+  const struct {
+    const char* name;
+    float fc;
+    int32_t order;
+  } filters[] = {{"first", mv.FC1, mv.NF1}, {"second", mv.FC2, mv.NF2}};
+  for (const auto& f : filters) {
+    if (std::abs(f.order) > kMaxFilterOrder) {
+      Refuse(deck, 15, std::string("the ") + f.name + " output filter has order " +
+                           std::to_string(f.order) + "; the largest order is 20");
+    }
+    if (f.order != 0 && f.fc == 0.0f) {
+      Refuse(deck, 15, std::string("the ") + f.name +
+                           " output filter has a zero corner frequency with a non-zero order");
+    }
+  }
+}
+
+}  // namespace rvtmatch

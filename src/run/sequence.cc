@@ -1,0 +1,175 @@
+#include "run/sequence.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/error.h"
+#include "output/family.h"
+#include "output/histories.h"
+#include "output/listings.h"
+#include "output/pages.h"
+#include "run/deck.h"
+#include "run/derived.h"
+#include "run/design.h"
+#include "run/seed.h"
+#include "run/warnings.h"
+#include "rvt/rvtstage.h"
+#include "textio/lines.h"
+#include "textio/outfile.h"
+#include "timedomain/histories.h"
+#include "timedomain/tditer.h"
+#include "timedomain/time.h"
+
+namespace rvtmatch {
+namespace {
+
+// The channels that stay open across steps.
+struct Channels {
+  LineReader deck;
+  OutputFile report;
+  FamilyFiles family;
+  FileFamily names;
+};
+
+void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
+  MAINVARS& mv = ctx.main;
+  {
+    LineReader freq = LineReader::Open(files.freq);
+    ReadFrequencyFile(freq, ctx.list, ctx.spdata);
+  }
+  ReadDeckHead(ch.deck, mv, ctx.fadata);
+  WriteFirstPage(ch.report, mv, ctx.fadata);
+  WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
+  DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
+  WriteDerivedLines(ch.report, mv);
+
+  SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
+  ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
+  if (mv.KEY5 == 0) {
+    mv.NIT1 = 0;
+    mv.NITT = 0;
+  } else {
+    ReadControls(ch.deck, ch.report, mv);
+    if (mv.NITT != 0) ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
+  }
+
+  ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
+  CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family);
+  if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
+}
+
+void RandomVibrationStage(RunContext& ctx, Channels& ch) {
+  MAINVARS& mv = ctx.main;
+  WriteComputedParameters(ch.report, mv, ctx.fadata);
+  FinishSourceAndPath(mv, ctx.fadata, ctx.pidata);
+  const bool matching = mv.NIT1 != 0 && mv.KEY5 != 0;
+  if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0)) WarnIfListDoesNotAscend(ctx.list, ctx.spdata);
+
+  RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank);
+  WritePeakTableHeader(ch.report);
+  std::vector<int32_t> zero_entries;
+  for (int32_t pass = 0; pass <= mv.NIT1; ++pass) {
+    RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
+    WritePeakTableRow(ch.report, pass, mv.PEAK);
+    if (matching) RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries);
+  }
+  WarnZeroResponses("random-vibration", zero_entries, ctx.list);
+
+  WriteFlagNote(ch.report);
+  const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NIT1, mv.NTARG, mv.TSVMAX};
+  WriteRvtListing(ch.report, ch.family.R, in, ctx.list, ctx.spdata);
+}
+
+void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
+  MAINVARS& mv = ctx.main;
+  const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1, mv.DF,
+                    mv.FC1,  mv.FC2,  mv.NF1,   mv.NF2};
+  TdWarnings warn;
+  TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
+                      warn);
+  WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
+  if (warn.zero_peak) WarnZeroPeak("acceleration");
+  const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NITT, mv.NTARG,
+                              mv.TSVMAX};
+  WriteSdfListing(ch.report, ch.family.S, listing, ctx.list, ctx.spdata);
+}
+
+void WriteRecord(RunContext& ctx, Channels& ch, HistoryKind kind, OutputFile& file,
+                 const std::string& name, float peak) {
+  WriteHistoryReportBlock(ch.report, kind, name, ctx.tmdata.NPT, ctx.tmdata.DT, peak);
+  WriteHistoryFileBody(file, kind, ctx.tmdata.NPT, ctx.tmdata.DT, peak, ctx.blank.THOUT.data());
+}
+
+// The ratios of the peaks: VMAX / AMAX in cm/s per g, and the shape number
+// AMAX * DMAX / VMAX^2 with AMAX in cm/s^2. A zero denominator prints 0 with
+// a warning rather than an undefined number.
+void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float PKA, float PKV,
+                     float PKD) {
+  if (!velocity) return;
+  float ratio = 0.0f;
+  if (PKA != 0.0f) {
+    ratio = PKV / PKA;
+  } else {
+    WarnZeroPeak("acceleration (VMAX / AMAX printed as 0)");
+  }
+  WriteVelocityRatio(report, ratio);
+  if (!displacement) return;
+  float shape = 0.0f;
+  if (PKV != 0.0f) {
+    shape = PKA * PKD * 981.0f / (PKV * PKV);
+  } else {
+    WarnZeroPeak("velocity (AMAX * DMAX / (VMAX * VMAX) printed as 0)");
+  }
+  WriteShapeRatio(report, shape);
+}
+
+void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
+  MAINVARS& mv = ctx.main;
+  TMDATA& tm = ctx.tmdata;
+  BLANK& bl = ctx.blank;
+  WriteHistoryHeading(ch.report, mv.TITLE1);
+  WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
+  WriteRecord(ctx, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA);
+  if (mv.KEY6 == 0) return;
+
+  ScaleModulusToCmPerSec(tm);
+  const bool velocity = mv.KEY6 == 1 || mv.KEY6 == 3;
+  const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
+  if (velocity) {
+    TIME(1, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
+         bl.THOUT.data(), mv.PKV, work);
+    WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
+    if (mv.FACTV != 0.0f) {
+      const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
+      if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
+    }
+    WriteRecord(ctx, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV);
+  }
+  if (displacement) {
+    TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
+         bl.THOUT.data(), mv.PKD, work);
+    WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
+    if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
+      WarnZeroPeak("displacement");
+    }
+    WriteRecord(ctx, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD);
+  }
+  WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+}
+
+}  // namespace
+
+void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx) {
+  Channels ch{LineReader::Open(files.deck), OutputFile::CreateNew(files.report), {}, {}};
+  ReadInputs(files, options, ctx, ch);
+  RandomVibrationStage(ctx, ch);
+  if (ctx.main.KEY5 != 0) {
+    auto work = std::make_unique<TimeWork>();
+    TimeDomainStage(ctx, ch, *work);
+    TimeHistoryOutputs(ctx, ch, *work);
+  }
+  WriteClosingBanner(ch.report);
+}
+
+}  // namespace rvtmatch

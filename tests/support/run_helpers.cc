@@ -1,0 +1,62 @@
+#include "run_helpers.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace rvtmatch::testing {
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir(const std::string& label) {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("rvtmatch-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args,
+                     const std::string& input) {
+  const fs::path in = dir / ".stdin";
+  const fs::path out = dir / ".stdout";
+  const fs::path err = dir / ".stderr";
+  WriteFile(in, input);
+  std::string command = "cd '" + dir.string() + "' && '" + std::string(RVTMATCH_BINARY) + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " < .stdin > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  RunResult r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  fs::remove(in);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+fs::path SharedDir() { return fs::path(RVTMATCH_SHARED_DIR); }
+fs::path SourceDir() { return fs::path(RVTMATCH_SOURCE_DIR); }
+
+}  // namespace rvtmatch::testing

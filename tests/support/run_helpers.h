@@ -1,0 +1,41 @@
+// Running the program in a fresh folder, as a user would, for whole-run tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rvtmatch::testing {
+
+// A fresh, empty folder under the system temporary folder, removed on
+// destruction.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& label);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the program in dir with the given arguments and standard input.
+RunResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::string& input = {});
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+// Paths of the shared fixtures and of this project's source tree.
+std::filesystem::path SharedDir();
+std::filesystem::path SourceDir();
+
+}  // namespace rvtmatch::testing
