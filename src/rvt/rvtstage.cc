@@ -1,0 +1,226 @@
+#include "rvt/rvtstage.h"
+
+#include <cmath>
+
+#include "common/mathfns.h"
+#include "model/brune.h"
+#include "model/interp.h"
+#include "rvt/peak.h"
+
+namespace rvtmatch {
+namespace {
+
+constexpr double kGridStart = 0.0001;   // Hz
+constexpr double kGridSpacing = 0.005;  // Hz, in double for forming the grid
+
+EntryKind KindOf(int32_t i) {
+  if (i == 1) return EntryKind::kAcceleration;
+  if (i == 2) return EntryKind::kVelocity;
+  return EntryKind::kOscillator;
+}
+
+// The oscillator's own terms, formed once per entry and pass.
+struct Oscillator {
+  double f2;          // f², rounded to float
+  double f4;          // f⁴ = f²·f², rounded to float
+  double two_damp_f;  // (2·DAMP) · f, exact in double
+};
+
+Oscillator MakeOscillator(float f, float two_damp) {
+  const float f2 = f * f;
+  const float f4 = f2 * f2;
+  return {static_cast<double>(f2), static_cast<double>(f4),
+          static_cast<double>(two_damp) * static_cast<double>(f)};
+}
+
+// Oscillator H at grid frequency g (Hz), as the header spells it out.
+inline double OscillatorH(const Oscillator& o, float fgrid) {
+  const double g = fgrid;
+  const double d = o.f2 - g * g;
+  const double c = o.two_damp_f * g;
+  return o.f4 / (d * d + c * c);
+}
+
+inline double Squared(float v) {
+  const double d = v;
+  return d * d;
+}
+
+// Keeps the results of entry i where the run reads them.
+void StoreEstimate(int32_t i, const PeakEstimate& e, const SPDATA& sp, FREQLIST& fl, PEAKS& peaks) {
+  if (i == 1) {
+    peaks.ARMS = e.RMS;
+    peaks.AMAX = e.PEAK;
+    peaks.PFEA = e.PFE;
+    peaks.PFZA = e.PFZ;
+  } else if (i == 2) {
+    peaks.VRMS = kGravity * e.RMS;
+    peaks.VMAX = e.PF * peaks.VRMS;
+    peaks.PFEV = e.PFE;
+    peaks.PFZV = e.PFZ;
+  } else {
+    fl.RSA[i - 1] = e.PEAK;
+    fl.RSV[i - 1] = fl.RSA[i - 1] / sp.OMEGA[i - 1] * kGravity;
+  }
+}
+
+// Estimate of entry i from its moments, stored, and handed out on request.
+void EstimateAndStore(int32_t i, double m0, double m2, double m4, const SPDATA& sp, float DRVT,
+                      float TWOPI, FREQLIST& fl, PEAKS& peaks, PeakEstimate* estimates) {
+  const PeakEstimate e = EstimatePeak(m0, m2, m4, KindOf(i), fl.FREQ[i - 1], sp.OMEGA[i - 1],
+                                      sp.DAMP, DRVT, TWOPI, fl.FLAG[i - 1]);
+  StoreEstimate(i, e, sp, fl, peaks);
+  if (estimates != nullptr) estimates[i - 1] = e;
+}
+
+void ScaleGridSpectrum(BLANK& bl) {
+  for (int32_t k = 0; k < NGRID; ++k) bl.FASG[k] = bl.FASG[k] * bl.SPRATG[k];
+}
+
+// The pass's grid-only factors: FASG², w², w⁴ in the order the integrands
+// use them.
+void FillGridFactors(const BLANK& bl, FNX& grid) {
+  for (int32_t k = 0; k < NGRID; ++k) {
+    grid.YM0[k] = Squared(bl.FASG[k]);
+    const double w2 = Squared(bl.WGRID[k]);
+    grid.YM2[k] = w2;
+    grid.YM4[k] = w2 * w2;
+  }
+}
+
+// 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 in one sweep, with
+// YM0(k) = ym0_at(k) and the grid factors of FillGridFactors. Each running
+// sum receives the same terms in the same order as SIMPS, so the moments are
+// the same bits; NGRID − 1 is odd, so the last sample has weight −1.
+template <typename Ym0At>
+void FusedMoments(const FNX& grid, Ym0At ym0_at, double& m0, double& m2, double& m4) {
+  double y0 = ym0_at(0);
+  double s0 = y0, s2 = grid.YM2[0] * y0, s4 = grid.YM4[0] * y0;
+  const int32_t M = (NGRID - 1) / 2;
+  for (int32_t j = 1; j <= M; ++j) {
+    y0 = ym0_at(2 * j - 1);
+    s0 += 4.0 * y0;
+    s2 += 4.0 * (grid.YM2[2 * j - 1] * y0);
+    s4 += 4.0 * (grid.YM4[2 * j - 1] * y0);
+    y0 = ym0_at(2 * j);
+    s0 += 2.0 * y0;
+    s2 += 2.0 * (grid.YM2[2 * j] * y0);
+    s4 += 2.0 * (grid.YM4[2 * j] * y0);
+  }
+  y0 = ym0_at(NGRID - 1);
+  const double h = kGridStep;
+  m0 = 2.0 * ((s0 - y0) * h / 3.0);
+  m2 = 2.0 * ((s2 - grid.YM2[NGRID - 1] * y0) * h / 3.0);
+  m4 = 2.0 * ((s4 - grid.YM4[NGRID - 1] * y0) * h / 3.0);
+}
+
+// Moments of entry i by the fused sweep over the grid factors.
+void EntryMoments(int32_t i, const Oscillator& o, const BLANK& bl, const FNX& grid, double& m0,
+                  double& m2, double& m4) {
+  const double* fasg2 = grid.YM0.data();
+  const double* w2 = grid.YM2.data();
+  const float* fgrid = bl.FGRID.data();
+  switch (KindOf(i)) {
+    case EntryKind::kAcceleration:
+      FusedMoments(
+          grid, [&](int32_t k) { return 1.0 * fasg2[k]; }, m0, m2, m4);
+      break;
+    case EntryKind::kVelocity:
+      FusedMoments(
+          grid, [&](int32_t k) { return (1.0 / w2[k]) * fasg2[k]; }, m0, m2, m4);
+      break;
+    case EntryKind::kOscillator:
+      FusedMoments(
+          grid, [&](int32_t k) { return OscillatorH(o, fgrid[k]) * fasg2[k]; }, m0, m2, m4);
+      break;
+  }
+}
+
+// The integrands of entry i in FNX, as written.
+void FillIntegrands(int32_t i, const Oscillator& o, const BLANK& bl, FNX& fnx) {
+  const EntryKind kind = KindOf(i);
+  for (int32_t k = 0; k < NGRID; ++k) {
+    double H = 1.0;
+    if (kind == EntryKind::kVelocity) H = 1.0 / Squared(bl.WGRID[k]);
+    if (kind == EntryKind::kOscillator) H = OscillatorH(o, bl.FGRID[k]);
+    fnx.YM0[k] = H * Squared(bl.FASG[k]);
+    const double w2 = Squared(bl.WGRID[k]);
+    fnx.YM2[k] = w2 * fnx.YM0[k];
+    fnx.YM4[k] = (w2 * w2) * fnx.YM0[k];
+  }
+}
+
+}  // namespace
+
+void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
+              FREQLIST& fl, BLANK& bl) {
+  const int32_t NFREQ = sp.NFREQ;
+  for (int32_t i = 1; i <= NFREQ; ++i) {
+    fl.FLAG[i - 1] = ' ';
+    sp.PERIOD[i - 1] = 0.0f;
+    fl.SPRAT[i - 1] = 1.0f;
+    fl.RSV[i - 1] = 0.0f;
+    fl.RSA[i - 1] = 0.0f;
+    fl.FAS[i - 1] = 0.0f;
+  }
+  for (int32_t i = 3; i <= NFREQ; ++i) {
+    sp.OMEGA[i - 1] = pi.TWOPI * fl.FREQ[i - 1];
+    sp.PERIOD[i - 1] = 1.0f / fl.FREQ[i - 1];
+  }
+  BRUNE(fa, sm, am, pi, 3, NFREQ, fl.FREQ.data(), fl.FAS.data());
+  for (int32_t k = 1; k <= NGRID; ++k) {
+    const double f = kGridSpacing * static_cast<double>(k - 1) + kGridStart;
+    bl.SPRATG[k - 1] = 1.0f;
+    bl.WGRID[k - 1] = static_cast<float>(f * static_cast<double>(pi.TWOPI));
+    bl.FGRID[k - 1] = static_cast<float>(f);
+  }
+  BRUNE(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
+}
+
+void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
+             PEAKS& peaks, PeakEstimate* estimates) {
+  const float two_damp = 2.0f * sp.DAMP;
+  ScaleGridSpectrum(bl);
+  FillGridFactors(bl, fnx);
+  for (int32_t i = 1; i <= sp.NFREQ; ++i) {
+    fl.FAS[i - 1] = fl.FAS[i - 1] * fl.SPRAT[i - 1];
+    const Oscillator o = MakeOscillator(fl.FREQ[i - 1], two_damp);
+    double m0 = 0.0, m2 = 0.0, m4 = 0.0;
+    EntryMoments(i, o, bl, fnx, m0, m2, m4);
+    EstimateAndStore(i, m0, m2, m4, sp, DRVT, TWOPI, fl, peaks, estimates);
+  }
+}
+
+void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
+                      PEAKS& peaks, PeakEstimate* estimates) {
+  const float two_damp = 2.0f * sp.DAMP;
+  ScaleGridSpectrum(bl);
+  for (int32_t i = 1; i <= sp.NFREQ; ++i) {
+    fl.FAS[i - 1] = fl.FAS[i - 1] * fl.SPRAT[i - 1];
+    FillIntegrands(i, MakeOscillator(fl.FREQ[i - 1], two_damp), bl, fnx);
+    double m0 = 0.0, m2 = 0.0, m4 = 0.0;
+    SpectralMoments(fnx, m0, m2, m4);
+    EstimateAndStore(i, m0, m2, m4, sp, DRVT, TWOPI, fl, peaks, estimates);
+  }
+}
+
+void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
+                     std::vector<int32_t>& zero_entries) {
+  const int32_t NFREQ = sp.NFREQ;
+  for (int32_t i = 3; i <= NFREQ; ++i) {
+    const float response = NTARG > 0 ? fl.RSA[i - 1] : fl.RSV[i - 1];
+    const float ratio = fl.TSV[i - 1] / response;
+    if (std::isfinite(ratio)) {
+      fl.SPRAT[i - 1] = ratio;
+    } else {
+      fl.SPRAT[i - 1] = 1.0f;
+      zero_entries.push_back(i);
+    }
+  }
+  if (NFREQ < 1) return;
+  for (int32_t k = 0; k < NGRID; ++k) {
+    INTERB(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID[k], bl.SPRATG[k]);
+  }
+}
+
+}  // namespace rvtmatch
