@@ -1,0 +1,78 @@
+#include "output/family.h"
+
+#include <string_view>
+
+#include "common/error.h"
+#include "output/pages.h"
+#include "textio/format.h"
+
+namespace rvtmatch {
+
+std::string IterationTag(int32_t n) {
+  std::string tag = FormatI(n, 2);
+  if (tag[0] == ' ') tag[0] = '0';
+  return tag;
+}
+
+std::string BaseName(const std::string& TITLE2) {
+  const std::string_view title = std::string_view(TITLE2).substr(0, kTextLength);
+  const std::string_view base = title.substr(0, title.find(' '));
+  if (base.empty()) {
+    throw Failure("the common output file name (deck record 2) is empty");
+  }
+  if (base.size() > static_cast<std::size_t>(kMaxBaseName)) {
+    throw Failure(
+        "the common output file name (deck record 2) is longer than 76 characters: the file names "
+        "would be cut");
+  }
+  return std::string(base);
+}
+
+FileFamily ComposeFamily(const std::string& TITLE2, int32_t NIT1, int32_t NITT) {
+  const std::string base = BaseName(TITLE2);
+  const std::string tag_r = IterationTag(NIT1);
+  const std::string tag_t = IterationTag(NITT);
+  return FileFamily{base + ".R" + tag_r, base + ".S" + tag_t, base + ".A" + tag_t,
+                    base + ".V" + tag_t, base + ".D" + tag_t};
+}
+
+namespace {
+
+void WriteListLine(OutputFile& report, int32_t number, const std::string& name) {
+  static const Format kListLine = Format::Parse(R"f((/, 20X, I1, " : ", A80))f");
+  const std::string printed = Text80(name);
+  report.Write(kListLine, {number, std::string_view(printed)});
+}
+
+// The list line comes first, so a refused creation leaves the name in the
+// report.
+void ListAndCreate(OutputFile& report, int32_t number, const std::string& name, OutputFile& file) {
+  WriteListLine(report, number, name);
+  file = OutputFile::CreateNew(name);
+}
+
+}  // namespace
+
+void CreateFamily(OutputFile& report, int32_t KEY5, int32_t KEY6, const FileFamily& names,
+                  FamilyFiles& files) {
+  static const Format kSingle = Format::Parse(R"f((/, /, 29X, "*** OUTPUT FILE IS : ", A80))f");
+  static const Format kListHead =
+      Format::Parse(R"f((/, /, 5X, "*** KEY6 = ", I1, " : OUTPUT FILES ARE :"))f");
+
+  files.R = OutputFile::CreateNew(names.R);
+  if (KEY5 == 0) {
+    const std::string printed = Text80(names.R);
+    report.Write(kSingle, {std::string_view(printed)});
+    return;
+  }
+  report.Write(kListHead, {KEY6});
+  WriteListLine(report, 1, names.R);
+  ListAndCreate(report, 2, names.S, files.S);
+  ListAndCreate(report, 3, names.A, files.A);
+  const bool velocity = KEY6 == 1 || KEY6 == 3;
+  const bool displacement = KEY6 == 2 || KEY6 == 3;
+  if (velocity) ListAndCreate(report, 4, names.V, files.V);
+  if (displacement) ListAndCreate(report, velocity ? 5 : 4, names.D, files.D);
+}
+
+}  // namespace rvtmatch

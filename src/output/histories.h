@@ -1,0 +1,46 @@
+// The output time-history files (acceleration, velocity, displacement) and
+// the report page that names them, with the ratios of the peaks.
+//
+// File layout, the same for the three kinds:
+//   line 1  TITLE1 (A80)
+//   line 2  "OUTPUT ... TIME HISTORY (unit) : NIT = ", NITT (I2)
+//   line 3  NPT (I5), 5X, "DT = ", DT (F10.4), peak text, peak (F10.4), unit
+//   then    THOUT(1..NPT), six values a line (6E12.5), the last line holding
+//           the remainder; negative samples fill all twelve columns.
+// The writers lay out the values they are given: peaks, normalisations and
+// ratios are the caller's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "textio/outfile.h"
+
+namespace rvtmatch {
+
+enum class HistoryKind { kAcceleration, kVelocity, kDisplacement };
+
+// Report: page header, then the "*** OUTPUT TIME HISTORY INFORMATION ***"
+// line.
+void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1);
+
+// Lines 1 and 2 of a time-history file.
+void WriteHistoryFileHead(OutputFile& file, HistoryKind kind, const std::string& TITLE1,
+                          int32_t NITT);
+
+// Report: the file name (as listed in the family) and its NPT, DT (s) and
+// peak (AMAX g, VMAX cm/s or DMAX cm).
+void WriteHistoryReportBlock(OutputFile& report, HistoryKind kind, const std::string& name,
+                             int32_t NPT, float DT, float peak);
+
+// Line 3 and the NPT samples of THOUT; closes the file.
+void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float DT, float peak,
+                          const float THOUT[]);
+
+// Report: "*** VMAX / AMAX = " with the ratio given (cm/s per g).
+void WriteVelocityRatio(OutputFile& report, float ratio);
+
+// Report: "*** AMAX * DMAX / (VMAX * VMAX) = " with the pure number given.
+void WriteShapeRatio(OutputFile& report, float ratio);
+
+}  // namespace rvtmatch
