@@ -83,10 +83,11 @@ void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
   static const Format kName = Format::Parse("(/, /, 5X, \"*** COMMON OUTPUT FILE NAME : \", A80)");
   static const Format kHead = Format::Parse(
       "(/, /, 5X, \"*** INPUT PARAMETERS ***\", /, /, 9X, \"*** SOURCE INFORMATION ***\")");
-  static const Format kReal = Format::Parse("(/, /, 5X, A, F10.3, A)");
-  static const Format kInt = Format::Parse("(/, /, 5X, A, I10, A)");
+  // The rows continue the heading's statement: each starts with one line end.
+  static const Format kReal = Format::Parse("(/, 5X, A, F10.3, A)");
+  static const Format kInt = Format::Parse("(/, 5X, A, I10, A)");
   static const Format kKeyHead = Format::Parse("(/, 9X, \"*** FUNCTION KEY INFORMATION ***\")");
-  static const Format kKey = Format::Parse("(/, /, 5X, A, I10)");
+  static const Format kKey = Format::Parse("(/, 5X, A, I10)");
 
   WritePageHeader(report, mv.TITLE1);
   report.Write(kName, {std::string_view(mv.TITLE2)});

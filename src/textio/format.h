@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,8 +25,12 @@ namespace rvtmatch {
 class Format {
  public:
   // Parses a format text such as (/, 5X, "*** ", A80) or 6E12.5 (the outer
-  // parentheses may be omitted). Throws Failure("...") naming what is wrong
-  // in the text; callers that read a file add the file and record.
+  // parentheses may be omitted; blanks outside literals and letter case do
+  // not matter; literals in double or single quotes, a doubled quote stands
+  // for itself). Throws Failure "invalid format text '<text>': <fault>"
+  // naming what is wrong; callers that read a file add the file and record.
+  // Counts (repeat, width, decimals, nX) above 100000, a count of 0, and
+  // texts whose repeats expand past 10^7 columns are refused.
   static Format Parse(std::string_view text);
 
   Format(const Format&);
@@ -51,9 +56,20 @@ using Value = std::variant<int32_t, float, std::string_view>;
 
 // Writes one statement and returns its text. The statement begins a new line
 // (the caller's file is always at a line start); every line it writes ends
-// with '\n' except the last when the format ends with '$'.
+// with '\n' except the last when the format ends with '$'. The statement
+// ends at a data descriptor (or the format's end) with no value left;
+// literal texts before that point are written, trailing nX are not. Values
+// left at the format's end start a new line from the last top-level group.
+// Fields: Iw takes int32_t, Fw.d and Ew.d float, Aw and A texts; a value of
+// another type throws Failure "value 3 of a write is a real, which I5 of
+// format '(...)' cannot write", and values left for a format whose repeated
+// part has no data descriptor throw Failure too. Rounding is that of the
+// exact binary value (ties to even); a field too narrow is all asterisks.
 std::string WriteStatement(const Format& format, std::span<const Value> values);
 std::string WriteStatement(const Format& format, std::initializer_list<Value> values);
+// The same statement appended to out (no new allocation per statement when
+// out is reused).
+void AppendStatement(std::string& out, const Format& format, std::span<const Value> values);
 
 // Single fields, as a write of one descriptor would lay them out.
 std::string FormatI(int32_t value, int32_t w);

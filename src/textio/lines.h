@@ -31,8 +31,20 @@ class LineReader {
   int64_t line_number() const;
   const std::string& name() const;
 
-  // Throws Failure "<what> in line <n> of <file>" (or "at the end of <file>").
+  // True once NextLine has returned false.
+  bool at_end() const;
+
+  // Where the reader stands, for diagnostics: "in line <n> of <file>";
+  // after the last line "after line <n> of <file>" ("in <file>, which is
+  // empty" for an empty file); before the first line "before the first line
+  // of <file>".
+  std::string Where() const;
+
+  // Throws Failure "<what> <Where()>", e.g. "unreadable number 'x.5' in
+  // line 3 of deck.dat"; with a context (what was being read) it is added in
+  // parentheses: "... in line 3 of deck.dat (deck record 3)".
   [[noreturn]] void Fail(std::string_view what) const;
+  [[noreturn]] void Fail(std::string_view what, std::string_view context) const;
 
   struct Impl;
 
@@ -44,17 +56,31 @@ class LineReader {
 // One formatted (fixed-column) read statement: begins with a new line,
 // follows the format across '/' and reversion onto further lines. Fw.d and
 // Ew.d: blanks ignored, implied decimal point when none is written, exponent
-// accepted (E, D, or a sign); short lines are padded with blanks. An end of
-// file or an unreadable field throws Failure naming the file, line and what
-// (context, e.g. "deck record 11", is put in the message when not empty).
+// accepted (E, D, or a sign); an all-blank field is 0. Iw: blanks ignored.
+// A: as many characters as the target's length; Aw: w characters, the
+// rightmost ones kept when w exceeds the length. Short lines are padded
+// with blanks; the rest of the last line is ignored. An end of file or an
+// unreadable field throws Failure naming the file, line and what (context,
+// e.g. "deck record 11", is put in the message when not empty):
+//   "unreadable number 'x.5' in line 3 of deck.dat (deck record 3)"
+//   "unreadable integer '1.5' in line 2 of deck.dat (...)"
+//   "number '1E50' out of range in line 4 of seed.dat (...)"
+//   "end of file after line 11 of seed.dat (seed samples)"
+// A format that holds literal text, or whose descriptor does not suit the
+// target's type (I for integers, F and E for reals, A for texts), is refused
+// the same way.
 void ReadFormatted(LineReader& in, const Format& format, std::span<const Target> targets,
                    std::string_view context = {});
 
-// One free-format read statement: values separated by blanks, commas or
-// line ends, continuing over lines; r*c, null values, r* and '/' accepted;
-// the rest of the last line read is ignored. Integers refuse real texts.
-// End of file or an unreadable value throws Failure naming the file, line
-// and context.
+// One free-format read statement: values separated by blanks, tabs, commas
+// or line ends (a line end counts as a blank), continuing over lines and
+// skipping empty ones; r*c (r copies of c, which may go to targets of
+// different types; copies beyond the last target are dropped), null values
+// (leave the target unchanged: a comma with no value before it, r*), '/'
+// (ends the statement, the rest unchanged). The rest of the last line read
+// is ignored. Integers refuse real texts. End of file or an unreadable value
+// throws Failure naming the file, line and context, with the messages of
+// ReadFormatted and "repeat count 0 in '0*5' ...".
 void ReadList(LineReader& in, std::span<const ListTarget> targets, std::string_view context = {});
 
 }  // namespace rvtmatch
