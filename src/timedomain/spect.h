@@ -1,0 +1,48 @@
+// Oscillator response spectrum of an acceleration record by exact
+// time-stepping of damped single-degree-of-freedom oscillators.
+//
+// SPECT reads DAMP (ξ, a fraction), NFREQ, OMEGA (rad/s) and PERIOD (s) of
+// SPDATA for entries 3..NFREQ and, for each, integrates the oscillator over
+// ACC(1..NPT) (g, step DT s) and writes, at C++ index k−1,
+//   PRV(k) = ω·RES(1)·981.0 (cm/s),   PAA(k) = ω²·RES(1) (g),
+// with RES(1) the peak relative displacement (g·s²). Entries 1 and 2 are not
+// touched. Per oscillator ω² = ω·ω, ω³ = ω·ω², ωd = ω·sqrt(1 − ξ²) (the root
+// once per call). T ≥ 10·DT uses CMPMAX (one step per sample), T < 10·DT
+// UCMPMX (sub-steps). NPT ≤ 1 takes no step and gives zeros. ξ < 1 assumed
+// (not checked).
+//
+// CMPMAX: the exact (Nigam–Jennings) step for a ground acceleration linear
+// between samples, h = DT, over NS1 = NPT−1 steps from rest. Per step, with
+// a0 = ACC(i), Δa = ACC(i+1) − ACC(i), in this order of operations:
+//   A = x + a0/ω² − c·Δa,  B = (ξω·A + ẋ + Δa/(ω²·h)) / ωd,
+//   x' = C·A + S·B + c·Δa − a0/ω² − Δa/ω²,  ẋ' = P·B − Q·A − Δa/(ω²·h),
+//   z = −2ξω·ẋ' − ω²·x',
+// c = 2ξ/(ω³·h), E = exp(−ξω·h), S = E·sin(ωd·h), C = E·cos(ωd·h),
+// P = ωd·C − ξω·S, Q = ωd·S + ξω·C, all formed once per call. RES = peaks of
+// |x|, |ẋ| (g·s), |z| (g, absolute acceleration) after every step. T unused.
+//
+// UCMPMX: the same step with h = DT/NSUB, NSUB = SubStepCount(DT, T); each
+// sample interval is NSUB steps with Δa = (ACC(i+1) − ACC(i))/NSUB and a0
+// advanced by Δa after each; peaks after every sub-step. With NSUB = 1 it
+// equals CMPMAX bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "common/blocks.h"
+
+namespace rvtmatch {
+
+void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]);
+
+void CMPMAX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2, float W3,
+            float WD, float D, float RES[3]);
+
+void UCMPMX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2, float W3,
+            float WD, float D, float RES[3]);
+
+// NSUB = trunc(10·DT/T − 0.01) + 1 in single precision: ratios 10·DT/T
+// below 1.01 give 1, 2.0 gives 2, 2.02 gives 3.
+int32_t SubStepCount(float DT, float T);
+
+}  // namespace rvtmatch

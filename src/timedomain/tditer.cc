@@ -1,0 +1,110 @@
+#include "timedomain/tditer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "common/limits.h"
+#include "common/mathfns.h"
+#include "model/interp.h"
+#include "timedomain/bworth.h"
+#include "timedomain/histories.h"
+#include "timedomain/spect.h"
+
+namespace rvtmatch {
+
+namespace {
+
+// Steps 1-2: the random-vibration spectrum on the transform bins.
+void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
+  if (in.NIT1 != 0) {
+    for (int32_t j = 0; j < NGRID; ++j) {
+      bl.FASG[static_cast<size_t>(j)] =
+          bl.FASG[static_cast<size_t>(j)] * bl.SPRATG[static_cast<size_t>(j)];
+    }
+  }
+  for (int32_t k = 1; k <= tm.NF; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    tm.FBIN[idx] = static_cast<float>(static_cast<double>(k - 1) * static_cast<double>(in.DF) +
+                                      static_cast<double>(in.F1));
+    INTERP(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN[idx], tm.AMOD[idx]);
+  }
+}
+
+void RecordZeroResponse(int32_t k, TdWarnings& warn) {
+  auto& entries = warn.zero_response_entries;
+  if (std::find(entries.begin(), entries.end(), k) == entries.end()) entries.push_back(k);
+}
+
+// Step 5.3: apply the previous ratios to FAS and form the new ones.
+void UpdateRatios(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TdWarnings& warn) {
+  const auto& response = in.NTARG > 0 ? fl.PAA : fl.PRV;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    fl.FAS[idx] = fl.FAS[idx] * fl.SPRAT[idx];
+    if (in.NIT2 == 0) continue;
+    if (response[idx] == 0.0f) {
+      fl.SPRAT[idx] = 1.0f;
+      RecordZeroResponse(k, warn);
+    } else {
+      fl.SPRAT[idx] = fl.TSV[idx] / response[idx];
+    }
+  }
+}
+
+// Step 5.4: correct the modulus by the ratios interpolated onto the bins.
+void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, TMDATA& tm) {
+  for (int32_t k = 0; k < tm.NF; ++k) {
+    const auto idx = static_cast<size_t>(k);
+    float r = 1.0f;
+    INTERB(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ, tm.FBIN[idx], r);
+    tm.AMOD[idx] = tm.AMOD[idx] * r;
+  }
+}
+
+// Step 6: the output filter gain at the oscillator frequencies.
+void ApplyFilterGain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl) {
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    std::complex<float> H;
+    FilterPairResponse(fl.FREQ[idx], in.FC1, in.NF1, in.FC2, in.NF2, H);
+    fl.FAS[idx] = fl.FAS[idx] * std::hypot(H.real(), H.imag());
+  }
+}
+
+}  // namespace
+
+void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,
+                         const PIDATA& pi, TimeWork& work, float& PKA, TdWarnings& warn) {
+  CarrySpectrumToBins(in, tm, bl);
+
+  float unused_peak = 0.0f;
+  TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
+       work);
+
+  for (int32_t k = 0; k < sp.NFREQ; ++k) {
+    fl.PAA[static_cast<size_t>(k)] = 0.0f;
+    fl.PRV[static_cast<size_t>(k)] = 0.0f;
+  }
+
+  for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
+    const bool last = IT == in.NIT2 + 1;
+    if (last) {
+      TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(),
+           bl.THOUT.data(), PKA, work);
+      if (!NormalizeByFactor(bl.THOUT.data(), tm.NPT, in.FACTA, in.AMAX, PKA)) {
+        warn.zero_peak = true;
+      }
+    } else {
+      TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
+           work);
+    }
+    SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
+    UpdateRatios(in, sp, fl, warn);
+    if (!last) CorrectModulus(sp, fl, tm);
+  }
+
+  ApplyFilterGain(in, sp, fl);
+}
+
+}  // namespace rvtmatch

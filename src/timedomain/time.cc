@@ -1,0 +1,115 @@
+#include "timedomain/time.h"
+
+#include <cmath>
+#include <complex>
+
+#include "common/mathfns.h"
+#include "timedomain/bworth.h"
+#include "timedomain/complexops.h"
+#include "timedomain/cool.h"
+
+namespace rvtmatch {
+
+namespace {
+
+// Steps 1-5 of the phase mode: demean, taper both ends, zero fill.
+void PrepareSeed(TMDATA& tm, const PIDATA& pi) {
+  auto ACC = [&](int32_t i) -> float& { return tm.ACC[static_cast<size_t>(i - 1)]; };
+  const int32_t NPIA = tm.NPIA;
+
+  double sum = 0.0;
+  for (int32_t i = 1; i <= NPIA; ++i) sum += static_cast<double>(ACC(i));
+  const float mean = static_cast<float>(sum / static_cast<double>(NPIA));
+  for (int32_t i = 1; i <= NPIA; ++i) ACC(i) = ACC(i) - mean;
+
+  const auto M = static_cast<int32_t>(std::lround(0.05f * static_cast<float>(NPIA)));
+  if (M > 0) {
+    const float pi_over_m = pi.PI / static_cast<float>(M);
+    auto weight = [&](int32_t i) {
+      return 0.5f - 0.5f * std::cos(static_cast<float>(i) * pi_over_m);
+    };
+    for (int32_t i = 1; i <= M; ++i) ACC(i) = ACC(i) * weight(i);
+    for (int32_t i = NPIA - M + 1; i <= NPIA; ++i) ACC(i) = ACC(i) * weight(i);
+  }
+  for (int32_t i = NPIA + 1; i <= tm.NPT; ++i) ACC(i) = 0.0f;
+}
+
+void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeWork& work) {
+  PrepareSeed(tm, pi);
+  float* X = work.X.data();
+  for (int32_t i = 0; i < tm.NPT; ++i) {
+    X[2 * i] = tm.ACC[static_cast<size_t>(i)];
+    X[2 * i + 1] = 0.0f;
+  }
+  COOL(tm.NP2, X, -1.0f);
+  for (int32_t i = 1; i <= tm.NF; ++i) {
+    const float re = X[2 * i - 2];
+    const float im = X[2 * i - 1];
+    const float R = std::sqrt(re * re + im * im);
+    if (R == 0.0f) {
+      PHCOS[i - 1] = 1.0f;
+      PHSIN[i - 1] = 0.0f;
+    } else {
+      PHCOS[i - 1] = re / R;
+      PHSIN[i - 1] = im / R;
+    }
+  }
+}
+
+// (−i·ω)^K by repeated complex multiplication (K = 0, 1, 2 in use).
+std::complex<float> IntegrationFactor(int32_t K, float omega) {
+  std::complex<float> G(1.0f, 0.0f);
+  for (int32_t j = 0; j < K; ++j) G = ComplexProduct(G, std::complex<float>(0.0f, -omega));
+  return G;
+}
+
+// Steps 1-3 of the synthesis: the conjugate-symmetric spectrum in work.
+void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, const TMDATA& tm,
+                   const PIDATA& pi, const float PHCOS[], const float PHSIN[], TimeWork& work) {
+  auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
+  auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
+  const float length = static_cast<float>(tm.NPT) * tm.DT;
+
+  XR(1) = 0.0f;
+  XI(1) = 0.0f;
+  for (int32_t i = 2; i <= tm.NF; ++i) {
+    const float f = tm.FBIN[static_cast<size_t>(i - 2)];
+    const float A = tm.AMOD[static_cast<size_t>(i - 2)];
+    std::complex<float> X(A * PHCOS[i - 1], A * PHSIN[i - 1]);
+    std::complex<float> H;
+    FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
+    X = ComplexProduct(X, H);
+    const std::complex<float> G = IntegrationFactor(K, pi.TWOPI * f);
+    X = ComplexQuotient(X, std::complex<float>(length * G.real(), length * G.imag()));
+    XR(i) = X.real();
+    XI(i) = X.imag();
+    XR(tm.NPT + 2 - i) = X.real();
+    XI(tm.NPT + 2 - i) = -X.imag();
+  }
+  XI(tm.NF) = 0.0f;
+}
+
+}  // namespace
+
+float PeakAbsolute(const float A[], int32_t N) {
+  float peak = 0.0f;
+  for (int32_t j = 0; j < N; ++j) {
+    const float a = std::fabs(A[j]);
+    if (a >= peak) peak = a;
+  }
+  return peak;
+}
+
+void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,
+          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work) {
+  if (K < 0) {
+    TakePhase(tm, pi, PHCOS, PHSIN, work);
+    return;
+  }
+  BuildSpectrum(K, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work);
+  COOL(tm.NP2, work.X.data(), 1.0f);
+  for (int32_t j = 0; j < tm.NPT; ++j) THOUT[j] = work.X[static_cast<size_t>(2 * j)];
+  PEAK = PeakAbsolute(THOUT, tm.NPT);
+}
+
+}  // namespace rvtmatch

@@ -1,0 +1,226 @@
+#include "timedomain/tditer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "timedomain/spect.h"
+#include "timedomain/time.h"
+
+namespace rvtmatch {
+namespace {
+
+// A small but complete time-domain stage: 512 bins at 0.02 s, an enveloped
+// noise seed, a Fourier spectrum linear in frequency on the fine grid, and
+// ten list entries (eight oscillators between 0.5 and 12 Hz).
+class TimeDomainStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tm->NP2 = 9;
+    tm->NPT = 512;
+    tm->NPT2 = 514;
+    tm->NF = 257;
+    tm->DT = 0.02f;
+    tm->NPIA = 400;
+    std::mt19937 gen(2024u);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    for (int32_t i = 0; i < tm->NPIA; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(tm->NPIA);
+      tm->ACC[static_cast<size_t>(i)] = noise(gen) * std::sin(3.1415927f * t);
+    }
+    for (int32_t j = 0; j < NGRID; ++j) {
+      const auto idx = static_cast<size_t>(j);
+      bl->FGRID[idx] = 0.0001f + 0.005f * static_cast<float>(j);
+      bl->FASG[idx] = FasgAt(bl->FGRID[idx]);
+      bl->SPRATG[idx] = 1.25f;
+    }
+    const std::vector<float> freqs = {0.2f, 0.3f, 0.5f, 0.8f, 1.2f, 2.0f, 3.0f, 5.0f, 8.0f, 12.0f};
+    sp.DAMP = 0.05f;
+    sp.NFREQ = static_cast<int32_t>(freqs.size());
+    for (int32_t k = 1; k <= sp.NFREQ; ++k) {
+      const auto idx = static_cast<size_t>(k - 1);
+      fl->FREQ[idx] = freqs[idx];
+      fl->SPRAT[idx] = k <= 2 ? 1.0f : 0.9f + 0.05f * static_cast<float>(k);
+      fl->FAS[idx] = 0.01f * static_cast<float>(k);
+      fl->TSV[idx] = 0.2f;
+      if (k >= 3) {
+        sp.OMEGA[idx] = pi.TWOPI * freqs[idx];
+        sp.PERIOD[idx] = 1.0f / freqs[idx];
+      }
+    }
+    in = TdInputs{1, 0, 1, 0.0f, 0.15f, 0.09765625f, 0.09765625f, 0.0f, 0.0f, 0, 0};
+  }
+
+  static float FasgAt(float f) { return 0.002f + 0.001f * f; }
+
+  void Iterate() { TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, PKA, warn); }
+
+  // SPECT of the record left in THOUT, for comparison with PAA and PRV.
+  void ResponseOfOutput(std::vector<float>& PAA, std::vector<float>& PRV) const {
+    PAA.assign(kMaxFreq, 0.0f);
+    PRV.assign(kMaxFreq, 0.0f);
+    SPECT(sp, tm->NPT, tm->DT, bl->THOUT.data(), PAA.data(), PRV.data());
+  }
+
+  TdInputs in{};
+  SPDATA sp;
+  PIDATA pi;
+  std::unique_ptr<FREQLIST> fl = std::make_unique<FREQLIST>();
+  std::unique_ptr<TMDATA> tm = std::make_unique<TMDATA>();
+  std::unique_ptr<BLANK> bl = std::make_unique<BLANK>();
+  std::unique_ptr<TimeWork> work = std::make_unique<TimeWork>();
+  float PKA = -1.0f;
+  TdWarnings warn;
+};
+
+// One product rounded to float, then one more (the scale factor).
+constexpr float kTwoRoundingsRel = 2.5e-7f;
+// The filter gain carries the single-precision rounding of the poles and the
+// products (see the BWORTH tests) on top of two products.
+constexpr double kFilterGainRel = 4e-6;
+
+TEST_F(TimeDomainStage, SinglePassAppliesRatiosAndFilterGainAndKeepsRatios) {
+  in.FC1 = 4.0f;
+  in.NF1 = 4;  // low-pass
+  in.FC2 = 0.4f;
+  in.NF2 = -2;  // high-pass
+  const FREQLIST before = *fl;
+  Iterate();
+  for (int32_t k = 1; k <= sp.NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    EXPECT_EQ(fl->SPRAT[idx], before.SPRAT[idx]) << "k " << k;
+    if (k <= 2) {
+      EXPECT_EQ(fl->FAS[idx], before.FAS[idx]) << "k " << k;
+      continue;
+    }
+    const double f = fl->FREQ[idx];
+    const double gain =
+        1.0 / std::sqrt(1.0 + std::pow(f / 4.0, 8.0)) / std::sqrt(1.0 + std::pow(0.4 / f, 4.0));
+    const double expected = double{before.FAS[idx]} * double{before.SPRAT[idx]} * gain;
+    EXPECT_NEAR(double{fl->FAS[idx]} / expected, 1.0, kFilterGainRel) << "k " << k;
+  }
+  EXPECT_TRUE(warn.zero_response_entries.empty());
+  EXPECT_FALSE(warn.zero_peak);
+}
+
+TEST_F(TimeDomainStage, BinsAndModulusComeFromTheCorrectedFineGrid) {
+  Iterate();
+  for (int32_t j = 0; j < NGRID; j += 997) {
+    const auto idx = static_cast<size_t>(j);
+    EXPECT_EQ(bl->FASG[idx], FasgAt(bl->FGRID[idx]) * 1.25f) << "grid point " << j + 1;
+  }
+  // The modulus is the grid spectrum (× 1.25) interpolated at each bin; the
+  // grid spectrum is linear, so interpolation reproduces it up to the float
+  // rounding of the grid values.
+  constexpr float kLinearTableRel = 1e-6f;
+  for (int32_t k = 1; k <= tm->NF; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    EXPECT_EQ(tm->FBIN[idx], static_cast<float>(k) * 0.09765625f) << "bin " << k;
+    const float expected = FasgAt(tm->FBIN[idx]) * 1.25f;
+    EXPECT_NEAR(tm->AMOD[idx], expected, kLinearTableRel * expected) << "bin " << k;
+  }
+}
+
+TEST_F(TimeDomainStage, NoRandomVibrationIterationLeavesTheGridAlone) {
+  in.NIT1 = 0;
+  Iterate();
+  EXPECT_EQ(bl->FASG[100], FasgAt(bl->FGRID[100]));
+}
+
+TEST_F(TimeDomainStage, LastRecordIsFilteredAndItsResponseIsReported) {
+  in.FC1 = 3.0f;
+  in.NF1 = 6;
+  Iterate();
+  std::vector<float> PAA, PRV;
+  ResponseOfOutput(PAA, PRV);
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    EXPECT_EQ(fl->PAA[static_cast<size_t>(k - 1)], PAA[static_cast<size_t>(k - 1)]) << "k " << k;
+    EXPECT_EQ(fl->PRV[static_cast<size_t>(k - 1)], PRV[static_cast<size_t>(k - 1)]) << "k " << k;
+  }
+  EXPECT_EQ(fl->PAA[0], 0.0f);
+  EXPECT_EQ(PKA, PeakAbsolute(bl->THOUT.data(), tm->NPT)) << "FACTA = 0: as synthesised";
+
+  // The same synthesis, filtered, from the modulus the pass used.
+  std::vector<float> again(MAXT);
+  float peak = 0.0f;
+  TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, *tm, pi, bl->PHCOS.data(), bl->PHSIN.data(), again.data(),
+       peak, *work);
+  for (int32_t j = 0; j < tm->NPT; ++j)
+    ASSERT_EQ(bl->THOUT[static_cast<size_t>(j)], again[static_cast<size_t>(j)]);
+}
+
+TEST_F(TimeDomainStage, NormalizingFactorSetsThePeak) {
+  struct Case {
+    float FACTA, expected;
+  };
+  for (const Case c : {Case{0.3f, 0.3f}, {-1.0f, 0.15f}}) {
+    SetUp();
+    in.FACTA = c.FACTA;
+    Iterate();
+    EXPECT_EQ(PKA, c.expected) << "FACTA " << c.FACTA;
+    EXPECT_NEAR(PeakAbsolute(bl->THOUT.data(), tm->NPT), c.expected, c.expected * kTwoRoundingsRel)
+        << "FACTA " << c.FACTA;
+  }
+}
+
+TEST_F(TimeDomainStage, RatiosAfterTheLastPassAreTargetOverResponseOfTheOutput) {
+  for (int32_t NTARG : {5, -5}) {
+    SetUp();
+    in.NIT2 = 2;
+    in.NTARG = NTARG;
+    in.FACTA = 0.25f;
+    Iterate();
+    std::vector<float> PAA, PRV;
+    ResponseOfOutput(PAA, PRV);
+    const auto& response = NTARG > 0 ? PAA : PRV;
+    for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+      const auto idx = static_cast<size_t>(k - 1);
+      EXPECT_EQ(fl->SPRAT[idx], fl->TSV[idx] / response[idx]) << "NTARG " << NTARG << " k " << k;
+    }
+    EXPECT_EQ(fl->SPRAT[0], 1.0f);
+    EXPECT_EQ(fl->SPRAT[1], 1.0f);
+  }
+}
+
+TEST_F(TimeDomainStage, CorrectionsBringTheResponseTowardTheTarget) {
+  // An unfiltered, unnormalised record: every correction rescales the
+  // modulus by target/response, so the worst ratio moves toward 1 (measured
+  // 0.39 → 0.03 in log). The last oscillator is left out: its frequency ends
+  // the list, where the interpolated correction is 1 by definition.
+  auto worst_log_ratio = [&](int32_t NIT2) {
+    SetUp();
+    in.NIT2 = NIT2;
+    Iterate();
+    double worst = 0.0;
+    for (int32_t k = 3; k < sp.NFREQ; ++k) {
+      worst = std::max(worst, std::fabs(std::log(double{fl->SPRAT[static_cast<size_t>(k - 1)]})));
+    }
+    return worst;
+  };
+  const double one = worst_log_ratio(1);
+  const double four = worst_log_ratio(4);
+  EXPECT_LT(four, 0.25 * one) << "after 1 pass " << one << ", after 4 passes " << four;
+}
+
+TEST_F(TimeDomainStage, ZeroResponseKeepsRatioOneAndZeroPeakKeepsRecord) {
+  for (int32_t j = 0; j < NGRID; ++j) bl->FASG[static_cast<size_t>(j)] = 0.0f;
+  in.NIT2 = 1;
+  in.FACTA = 0.3f;
+  Iterate();
+  EXPECT_TRUE(warn.zero_peak);
+  EXPECT_EQ(PKA, 0.0f);
+  EXPECT_EQ(PeakAbsolute(bl->THOUT.data(), tm->NPT), 0.0f);
+  std::vector<int32_t> all;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    all.push_back(k);
+    EXPECT_EQ(fl->SPRAT[static_cast<size_t>(k - 1)], 1.0f) << "k " << k;
+  }
+  EXPECT_EQ(warn.zero_response_entries, all) << "each entry listed once over both passes";
+}
+
+}  // namespace
+}  // namespace rvtmatch
