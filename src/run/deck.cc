@@ -49,7 +49,7 @@ void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp) {
   int32_t n = 0;
   while (in.NextLine(line)) {
     if (n == kMaxFreq) in.Fail("more than 350 frequencies");
-    LineReader one = LineReader::FromText(in.name(), line);
+    LineReader one = LineReader::FromText(in.name(), line + "\n");
     float value = 0.0f;
     const Target t[] = {&value};
     try {

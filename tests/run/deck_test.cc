@@ -77,7 +77,7 @@ TEST(WriteKeyDescriptions, AmplificationTableWithoutPairsPrintsOnlyItsHeading) {
   const std::string report = EchoPages(std::string(kHead) + "0 1 0 0 0 0\n0\n");
   EXPECT_THAT(report, HasSubstr("FACTORS ARE APPLIED :\n\n                             FREQ.      AMP.\n"
                                 "                      NO.   (HERTZ)    FACTOR\n"
-                                "                      -----------------------\n\n\n"
+                                "                      -----------------------\n\n\n\n"
                                 "     *** KEY3 = 0"));
 }
 

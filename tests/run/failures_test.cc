@@ -31,6 +31,8 @@ struct BadRun {
   bool report_kept;     // the report exists after the failure
 };
 
+void PrintTo(const BadRun& run, std::ostream* os) { *os << run.name; }
+
 class FailingRun : public ::testing::TestWithParam<BadRun> {};
 
 TEST_P(FailingRun, StopsWithAMessageAndANonZeroStatus) {

@@ -39,23 +39,34 @@ size_t NumberLength(const std::string& s, size_t i) {
   return j - i;
 }
 
+bool IsSign(char c) { return c == '-' || c == '+'; }
+
+// Splits a line into numbers and the text between them. A sign starts a
+// number when a digit or point follows (values in E12.5 rows touch, so a
+// sign may follow the previous number directly). An unsigned number takes
+// the blank before it as its sign position, so that a value whose sign
+// differs from the reference still lines up with it.
 std::vector<Token> Tokenize(const std::string& line) {
   std::vector<Token> tokens;
   std::string text;
   size_t i = 0;
   while (i < line.size()) {
-    const bool sign_start = (line[i] == '-' || line[i] == '+') &&
-                            (i == 0 || !(IsDigit(line[i - 1]) || std::isalpha(static_cast<unsigned char>(line[i - 1]))));
-    const bool starts = IsDigit(line[i]) || line[i] == '.' || sign_start;
     const bool inside_word = i > 0 && std::isalpha(static_cast<unsigned char>(line[i - 1]));
+    const bool next_digit = i + 1 < line.size() && (IsDigit(line[i + 1]) || line[i + 1] == '.');
+    const bool starts = IsDigit(line[i]) || line[i] == '.' || (IsSign(line[i]) && next_digit);
     const size_t n = starts && !inside_word ? NumberLength(line, i) : 0;
     if (n == 0) {
       text.push_back(line[i++]);
       continue;
     }
-    if (!text.empty()) tokens.push_back({false, text, i});
+    std::string number = line.substr(i, n);
+    if (!IsSign(number[0]) && !text.empty() && text.back() == ' ') {
+      text.pop_back();
+      number.insert(0, 1, ' ');
+    }
+    if (!text.empty()) tokens.push_back({false, text, i - (number.size() - n)});
     text.clear();
-    tokens.push_back({true, line.substr(i, n), i + n});
+    tokens.push_back({true, number, i + n});
     i += n;
   }
   if (!text.empty()) tokens.push_back({false, text, line.size()});
