@@ -37,8 +37,9 @@ constexpr const char* kUsage =
     "directory when present there, otherwise from the catalogue installed with the program.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  --version      show the version and exit\n";
+    "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n";
 
 // Folders that may hold the built-in seed catalogue: beside the executable
 // (build tree) and in the installed data folder.
@@ -51,18 +52,50 @@ std::vector<std::string> CatalogueDirs() {
   return {(dir / "seeds").string(), (dir.parent_path() / "share" / "rvtmatch" / "seeds").string()};
 }
 
+struct CommandLine {
+  std::vector<std::string> names;  // positional arguments
+  bool help = false;
+  bool version = false;
+  bool straightforward = false;
+  std::string unknown;  // first unrecognised option
+};
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine cl;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
+    } else if (a == "--straightforward") {
+      cl.straightforward = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      if (cl.unknown.empty()) cl.unknown = a;
+    } else {
+      cl.names.push_back(a);
+    }
+  }
+  return cl;
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
+  const CommandLine cl = ParseCommandLine(argc, argv);
+  if (cl.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!args.empty() && args[0] == "--version") {
+  if (cl.version) {
     std::puts(kVersion);
     return 0;
   }
+  if (!cl.unknown.empty()) {
+    std::fprintf(stderr, "rvtmatch: unknown option '%s'\n\n%s", cl.unknown.c_str(), kUsage);
+    return 2;
+  }
+  const std::vector<std::string>& args = cl.names;
   try {
     RunFiles files;
     if (args.size() == 3) {
@@ -75,6 +108,7 @@ int ProgramMain(int argc, char** argv) {
     }
     RunOptions options;
     options.catalogue_dirs = CatalogueDirs();
+    if (cl.straightforward) options.path = KernelPath::kStraightforward;
     auto ctx = std::make_unique<RunContext>();
     RunSequence(files, options, *ctx);
   } catch (const Failure& e) {

@@ -24,13 +24,20 @@
 namespace rvtmatch {
 namespace {
 
-// The channels that stay open across steps.
+// The channels that stay open across steps, and what the run keeps for the
+// outputs asked for by options.
 struct Channels {
   LineReader deck;
   OutputFile report;
   FamilyFiles family;
   FileFamily names;
+  KernelPath path;
+  RunRecord* record;  // null unless asked for
 };
+
+std::vector<float> Copy(const float* values, int32_t n) {
+  return std::vector<float>(values, values + (n > 0 ? n : 0));
+}
 
 void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
@@ -55,6 +62,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   }
 
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
+  if (ch.record != nullptr) ch.record->names = ch.names;
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
 }
@@ -67,14 +75,30 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0)) WarnIfListDoesNotAscend(ctx.list, ctx.spdata);
 
   RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank);
+  const int32_t n = ctx.spdata.NFREQ;
+  if (ch.record != nullptr) {
+    ch.record->model_fas = Copy(ctx.list.FAS.data(), n);
+    ch.record->model_fasg = Copy(ctx.blank.FASG.data(), NGRID);
+  }
   WritePeakTableHeader(ch.report);
   std::vector<int32_t> zero_entries;
   for (int32_t pass = 0; pass <= mv.NIT1; ++pass) {
-    RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
+    if (ch.path == KernelPath::kStraightforward) {
+      RvtPassReference(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
+    } else {
+      RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
+    }
     WritePeakTableRow(ch.report, pass, mv.PEAK);
+    if (ch.record != nullptr) ch.record->passes.push_back(mv.PEAK);
     if (matching) RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries);
   }
   WarnZeroResponses("random-vibration", zero_entries, ctx.list);
+  if (ch.record != nullptr) {
+    ch.record->rvt_rsa = Copy(ctx.list.RSA.data(), n);
+    ch.record->rvt_rsv = Copy(ctx.list.RSV.data(), n);
+    ch.record->rvt_fas = Copy(ctx.list.FAS.data(), n);
+    ch.record->rvt_sprat = Copy(ctx.list.SPRAT.data(), n);
+  }
 
   WriteFlagNote(ch.report);
   const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NIT1, mv.NTARG, mv.TSVMAX};
@@ -89,6 +113,10 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
   WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
+  if (ch.record != nullptr) {
+    ch.record->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
+    ch.record->final_modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
+  }
   if (warn.zero_peak) WarnZeroPeak("acceleration");
   const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NITT, mv.NTARG,
                               mv.TSVMAX};
@@ -97,6 +125,12 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
 
 void WriteRecord(RunContext& ctx, Channels& ch, HistoryKind kind, OutputFile& file,
                  const std::string& name, float peak) {
+  if (ch.record != nullptr) {
+    std::vector<float>& keep = kind == HistoryKind::kAcceleration ? ch.record->acc
+                               : kind == HistoryKind::kVelocity   ? ch.record->vel
+                                                                  : ch.record->dis;
+    keep = Copy(ctx.blank.THOUT.data(), ctx.tmdata.NPT);
+  }
   WriteHistoryReportBlock(ch.report, kind, name, ctx.tmdata.NPT, ctx.tmdata.DT, peak);
   WriteHistoryFileBody(file, kind, ctx.tmdata.NPT, ctx.tmdata.DT, peak, ctx.blank.THOUT.data());
 }
@@ -158,10 +192,21 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
+void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord& record) {
+  record.files = {files.report, record.names.R};
+  if (ctx.main.KEY5 == 0) return;
+  record.files.push_back(record.names.S);
+  record.files.push_back(record.names.A);
+  if (ctx.main.KEY6 == 1 || ctx.main.KEY6 == 3) record.files.push_back(record.names.V);
+  if (ctx.main.KEY6 == 2 || ctx.main.KEY6 == 3) record.files.push_back(record.names.D);
+}
+
 }  // namespace
 
-void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx) {
-  Channels ch{LineReader::Open(files.deck), OutputFile::CreateNew(files.report), {}, {}};
+void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
+                 RunRecord* record) {
+  Channels ch{LineReader::Open(files.deck), OutputFile::CreateNew(files.report), {}, {},
+              options.path, options.keep_record ? record : nullptr};
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {
@@ -170,6 +215,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     TimeHistoryOutputs(ctx, ch, *work);
   }
   WriteClosingBanner(ch.report);
+  if (ch.record != nullptr) RecordFilesWritten(files, ctx, *ch.record);
 }
 
 }  // namespace rvtmatch

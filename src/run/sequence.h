@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/kernel_path.h"
+#include "output/family.h"
 
 namespace rvtmatch {
 
@@ -20,9 +22,27 @@ struct RunFiles {
 struct RunOptions {
   // Folders searched for a built-in seed file after the working directory.
   std::vector<std::string> catalogue_dirs;
+  KernelPath path = KernelPath::kFast;
+  // Keep copies of intermediate results in RunRecord for plots and tables.
+  bool keep_record = false;
+};
+
+// What a run leaves for the outputs asked for by options (plots, tables,
+// summary). Filled only when RunOptions::keep_record is set.
+struct RunRecord {
+  FileFamily names;                 // data file names as on disk
+  std::vector<std::string> files;   // files written, in order (report first)
+  std::vector<PEAKS> passes;        // peak ground motion of each random-vibration pass
+  std::vector<float> model_fas;     // model spectrum at FREQ before any ratio (g.s)
+  std::vector<float> model_fasg;    // model spectrum on the fine grid (g.s)
+  std::vector<float> rvt_rsa, rvt_rsv, rvt_fas, rvt_sprat;  // after the last RVT pass
+  std::vector<float> bin_freq;      // FBIN (Hz), NF values
+  std::vector<float> final_modulus; // AMOD of the last synthesis (g.s), NF values
+  std::vector<float> acc, vel, dis; // records written (empty when not written)
 };
 
 // Runs once. Every failure throws Failure; what was written stays written.
-void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx);
+void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
+                 RunRecord* record = nullptr);
 
 }  // namespace rvtmatch
