@@ -2,8 +2,9 @@
 // NIT1 + 1 = 11 passes over 350 list entries, each pass followed by the ratio
 // update toward a design spectrum. Scenario: MW 7.6, 60 bar, R about 80 km,
 // β 3.6 km/s, ρ 2.8 g/cm³, Q = 250 f^0.6, κ 0.035 s, fmax 12 Hz of order 4,
-// 5 % damping, DRVT = 1/FC. Run with --benchmark_repetitions=5 and read the
-// median.
+// 5 % damping, DRVT = 1/FC. The fast stage uses both cores, so the time is
+// wall-clock time and the CPU column is the CPU time of the whole process.
+// Run with --benchmark_repetitions=5 and read the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
 #include "rvt/rvtstage.h"
@@ -88,16 +90,18 @@ void BM_RvtStage(benchmark::State& state) {
         RvtPass(r.spdata, r.main.DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, r.main.PEAK);
       }
       zero_entries.clear();
-      RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries);
+      RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries,
+                      kReference ? KernelPath::kStraightforward : KernelPath::kFast);
     }
     benchmark::DoNotOptimize(r.main.PEAK);
     benchmark::ClobberMemory();
   }
 }
 
-// One ratio update alone: 30000 INTERB look-ups, each a forward scan of the
-// 350-entry list.
+// One ratio update alone: 30000 grid ratios from the 350-entry list, by the
+// merged walk (0) or by one INTERB scan per grid point (1).
 void BM_RvtUpdateRatios(benchmark::State& state) {
+  const KernelPath path = state.range(0) == 0 ? KernelPath::kFast : KernelPath::kStraightforward;
   auto run = std::make_unique<RunContext>();
   FillSourceAndPath(*run);
   FillFrequencyListAndTarget(*run);
@@ -108,14 +112,27 @@ void BM_RvtUpdateRatios(benchmark::State& state) {
   zero_entries.reserve(kMaxFreq);
   for (auto _ : state) {
     zero_entries.clear();
-    RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries);
+    RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries, path);
     benchmark::ClobberMemory();
   }
 }
 
-BENCHMARK(BM_RvtStage<false>)->Name("RvtStage")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RvtStage<true>)->Name("RvtStageReference")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RvtUpdateRatios)->Name("RvtUpdateRatios")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RvtStage<false>)
+    ->Name("RvtStage")
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RvtStage<true>)
+    ->Name("RvtStageReference")
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RvtUpdateRatios)
+    ->Name("RvtUpdateRatios")
+    ->ArgName("straightforward")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rvtmatch

@@ -1,16 +1,24 @@
 // Time-domain kernels at production size: the oscillator response spectrum
-// of one time-domain pass and the largest transform.
+// of one time-domain pass (fast and plain, and the fast one pinned to each
+// instruction-set level and thread count) and the transform (plain at the
+// largest length, with its twiddle scratch at the usual and the largest).
+// Run with --benchmark_repetitions=5 for medians; the processor's model
+// name is printed in the context lines.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/blocks.h"
 #include "timedomain/cool.h"
+#include "timedomain/simd_level.h"
 #include "timedomain/spect.h"
+#include "timedomain/spect_lanes.h"
 
 namespace rvtmatch {
 namespace {
@@ -44,21 +52,52 @@ SPDATA LogSpacedOscillators() {
   return sp;
 }
 
-void BM_SPECT_300Oscillators_16384Samples(benchmark::State& state) {
+// One time-domain pass of the large case: 300 oscillators on 16384 samples,
+// by spect(sp, NPT, DT, ACC, PAA, PRV).
+template <typename Spect>
+void RunSpect(benchmark::State& state, Spect spect) {
   const float DT = 0.005f;
   const int32_t NPT = 16384;
   const std::vector<float> acc = EnvelopedNoise(NPT, DT);
   const SPDATA sp = LogSpacedOscillators();
   std::vector<float> PAA(kMaxFreq), PRV(kMaxFreq);
   for (auto _ : state) {
-    SPECT(sp, NPT, DT, acc.data(), PAA.data(), PRV.data());
+    spect(sp, NPT, DT, acc.data(), PAA.data(), PRV.data());
     benchmark::DoNotOptimize(PAA.data());
     benchmark::ClobberMemory();
   }
   state.counters["oscillator_samples_per_s"] = benchmark::Counter(
       static_cast<double>(300 * (NPT - 1)), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_SPECT_300Oscillators_16384Samples)->Unit(benchmark::kMillisecond);
+
+void BM_SPECT_300Oscillators_16384Samples(benchmark::State& state) { RunSpect(state, SPECT); }
+BENCHMARK(BM_SPECT_300Oscillators_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SPECTReference_300Oscillators_16384Samples(benchmark::State& state) {
+  RunSpect(state, SPECTReference);
+}
+BENCHMARK(BM_SPECTReference_300Oscillators_16384Samples)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The fast path pinned to one instruction-set level and thread count:
+// range(0) = lanes (4, 8, 16), range(1) = threads (1, 2).
+void BM_SPECTLanes_300Oscillators_16384Samples(benchmark::State& state) {
+  const SimdLevel level = state.range(0) == 16  ? SimdLevel::kAvx512
+                          : state.range(0) == 8 ? SimdLevel::kAvx2
+                                                : SimdLevel::kPortable;
+  if (!SimdLevelAvailable(level)) {
+    state.SkipWithError("instruction set not available on this processor");
+    return;
+  }
+  const SpectThreads threads = state.range(1) == 2 ? SpectThreads::kTwo : SpectThreads::kOne;
+  RunSpect(state, [&](const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
+                      float PRV[]) { SPECTWith(level, threads, sp, NPT, DT, ACC, PAA, PRV); });
+}
+BENCHMARK(BM_SPECTLanes_300Oscillators_16384Samples)
+    ->ArgsProduct({{4, 8, 16}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Each iteration reloads the input (a 512 KiB copy, about 1 % of the time)
 // so that every transform sees the same finite data.
@@ -76,7 +115,42 @@ void BM_COOL_65536Points(benchmark::State& state) {
 }
 BENCHMARK(BM_COOL_65536Points)->Unit(benchmark::kMillisecond);
 
+// The same transforms with the per-call twiddle table, at the run's usual
+// length (16384) and the largest (65536); range(0) = NN.
+void BM_COOLWithTwiddles(benchmark::State& state) {
+  const auto NN = static_cast<int32_t>(state.range(0));
+  const int32_t n = 1 << NN;
+  const std::vector<float> input = EnvelopedNoise(2 * n, 0.005f);
+  std::vector<float> x(input.size());
+  auto twiddles = std::make_unique<CoolTwiddles>();
+  for (auto _ : state) {
+    x = input;
+    COOL(NN, x.data(), -1.0f, *twiddles);
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_COOLWithTwiddles)->Arg(14)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The processor's model name as the kernel reports it (lscpu's "Model
+// name"), so that every result file says what it was measured on.
+std::string CpuModelName() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
+}
+
 }  // namespace
 }  // namespace rvtmatch
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("cpu_model", rvtmatch::CpuModelName());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

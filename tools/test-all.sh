@@ -1,9 +1,63 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build, then the whole suite again
-# under the address and undefined-behaviour sanitizers.
+# Every test, as CI runs it (.ci/run calls this script):
+#   1. the Release build and the whole suite;
+#   2. a Debug build with the address and undefined-behaviour sanitizers and
+#      the whole suite again (the fuzz corpora are replayed in both);
+#   3. each fuzz target for FUZZ_SECONDS seconds (default 20; 0 skips them).
+# Chromium, with which a test renders the plot page, is installed first when
+# /usr/bin/chromium is missing and apt-get can install it; otherwise that
+# test skips.
+#
+# RVTMATCH_BUILD_DIR names the Release build folder (default build); the
+# sanitizer and fuzz builds go beside it, with -asan and -fuzz appended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
+build=${RVTMATCH_BUILD_DIR:-build}
+fuzz_seconds=${FUZZ_SECONDS:-20}
+started=$SECONDS
+
+stage() { echo "== $1 (at $((SECONDS - started)) s)"; }
+
+ensure_chromium() {
+  [[ -x /usr/bin/chromium ]] && return 0
+  local log
+  log=$(mktemp)
+  if [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null &&
+    { apt-get install -y --no-install-recommends chromium > "$log" 2>&1 ||
+      { apt-get update > "$log" 2>&1 &&
+        apt-get install -y --no-install-recommends chromium > "$log" 2>&1; }; }; then
+    echo "installed chromium for the plot rendering test"
+  else
+    echo "note: /usr/bin/chromium is missing and could not be installed (needs root and apt-get);" \
+      "the plot rendering test will skip"
+  fi
+  rm -f "$log"
+}
+
+stage "chromium"
+DEBIAN_FRONTEND=noninteractive ensure_chromium
+
+stage "Release build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j2
+stage "Release tests"
+ctest --test-dir "$build" --output-on-failure -j2
+
+# The benchmarks are not built here: under the sanitizers they measure
+# nothing, and the Release build has compiled them already.
+stage "sanitizer build"
+cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF
+cmake --build "$build-asan" -j2
+stage "sanitizer tests"
+ctest --test-dir "$build-asan" --output-on-failure -j2
+
+if [[ $fuzz_seconds -gt 0 ]]; then
+  stage "fuzzing, $fuzz_seconds s per target"
+  if command -v clang++ > /dev/null; then
+    RVTMATCH_FUZZ_BUILD="$build-fuzz" tools/fuzz.sh "$fuzz_seconds"
+  else
+    echo "note: clang++ is missing; the fuzz targets were not run"
+  fi
+fi
+stage "all passed"

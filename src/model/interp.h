@@ -25,4 +25,17 @@ namespace rvtmatch {
 void INTERP(const float X[], const float Y[], int32_t N, float XV, float& YV);
 void INTERB(const float X[], const float Y[], int32_t N, float XV, float& YV);
 
+// Many queries against one table: YV[j] receives exactly what INTERP (or
+// INTERB) returns for XV[j], j = 0..count − 1, bit for bit. When the
+// abscissae never descend (X(i) <= X(i+1) throughout; a NaN fails the test)
+// each interval is found by walking on from the previous query's interval,
+// which gives the same first index as the scan from X(2) because the queries
+// are taken in order and the walk starts again from X(2) whenever a query is
+// smaller than the one before. Any other table gets the plain scan for every
+// query. YV may not overlap X, Y or XV.
+void InterpSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+                 float YV[]);
+void InterbSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+                 float YV[]);
+
 }  // namespace rvtmatch

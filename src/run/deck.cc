@@ -20,25 +20,37 @@ std::string RecordContext(int record, const char* fields) {
   return "deck record " + std::to_string(record) + " (" + fields + ")";
 }
 
-void Refuse(const LineReader& deck, const std::string& what) {
-  throw Failure(what + " in " + deck.name() + " (line " + std::to_string(deck.line_number()) +
-                ")");
+// The record was just read, so the reader's line is the record's last line.
+[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
+  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
+                " (deck record " + std::to_string(record) + ")");
 }
 
-// Values that would divide by zero or take the logarithm of nothing: the
-// rest of the deck is trusted as written.
-void CheckDeckHead(const LineReader& deck, const MAINVARS& mv, const FADATA& fa) {
-  if (mv.DSIGMA <= 0.0f) Refuse(deck, "stress drop DSIGMA must be positive (deck record 3)");
-  if (mv.RHO == 0.0f) Refuse(deck, "medium density RHO must not be zero (deck record 3)");
-  if (mv.BETA == 0.0f) Refuse(deck, "shear wave velocity BETA must not be zero (deck record 3)");
+// Values that would divide by zero or take the logarithm of nothing are
+// refused as each record is read; the rest of the deck is trusted as written.
+void CheckSourceRecord(const LineReader& deck, const MAINVARS& mv) {
+  if (mv.DSIGMA <= 0.0f) Refuse(deck, 3, "stress drop DSIGMA must be positive");
+  if (mv.RHO == 0.0f) Refuse(deck, 3, "medium density RHO must not be zero");
+  if (mv.BETA == 0.0f) Refuse(deck, 3, "shear wave velocity BETA must not be zero");
   if (mv.REPI == 0.0f && mv.DEPTH == 0.0f) {
-    Refuse(deck, "source-to-site distance is zero: REPI and DEPTH are both 0 (deck record 3)");
+    Refuse(deck, 3, "source-to-site distance is zero: REPI and DEPTH are both 0");
   }
-  if (fa.Q == 0.0f) Refuse(deck, "quality factor Q must not be zero (deck record 4)");
+}
+
+// The fmax filter raises f / FMAX to the power 2 * NFMAX by repeated
+// multiplication at every frequency of the fine grid: an order in the
+// millions would run for hours, and beyond 2^30 the doubled order
+// overflows. No filter needs an order anywhere near the bound.
+constexpr int32_t kMaxFmaxOrder = 1000;
+
+void CheckDampingRecord(const LineReader& deck, const MAINVARS& mv) {
   if (!(mv.DAMPPCT > 0.0f && mv.DAMPPCT < 100.0f)) {
-    Refuse(deck, "spectral damping DAMP must lie between 0 and 100 % (deck record 5)");
+    Refuse(deck, 5, "spectral damping DAMP must lie between 0 and 100 %");
   }
-  if (mv.KEY6 < 0 || mv.KEY6 > 3) Refuse(deck, "KEY6 must be 0, 1, 2 or 3 (deck record 6)");
+  if (mv.NFMAX < -kMaxFmaxOrder || mv.NFMAX > kMaxFmaxOrder) {
+    Refuse(deck, 5, "the fmax order number NFMAX = " + std::to_string(mv.NFMAX) +
+                        " lies outside -1000..1000");
+  }
 }
 
 }  // namespace
@@ -69,14 +81,17 @@ void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa) {
                 RecordContext(2, "TITLE2"));
   ReadList(deck, std::array<ListTarget, 5>{&mv.DSIGMA, &mv.RHO, &mv.REPI, &mv.DEPTH, &mv.BETA},
            RecordContext(3, "DSIGMA, RHO, REPI, DEPTH, BETA"));
+  CheckSourceRecord(deck, mv);
   ReadList(deck, std::array<ListTarget, 4>{&fa.Q, &fa.FQ, &fa.ETA, &mv.MW},
            RecordContext(4, "Q, FQ, ETA, MW"));
+  if (fa.Q == 0.0f) Refuse(deck, 4, "quality factor Q must not be zero");
   ReadList(deck, std::array<ListTarget, 4>{&mv.DAMPPCT, &fa.FMAX, &mv.NFMAX, &fa.KAPPA},
            RecordContext(5, "DAMP, FMAX, NFMAX, KAPPA"));
+  CheckDampingRecord(deck, mv);
   ReadList(deck,
            std::array<ListTarget, 6>{&fa.KEY1, &fa.KEY2, &mv.KEY3, &mv.KEY4, &mv.KEY5, &mv.KEY6},
            RecordContext(6, "KEY1 to KEY6"));
-  CheckDeckHead(deck, mv, fa);
+  if (mv.KEY6 < 0 || mv.KEY6 > 3) Refuse(deck, 6, "KEY6 must be 0, 1, 2 or 3");
 }
 
 void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
@@ -135,12 +150,10 @@ void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA&
            std::array<ListTarget, 5>{&mv.SOILRHO, &sm.SOILSV, &mv.SOILDAMPPCT, &sm.SOILTHICK,
                                      &sm.SOILDEPTH},
            RecordContext(7, "SOILRHO, SOILSV, SOILDAMP, SOILTHICK, SOILDEPTH"));
+  if (sm.SOILSV == 0.0f) Refuse(deck, 7, "soil shear wave velocity SOILSV must not be zero");
   ReadList(deck, std::array<ListTarget, 2>{&mv.ROCKRHO, &mv.ROCKSV},
            RecordContext(8, "ROCKRHO, ROCKSV"));
-  if (sm.SOILSV == 0.0f) Refuse(deck, "soil shear wave velocity SOILSV must not be zero (deck record 7)");
-  if (mv.ROCKRHO * mv.ROCKSV == 0.0f) {
-    Refuse(deck, "rock impedance ROCKRHO * ROCKSV must not be zero (deck record 8)");
-  }
+  if (mv.ROCKRHO * mv.ROCKSV == 0.0f) Refuse(deck, 8, "rock impedance ROCKRHO * ROCKSV must not be zero");
   sm.IMPRATIO = (mv.SOILRHO * sm.SOILSV) / (mv.ROCKRHO * mv.ROCKSV);
   report.Write(kLine, {});
   report.Write(kSite, {mv.SOILRHO, sm.SOILSV, mv.SOILDAMPPCT, sm.SOILTHICK, sm.SOILDEPTH,
@@ -159,8 +172,7 @@ void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
   int32_t namp = 0;
   record.Read(&namp);
   if (namp > kMaxAmp) {
-    Refuse(deck, "more than 32769 amplification pairs (NAMP = " + std::to_string(namp) +
-                     ", deck record 9)");
+    Refuse(deck, 9, "more than 32769 amplification pairs (NAMP = " + std::to_string(namp) + ")");
   }
   am.NAMP = namp > 0 ? namp : 0;
   for (int32_t i = 0; i < namp; ++i) {
@@ -170,8 +182,7 @@ void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
   record.Finish();
   for (int32_t i = 1; i < namp; ++i) {
     if (am.AMPF[i] < am.AMPF[i - 1]) {
-      Refuse(deck, "the amplification frequencies do not ascend at pair " + std::to_string(i + 1) +
-                       " (deck record 9)");
+      Refuse(deck, 9, "the amplification frequencies do not ascend at pair " + std::to_string(i + 1));
     }
   }
   report.Write(kHead, {});

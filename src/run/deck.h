@@ -13,8 +13,8 @@ namespace rvtmatch {
 void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp);
 
 // Deck records 1 to 6: titles, source, Q and magnitude, damping and filters,
-// the six keys. Values that make the computation undefined are refused here,
-// before anything is computed.
+// the six keys. Values that make the computation undefined (or endless: an
+// fmax order beyond 1000) are refused here, before anything is computed.
 void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa);
 
 // First report page: page header, common output file name, input parameters

@@ -1,7 +1,7 @@
 #include "run/design.h"
 
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "common/error.h"
@@ -11,6 +11,10 @@
 
 namespace rvtmatch {
 namespace {
+
+// |n| without overflow: the most negative integer has no 32-bit magnitude,
+// and std::abs of it is undefined.
+int64_t Magnitude(int32_t n) { return n < 0 ? -int64_t{n} : int64_t{n}; }
 
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
   throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
@@ -63,11 +67,12 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
 
   ListStatement record(deck, "deck record 14 (design spectrum: count, then frequency and value pairs)");
   record.Read(&mv.NTARG);
-  const int32_t count = std::abs(mv.NTARG);
   if (mv.NTARG == 0) Refuse(deck, 14, "the design spectrum has no points (count 0)");
-  if (count > kMaxTarget) {
-    Refuse(deck, 14, "the design spectrum has " + std::to_string(count) + " points, more than 303");
+  if (Magnitude(mv.NTARG) > kMaxTarget) {
+    Refuse(deck, 14,
+           "the design spectrum has " + std::to_string(Magnitude(mv.NTARG)) + " points, more than 303");
   }
+  const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
   for (int32_t j = 0; j < count; ++j) {
     record.Read(&mv.TFREQ[j]);
     record.Read(&mv.TVAL[j]);
@@ -89,7 +94,7 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
 }
 
 void ResampleDesignSpectrum(const MAINVARS& mv, FREQLIST& fl, const SPDATA& sp) {
-  const int32_t count = std::abs(mv.NTARG);
+  const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
   for (int32_t j = 0; j < sp.NFREQ; ++j) {
     INTERP(mv.TFREQ.data(), mv.TVAL.data(), count, fl.FREQ[j], fl.TSV[j]);
   }
@@ -108,7 +113,7 @@ void ReadFilterParameters(LineReader& deck, OutputFile& report, MAINVARS& mv) {
     int32_t order;
   } filters[] = {{"first", mv.FC1, mv.NF1}, {"second", mv.FC2, mv.NF2}};
   for (const auto& f : filters) {
-    if (std::abs(f.order) > kMaxFilterOrder) {
+    if (Magnitude(f.order) > kMaxFilterOrder) {
       Refuse(deck, 15, std::string("the ") + f.name + " output filter has order " +
                            std::to_string(f.order) + "; the largest order is 20");
     }

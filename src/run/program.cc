@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +13,14 @@
 #include <vector>
 
 #include "common/error.h"
+#include "output/csv.h"
+#include "output/family.h"
+#include "output/plot.h"
+#include "output/summary.h"
+#include "output/summary_results.h"
 #include "run/console.h"
 #include "run/sequence.h"
+#include "run/spectrum_command.h"
 
 namespace rvtmatch {
 namespace {
@@ -35,8 +43,15 @@ constexpr const char* kUsage =
     "Output data files are named from the deck's second title line and created new; an\n"
     "existing file is never overwritten. Built-in seed files are read from the working\n"
     "directory when present there, otherwise from the catalogue installed with the program.\n"
+    "BASE is the base of the data file names (the deck's second title line up to its first\n"
+    "blank); the files of the options are created new after the run, like the others.\n"
     "\n"
-    "Options:\n"
+    "Options (in any position, with the three names or with the dialogue):\n"
+    "  --plot             after the run, write BASE.svg: response spectra, Fourier\n"
+    "                     amplitudes, the records written and the peaks of each pass\n"
+    "  --csv              after the run, write BASE.spectra.csv and, with time histories,\n"
+    "                     BASE.histories.csv\n"
+    "  --summary          after the run, print a short summary on standard output\n"
     "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n";
@@ -57,6 +72,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool straightforward = false;
+  bool plot = false;
+  bool csv = false;
+  bool summary = false;
   std::string unknown;  // first unrecognised option
 };
 
@@ -70,6 +88,12 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       cl.version = true;
     } else if (a == "--straightforward") {
       cl.straightforward = true;
+    } else if (a == "--plot") {
+      cl.plot = true;
+    } else if (a == "--csv") {
+      cl.csv = true;
+    } else if (a == "--summary") {
+      cl.summary = true;
     } else if (a.size() > 1 && a[0] == '-') {
       if (cl.unknown.empty()) cl.unknown = a;
     } else {
@@ -79,9 +103,90 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return cl;
 }
 
+// Entries 3..NFREQ (the oscillators) of an array indexed like the list.
+std::vector<float> Oscillators(const float* values, std::size_t size, int32_t NFREQ) {
+  const std::size_t n = std::min(size, static_cast<std::size_t>(std::max(NFREQ, 0)));
+  if (n <= 2) return {};
+  return std::vector<float>(values + 2, values + n);
+}
+
+template <typename Array>
+std::vector<float> Oscillators(const Array& values, int32_t NFREQ) {
+  return Oscillators(values.data(), values.size(), NFREQ);
+}
+
+std::string TrimRight(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// What the outputs of the options show, from the blocks left by the run and
+// the run's record (whose vectors are taken over).
+RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
+  const MAINVARS& mv = ctx.main;
+  const int32_t n = ctx.spdata.NFREQ;
+  RunResults r;
+  r.title = TrimRight(mv.TITLE1);
+  r.base = BaseName(mv.TITLE2);
+  r.files = record.files;
+  r.MW = mv.MW;
+  r.R = mv.R;
+  r.DSIGMA = mv.DSIGMA;
+  r.DAMP = ctx.spdata.DAMP;
+  r.synthesis = mv.KEY5 != 0;
+  r.seed = r.synthesis ? mv.SEEDPATH : std::string();
+  r.has_target = r.synthesis && mv.NITT != 0;
+  r.kind = r.has_target && mv.NTARG <= 0 ? SpectrumKind::kSv : SpectrumKind::kSa;
+  const bool sa = r.kind == SpectrumKind::kSa;
+  r.freq = Oscillators(ctx.list.FREQ, n);
+  r.period = Oscillators(ctx.spdata.PERIOD, n);
+  if (r.has_target) r.target = Oscillators(ctx.list.TSV, n);
+  r.rvt = Oscillators(sa ? record.rvt_rsa : record.rvt_rsv, n);
+  if (r.synthesis) r.td = Oscillators(sa ? ctx.list.PAA : ctx.list.PRV, n);
+  r.ratio = SpectralRatios(r.td, r.target);
+  r.fas = Oscillators(ctx.list.FAS, n);
+  r.model_fas = Oscillators(record.model_fas, n);
+  r.passes = std::move(record.passes);
+  r.bin_freq = std::move(record.bin_freq);
+  r.modulus = std::move(record.final_modulus);
+  r.DT = ctx.tmdata.DT;
+  r.acc = std::move(record.acc);
+  r.vel = std::move(record.vel);
+  r.dis = std::move(record.dis);
+  r.PKA = mv.PKA;
+  r.PKV = mv.PKV;
+  r.PKD = mv.PKD;
+  return r;
+}
+
+// The files and the summary asked for by options, after the run: the CSV
+// tables, the plot, then the summary (which lists them). Each file is
+// created new; an existing one throws Failure and is left as it is.
+void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
+  if (cl.csv) {
+    const std::string spectra = r.base + ".spectra.csv";
+    WriteSpectraCsv(spectra, r);
+    r.files.push_back(spectra);
+    if (!r.acc.empty()) {
+      const std::string histories = r.base + ".histories.csv";
+      WriteHistoriesCsv(histories, r);
+      r.files.push_back(histories);
+    }
+  }
+  if (cl.plot) {
+    const std::string plot = r.base + ".svg";
+    WritePlot(plot, r);
+    r.files.push_back(plot);
+  }
+  if (cl.summary) {
+    std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio)).c_str(), stdout);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   if (cl.help) {
     std::fputs(kUsage, stdout);
@@ -109,8 +214,14 @@ int ProgramMain(int argc, char** argv) {
     RunOptions options;
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
+    options.keep_record = cl.plot || cl.csv || cl.summary;
     auto ctx = std::make_unique<RunContext>();
-    RunSequence(files, options, *ctx);
+    RunRecord record;
+    RunSequence(files, options, *ctx, &record);
+    if (options.keep_record) {
+      RunResults results = ResultsOf(*ctx, record);
+      WriteOptionOutputs(cl, results);
+    }
   } catch (const Failure& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rvtmatch: %s\n", e.what());

@@ -134,12 +134,24 @@ void ReadNamedSeedRecords(LineReader& deck, MAINVARS& mv, TMDATA& tm) {
   }
 }
 
+// Opens the seed file named in deck record 10; a failure to open it names
+// the record as well as the file.
+LineReader OpenNamedSeed(const LineReader& deck, const std::string& path) {
+  try {
+    return LineReader::Open(path);
+  } catch (const Failure& e) {
+    throw Failure(std::string(e.what()) + " (the seed accelerogram file of deck record 10 in " +
+                  deck.name() + ")");
+  }
+}
+
 Format ParseSeedFormat(const LineReader& deck, const std::string& text) {
   try {
     return Format::Parse(text);
   } catch (const Failure& e) {
-    throw Failure("the seed format text '" + Trimmed(text) + "' of deck record 11 in " + deck.name() +
-                  " cannot be used: " + e.what());
+    throw Failure("the seed format text '" + Trimmed(text) + "' in line " +
+                  std::to_string(deck.line_number()) + " of " + deck.name() +
+                  " (deck record 11) cannot be used: " + e.what());
   }
 }
 
@@ -163,7 +175,7 @@ void ReadNamedSeed(LineReader& deck, OutputFile& report, MAINVARS& mv, const FRE
   }
   if (Trimmed(mv.SEEDFMT).empty()) mv.SEEDFMT = Padded("(8F9.6)", 40);
   const Format format = ParseSeedFormat(deck, mv.SEEDFMT);
-  LineReader seed = LineReader::Open(mv.SEEDPATH);
+  LineReader seed = OpenNamedSeed(deck, mv.SEEDPATH);
   WriteHeaderLines(seed, report, mv.NHEAD);
   ReadSamples(seed, format, tm);
   tm.NP2 = TransformExponent(tm.NPIA);
@@ -174,6 +186,12 @@ void ReadNamedSeed(LineReader& deck, OutputFile& report, MAINVARS& mv, const FRE
   tm.NPT = 1 << tm.NP2;
   tm.NPT2 = tm.NPT + 2;
   mv.DF = 1.0f / (static_cast<float>(tm.NPT) * tm.DT);
+  if (!std::isfinite(mv.DF)) {
+    // A time step so small that NPT * DT underflows leaves no frequency grid.
+    throw Failure("the seed time step DT = " + FormatE(tm.DT, 10, 4) +
+                  " s is too small: the frequency step 1 / (NPT * DT) overflows, in line " +
+                  std::to_string(deck.line_number()) + " of " + deck.name() + " (deck record 11)");
+  }
   mv.F1 = mv.DF;
   tm.NF = tm.NPT / 2 + 1;
   const float fcut = 0.5f / tm.DT * 0.7f;

@@ -90,7 +90,9 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
     }
     WritePeakTableRow(ch.report, pass, mv.PEAK);
     if (ch.record != nullptr) ch.record->passes.push_back(mv.PEAK);
-    if (matching) RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries);
+    if (matching) {
+      RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries, ch.path);
+    }
   }
   WarnZeroResponses("random-vibration", zero_entries, ctx.list);
   if (ch.record != nullptr) {
@@ -107,8 +109,8 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
 
 void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
-  const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1, mv.DF,
-                    mv.FC1,  mv.FC2,  mv.NF1,   mv.NF2};
+  const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
+                    mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,  mv.NF2,        ch.path};
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);

@@ -1,11 +1,14 @@
 #include "rvt/rvtstage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/mathfns.h"
 #include "model/brune.h"
 #include "model/interp.h"
 #include "rvt/peak.h"
+#include "rvt/sweep.h"
+#include "rvt/two_part.h"
 
 namespace rvtmatch {
 namespace {
@@ -20,13 +23,7 @@ EntryKind KindOf(int32_t i) {
 }
 
 // The oscillator's own terms, formed once per entry and pass.
-struct Oscillator {
-  double f2;          // f², rounded to float
-  double f4;          // f⁴ = f²·f², rounded to float
-  double two_damp_f;  // (2·DAMP) · f, exact in double
-};
-
-Oscillator MakeOscillator(float f, float two_damp) {
+OscillatorTerms MakeOscillator(float f, float two_damp) {
   const float f2 = f * f;
   const float f4 = f2 * f2;
   return {static_cast<double>(f2), static_cast<double>(f4),
@@ -34,7 +31,7 @@ Oscillator MakeOscillator(float f, float two_damp) {
 }
 
 // Oscillator H at grid frequency g (Hz), as the header spells it out.
-inline double OscillatorH(const Oscillator& o, float fgrid) {
+inline double OscillatorH(const OscillatorTerms& o, float fgrid) {
   const double g = fgrid;
   const double d = o.f2 - g * g;
   const double c = o.two_damp_f * g;
@@ -88,56 +85,99 @@ void FillGridFactors(const BLANK& bl, FNX& grid) {
   }
 }
 
-// 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 in one sweep, with
-// YM0(k) = ym0_at(k) and the grid factors of FillGridFactors. Each running
-// sum receives the same terms in the same order as SIMPS, so the moments are
-// the same bits; NGRID − 1 is odd, so the last sample has weight −1.
-template <typename Ym0At>
-void FusedMoments(const FNX& grid, Ym0At ym0_at, double& m0, double& m2, double& m4) {
-  double y0 = ym0_at(0);
-  double s0 = y0, s2 = grid.YM2[0] * y0, s4 = grid.YM4[0] * y0;
+// 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 of E entries in
+// one sweep, with YM0(k) of entry e = ym0_at(e, k) and the grid factors of
+// FillGridFactors. Each running sum receives the same terms in the same
+// order as SIMPS, so the moments are the same bits; the entries' sums are
+// independent, so their additions overlap. NGRID − 1 is odd, so the last
+// sample has weight −1.
+template <int E, typename Ym0At>
+void FusedMoments(const FNX& grid, Ym0At ym0_at, double m0[], double m2[], double m4[]) {
+  double s0[E], s2[E], s4[E];
+  for (int e = 0; e < E; ++e) {
+    const double y0 = ym0_at(e, 0);
+    s0[e] = y0;
+    s2[e] = grid.YM2[0] * y0;
+    s4[e] = grid.YM4[0] * y0;
+  }
   const int32_t M = (NGRID - 1) / 2;
   for (int32_t j = 1; j <= M; ++j) {
-    y0 = ym0_at(2 * j - 1);
-    s0 += 4.0 * y0;
-    s2 += 4.0 * (grid.YM2[2 * j - 1] * y0);
-    s4 += 4.0 * (grid.YM4[2 * j - 1] * y0);
-    y0 = ym0_at(2 * j);
-    s0 += 2.0 * y0;
-    s2 += 2.0 * (grid.YM2[2 * j] * y0);
-    s4 += 2.0 * (grid.YM4[2 * j] * y0);
+    for (int e = 0; e < E; ++e) {
+      const double y0 = ym0_at(e, 2 * j - 1);
+      s0[e] += 4.0 * y0;
+      s2[e] += 4.0 * (grid.YM2[2 * j - 1] * y0);
+      s4[e] += 4.0 * (grid.YM4[2 * j - 1] * y0);
+    }
+    for (int e = 0; e < E; ++e) {
+      const double y0 = ym0_at(e, 2 * j);
+      s0[e] += 2.0 * y0;
+      s2[e] += 2.0 * (grid.YM2[2 * j] * y0);
+      s4[e] += 2.0 * (grid.YM4[2 * j] * y0);
+    }
   }
-  y0 = ym0_at(NGRID - 1);
   const double h = kGridStep;
-  m0 = 2.0 * ((s0 - y0) * h / 3.0);
-  m2 = 2.0 * ((s2 - grid.YM2[NGRID - 1] * y0) * h / 3.0);
-  m4 = 2.0 * ((s4 - grid.YM4[NGRID - 1] * y0) * h / 3.0);
+  for (int e = 0; e < E; ++e) {
+    const double y0 = ym0_at(e, NGRID - 1);
+    m0[e] = 2.0 * ((s0[e] - y0) * h / 3.0);
+    m2[e] = 2.0 * ((s2[e] - grid.YM2[NGRID - 1] * y0) * h / 3.0);
+    m4[e] = 2.0 * ((s4[e] - grid.YM4[NGRID - 1] * y0) * h / 3.0);
+  }
 }
 
-// Moments of entry i by the fused sweep over the grid factors.
-void EntryMoments(int32_t i, const Oscillator& o, const BLANK& bl, const FNX& grid, double& m0,
-                  double& m2, double& m4) {
+// Moments of the ground-motion entries 1..count (count ≤ 2; entry 1 the
+// acceleration with H = 1, entry 2 the velocity with H = 1 / w²) into
+// m0[0..count − 1] and so on, by the fused sweep over the grid factors.
+void GroundMoments(int32_t count, const FNX& grid, double m0[], double m2[], double m4[]) {
   const double* fasg2 = grid.YM0.data();
   const double* w2 = grid.YM2.data();
-  const float* fgrid = bl.FGRID.data();
-  switch (KindOf(i)) {
-    case EntryKind::kAcceleration:
-      FusedMoments(
-          grid, [&](int32_t k) { return 1.0 * fasg2[k]; }, m0, m2, m4);
-      break;
-    case EntryKind::kVelocity:
-      FusedMoments(
-          grid, [&](int32_t k) { return (1.0 / w2[k]) * fasg2[k]; }, m0, m2, m4);
-      break;
-    case EntryKind::kOscillator:
-      FusedMoments(
-          grid, [&](int32_t k) { return OscillatorH(o, fgrid[k]) * fasg2[k]; }, m0, m2, m4);
-      break;
+  auto ym0_at = [&](int e, int32_t k) {
+    return e == 0 ? 1.0 * fasg2[k] : (1.0 / w2[k]) * fasg2[k];
+  };
+  if (count == 1) FusedMoments<1>(grid, ym0_at, m0, m2, m4);
+  if (count == 2) FusedMoments<2>(grid, ym0_at, m0, m2, m4);
+}
+
+// Below this many oscillators a second thread costs more than it saves.
+constexpr int32_t kMinOscillatorsForTwoParts = 16;
+// The oscillators are split between the two parts on a multiple of the
+// widest vector (8 doubles), so that neither part pads a vector needlessly.
+constexpr int32_t kSplitQuantum = 8;
+
+// The moments of every entry of one pass, computed in two parts: part 0 the
+// ground-motion entries and the first oscillators, part 1 the others.
+struct PassMoments {
+  const FNX* grid;
+  GridFactors factors;
+  int32_t NFREQ;
+  int32_t split;  // oscillators [0, split) in part 0, [split, NFREQ − 2) in part 1
+  OscillatorTerms osc[kMaxFreq];
+  double m0[kMaxFreq], m2[kMaxFreq], m4[kMaxFreq];  // by entry, index i − 1
+};
+
+void ComputePart(void* context, int32_t part) {
+  PassMoments& p = *static_cast<PassMoments*>(context);
+  const int32_t oscillators = std::max(p.NFREQ - 2, 0);
+  const int32_t first = part == 0 ? 0 : p.split;
+  const int32_t last = part == 0 ? p.split : oscillators;
+  if (part == 0) GroundMoments(std::min(p.NFREQ, 2), *p.grid, p.m0, p.m2, p.m4);
+  OscillatorMoments(p.factors, p.osc + first, last - first, p.m0 + 2 + first, p.m2 + 2 + first,
+                    p.m4 + 2 + first);
+}
+
+void ComputeMoments(PassMoments& p) {
+  const int32_t oscillators = std::max(p.NFREQ - 2, 0);
+  if (oscillators < kMinOscillatorsForTwoParts) {
+    p.split = oscillators;
+    ComputePart(&p, 0);
+    return;
   }
+  const int32_t vectors = (oscillators + kSplitQuantum - 1) / kSplitQuantum;
+  p.split = vectors / 2 * kSplitQuantum;
+  RunInTwoParts(ComputePart, &p);
 }
 
 // The integrands of entry i in FNX, as written.
-void FillIntegrands(int32_t i, const Oscillator& o, const BLANK& bl, FNX& fnx) {
+void FillIntegrands(int32_t i, const OscillatorTerms& o, const BLANK& bl, FNX& fnx) {
   const EntryKind kind = KindOf(i);
   for (int32_t k = 0; k < NGRID; ++k) {
     double H = 1.0;
@@ -182,12 +222,18 @@ void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl,
   const float two_damp = 2.0f * sp.DAMP;
   ScaleGridSpectrum(bl);
   FillGridFactors(bl, fnx);
+  PassMoments p;
+  p.grid = &fnx;
+  p.factors = {bl.FGRID.data(), fnx.YM0.data(), fnx.YM2.data(), fnx.YM4.data()};
+  p.NFREQ = sp.NFREQ;
   for (int32_t i = 1; i <= sp.NFREQ; ++i) {
     fl.FAS[i - 1] = fl.FAS[i - 1] * fl.SPRAT[i - 1];
-    const Oscillator o = MakeOscillator(fl.FREQ[i - 1], two_damp);
-    double m0 = 0.0, m2 = 0.0, m4 = 0.0;
-    EntryMoments(i, o, bl, fnx, m0, m2, m4);
-    EstimateAndStore(i, m0, m2, m4, sp, DRVT, TWOPI, fl, peaks, estimates);
+    if (i >= 3) p.osc[i - 3] = MakeOscillator(fl.FREQ[i - 1], two_damp);
+  }
+  ComputeMoments(p);
+  for (int32_t i = 1; i <= sp.NFREQ; ++i) {
+    EstimateAndStore(i, p.m0[i - 1], p.m2[i - 1], p.m4[i - 1], sp, DRVT, TWOPI, fl, peaks,
+                     estimates);
   }
 }
 
@@ -205,7 +251,7 @@ void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, B
 }
 
 void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
-                     std::vector<int32_t>& zero_entries) {
+                     std::vector<int32_t>& zero_entries, KernelPath path) {
   const int32_t NFREQ = sp.NFREQ;
   for (int32_t i = 3; i <= NFREQ; ++i) {
     const float response = NTARG > 0 ? fl.RSA[i - 1] : fl.RSV[i - 1];
@@ -218,6 +264,10 @@ void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
     }
   }
   if (NFREQ < 1) return;
+  if (path == KernelPath::kFast) {
+    InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data(), NGRID, bl.SPRATG.data());
+    return;
+  }
   for (int32_t k = 0; k < NGRID; ++k) {
     INTERB(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID[k], bl.SPRATG[k]);
   }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/kernel_path.h"
 #include "rvt/peak.h"
 
 namespace rvtmatch {
@@ -53,9 +54,12 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
 // The grid-only factors are formed once per pass and the three Simpson sums
 // are taken in one sweep per entry; FNX serves as the pass's work storage
 // (on return YM0 = FASG², YM2 = w², YM4 = w⁴, not an entry's integrands).
+// The oscillators go one per vector lane (rvt/sweep.h), split between the
+// calling thread and a helper thread (rvt/two_part.h) from 16 oscillators
+// on; the peak estimates are then made in entry order on the caller.
 // Results, moments included, are bit-identical to RvtPassReference. When
 // `estimates` is not null, estimates[i − 1] receives the whole estimate of
-// entry i (moments, counts, XI, PF) for i = 1..NFREQ. No allocation.
+// entry i (moments, counts, XI, PF) for i = 1..NFREQ. No heap allocation.
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
              PEAKS& peaks, PeakEstimate* estimates = nullptr);
 
@@ -71,9 +75,12 @@ void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, B
 // ratio is not finite (a zero response, or the NaN that an all-zero spectrum
 // gives) keeps SPRAT(i) = 1.0, a neutral correction, and its entry number i
 // (1-based) is appended to zero_entries for the caller to report; the vector
-// is not cleared. Then SPRATG(k) = INTERB(FREQ, SPRAT, NFREQ, FGRID(k)).
+// is not cleared. Then SPRATG(k) = INTERB(FREQ, SPRAT, NFREQ, FGRID(k)):
+// on the fast path by one merged walk of the grid and the list
+// (InterbSweep), on the straightforward path by one INTERB call per grid
+// point; the values are the same bits.
 // With NFREQ < 1 there is no table and SPRATG is left as it is.
 void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
-                     std::vector<int32_t>& zero_entries);
+                     std::vector<int32_t>& zero_entries, KernelPath path = KernelPath::kFast);
 
 }  // namespace rvtmatch

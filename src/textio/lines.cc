@@ -25,7 +25,12 @@ struct LineReader::Impl {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+// A NUL inside a name is shown as \0: printed raw it would cut the message.
+std::string Quoted(const std::string& path) {
+  std::string shown = "'";
+  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown + "'";
+}
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
   throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
@@ -56,6 +61,11 @@ std::string ReadAll(int fd, const std::string& path, off_t size_hint) {
 }  // namespace
 
 LineReader LineReader::Open(const std::string& path) {
+  // The system would take the name only up to its first NUL and open
+  // another file than the one named.
+  if (path.find('\0') != std::string::npos) {
+    throw Failure("input file name " + Quoted(path) + " holds a NUL character");
+  }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     const int error = errno;

@@ -15,7 +15,8 @@ namespace rvtmatch {
 class LineReader {
  public:
   // Opens an existing file; throws Failure ("input file ... does not exist",
-  // "... is a directory", "cannot open ...") when it cannot.
+  // "... is a directory", "cannot open ...", "input file name ... holds a
+  // NUL character") when it cannot.
   static LineReader Open(const std::string& path);
   // Reads from text held in memory; name is used in diagnostics.
   static LineReader FromText(std::string name, std::string text);
@@ -80,7 +81,8 @@ void ReadFormatted(LineReader& in, const Format& format, std::span<const Target>
 // (ends the statement, the rest unchanged). The rest of the last line read
 // is ignored. Integers refuse real texts. End of file or an unreadable value
 // throws Failure naming the file, line and context, with the messages of
-// ReadFormatted and "repeat count 0 in '0*5' ...".
+// ReadFormatted, "repeat count 0 in '0*5' ..." and "repeat count out of
+// range in ..." (a count beyond the largest 32-bit integer).
 void ReadList(LineReader& in, std::span<const ListTarget> targets, std::string_view context = {});
 
 }  // namespace rvtmatch

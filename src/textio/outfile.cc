@@ -15,14 +15,30 @@
 namespace rvtmatch {
 namespace {
 
-// Report and data files are written in large blocks.
+// Report and data files are written in large blocks. The fuzz build asks
+// for small ones: under the address sanitizer a megabyte mapped and unmapped
+// for every file would take most of the time of each input.
+#ifdef RVTMATCH_OUTPUT_BUFFER
+constexpr size_t kBufferSize = RVTMATCH_OUTPUT_BUFFER;
+#else
 constexpr size_t kBufferSize = size_t{1} << 20;
+#endif
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+// A NUL inside a name is shown as \0: printed raw it would cut the message.
+std::string Quoted(const std::string& path) {
+  std::string shown = "'";
+  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown + "'";
+}
 
 }  // namespace
 
 OutputFile OutputFile::CreateNew(const std::string& path) {
+  // The system would take the name only up to its first NUL and create
+  // another file than the one named.
+  if (path.find('\0') != std::string::npos) {
+    throw Failure("output file name " + Quoted(path) + " holds a NUL character");
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -36,7 +52,7 @@ OutputFile OutputFile::CreateNew(const std::string& path) {
     throw Failure("cannot create output file " + Quoted(path) + ": " + std::strerror(error));
   }
   OutputFile out;
-  out.buffer_ = std::make_unique<char[]>(kBufferSize);
+  out.buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);  // stdio fills it
   std::setvbuf(file, out.buffer_.get(), _IOFBF, kBufferSize);
   out.file_ = file;
   out.owned_ = true;

@@ -17,8 +17,9 @@ class OutputFile {
  public:
   OutputFile() = default;
   // Creates path, which must not exist yet (exclusive create). Throws
-  // Failure "output file '<path>' already exists" or "cannot create output
-  // file '<path>': <reason>".
+  // Failure "output file '<path>' already exists", "output file name
+  // '<path>' holds a NUL character" or "cannot create output file '<path>':
+  // <reason>".
   static OutputFile CreateNew(const std::string& path);
   // Standard output or standard error, for the console dialogue. The stream
   // is not owned (never closed) and is flushed after every write, so that a

@@ -4,6 +4,8 @@
 // value. One pass over each line, so even a very long record reads in
 // linear time.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 
@@ -74,13 +76,17 @@ void ListScanner::Next(ListTarget target) {
 void ListScanner::Repeat(std::string_view token, ListTarget target) {
   const size_t star = token.find('*');
   const std::string_view count_text = token.substr(0, star);
+  // A repeat count is an integer like any other: beyond the largest 32-bit
+  // integer it is refused, not taken as "as many as there are variables".
+  constexpr int64_t kMaxRepeat = std::numeric_limits<int32_t>::max();
   int64_t count = 0;
   for (char c : count_text) {
     if (c < '0' || c > '9') in_.Fail("unreadable repeat count in " + ShownValue(token), context_);
-    count = std::min<int64_t>(count * 10 + (c - '0'), int64_t{1} << 40);
+    count = std::min<int64_t>(count * 10 + (c - '0'), kMaxRepeat + 1);
   }
   if (count_text.empty()) in_.Fail("missing repeat count in " + ShownValue(token), context_);
   if (count == 0) in_.Fail("repeat count 0 in " + ShownValue(token), context_);
+  if (count > kMaxRepeat) in_.Fail("repeat count out of range in " + ShownValue(token), context_);
   copy_text_ = token.substr(star + 1);
   copy_token_ = token;
   copies_left_ = count - 1;

@@ -21,14 +21,52 @@
 // single-precision evaluation is exactly the formula above. An infinite |s|
 // (FC = 0 low-pass, or FC infinite high-pass) gives H = (0, 0), the limit of
 // the response.
+//
+// ButterworthFilter and FilterPair evaluate the same responses at many
+// frequencies: the poles, which depend only on the order, are formed once
+// (for orders up to kMaxFilterOrder; beyond, per frequency as before) and
+// the rest is BWORTH's arithmetic, which is in fact carried out by them, so
+// the results are BWORTH's bit for bit. The power in the range test is
+// skipped where its outcome is plain (see bworth.cc).
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstdint>
+
+#include "common/limits.h"
 
 namespace rvtmatch {
 
 void BWORTH(float F, float FC, int32_t N, std::complex<float>& H);
+
+class ButterworthFilter {
+ public:
+  ButterworthFilter(float FC, int32_t N);
+  // H = BWORTH(F, FC, N).
+  void Response(float F, std::complex<float>& H) const;
+  // Pole k = (cos θk, sin θk), k = 1..NP.
+  std::complex<float> Pole(int32_t k) const;
+
+ private:
+  std::complex<float> PoleOf(int32_t k) const;
+
+  float FC_;
+  int32_t N_, NP_;
+  float two_np_;  // 2·NP
+  std::array<std::complex<float>, kMaxFilterOrder> poles_{};
+};
+
+class FilterPair {
+ public:
+  FilterPair(float FC1, int32_t NF1, float FC2, int32_t NF2);
+  // H = FilterPairResponse(F, FC1, NF1, FC2, NF2).
+  void Response(float F, std::complex<float>& H) const;
+
+ private:
+  ButterworthFilter first_, second_;
+  bool invert_first_, invert_second_;
+};
 
 // The pair of output filters at frequency F: H1·H2 with Hj = BWORTH(F, FCj,
 // NFj), replaced by 1/Hj when FCj < 0 (an inverse filter). Both orders 0 give

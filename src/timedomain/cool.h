@@ -12,12 +12,46 @@
 // per call, π = 3.1415927), once per M in each stage; there are no tables and
 // no recurrences, so the digits do not depend on N beyond the algorithm.
 // Allocation-free. NN must be at least 1 (not checked).
+//
+// Two implementations give the same bits. The three-argument COOL is the
+// plain transcription. The one with a CoolTwiddles scratch evaluates each
+// distinct angle once per call and runs the butterflies in memory order,
+// several to a vector at the widest level the processor offers
+// (cool_lanes.h):
+//  - stage L's angle for M is the last stage's (L = N/2) for
+//    M' − 1 = (M − 1)·N/(2L): the product (M'−1)·(SIGNI·π) is the product
+//    (M−1)·(SIGNI·π) times a power of two, exactly, and so is the divisor,
+//    so the rounded quotient, and its cosine and sine, are the same floats;
+//    the N/2 angles of the last stage are evaluated and the smaller stages
+//    take every other value of the next larger one;
+//  - the butterflies of one stage touch disjoint pairs, so their order does
+//    not change a bit;
+//  - the bit-reversal reordering is the same permutation, its index
+//    advanced by bit flips instead of the counting loop.
+// The scratch holds no state between calls; 2^NN ≤ MAXT is the caller's
+// business.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "common/limits.h"
+#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 
 void COOL(int32_t NN, float X[], float SIGNI);
+
+// Twiddles of every stage of one call, stage L at indices 2L .. 4L−1, two
+// entries per twiddle so that they line up with the interleaved data.
+struct CoolTwiddles {
+  std::array<float, 2 * MAXT> WRD{};  // (cos θ, cos θ)
+  std::array<float, 2 * MAXT> WIS{};  // (−sin θ, sin θ)
+};
+
+void COOL(int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles);
+
+// The same at a chosen level (SimdLevelAvailable), for tests and benchmarks.
+void COOLAtLevel(SimdLevel level, int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles);
 
 }  // namespace rvtmatch

@@ -5,12 +5,13 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/spect_lanes.h"
 
 namespace rvtmatch {
 
 namespace {
 
-void StoreResult(const OscillatorState& s, float RES[3]) {
+void StoreResult(const OscillatorState<float>& s, float RES[3]) {
   RES[0] = s.r1;
   RES[1] = s.r2;
   RES[2] = s.r3;
@@ -18,34 +19,26 @@ void StoreResult(const OscillatorState& s, float RES[3]) {
 
 }  // namespace
 
-int32_t SubStepCount(float DT, float T) { return static_cast<int32_t>(10.0f * DT / T - 0.01f) + 1; }
+int32_t SubStepCount(float DT, float T) { return SubStepCountOf(DT, T); }
 
 void CMPMAX(int32_t NS1, float DT, const float ACC[], [[maybe_unused]] float T, float W, float W2,
             float W3, float WD, float D, float RES[3]) {
-  const OscillatorConstants k = MakeOscillatorConstants(W, W2, W3, WD, D, DT);
-  OscillatorState s;
-  for (int32_t i = 0; i < NS1; ++i) OscillatorStep(k, ACC[i], ACC[i + 1] - ACC[i], s);
+  OscillatorState<float> s;
+  IntegrateSamples(NS1, ACC, MakeOscillatorConstants(W, W2, W3, WD, D, DT), s);
   StoreResult(s, RES);
 }
 
 void UCMPMX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2, float W3,
             float WD, float D, float RES[3]) {
   const int32_t NSUB = SubStepCount(DT, T);
-  const float fsub = static_cast<float>(NSUB);
-  const OscillatorConstants k = MakeOscillatorConstants(W, W2, W3, WD, D, DT / fsub);
-  OscillatorState s;
-  for (int32_t i = 0; i < NS1; ++i) {
-    const float da = (ACC[i + 1] - ACC[i]) / fsub;
-    float a0 = ACC[i];
-    for (int32_t j = 0; j < NSUB; ++j) {
-      OscillatorStep(k, a0, da, s);
-      a0 = a0 + da;
-    }
-  }
+  const float h = DT / static_cast<float>(NSUB);
+  OscillatorState<float> s;
+  IntegrateSubSteps(NS1, ACC, NSUB, MakeOscillatorConstants(W, W2, W3, WD, D, h), s);
   StoreResult(s, RES);
 }
 
-void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]) {
+void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
+                    float PRV[]) {
   const int32_t NS1 = NPT - 1;
   const float T10 = 10.0f * DT;
   const float r = std::sqrt(1.0f - sp.DAMP * sp.DAMP);
@@ -64,6 +57,10 @@ void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA
     PRV[k - 1] = W * RES[0] * kGravity;
     PAA[k - 1] = W2 * RES[0];
   }
+}
+
+void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]) {
+  SPECTWith(BestSimdLevel(), SpectThreads::kAuto, sp, NPT, DT, ACC, PAA, PRV);
 }
 
 }  // namespace rvtmatch

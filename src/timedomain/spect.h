@@ -11,6 +11,13 @@
 // UCMPMX (sub-steps). NPT ≤ 1 takes no step and gives zeros. ξ < 1 assumed
 // (not checked).
 //
+// Two implementations give the same bits. SPECTReference is the plain
+// transcription: one oscillator after another through CMPMAX/UCMPMX. SPECT
+// runs the same recurrence with one oscillator per vector lane (the widest
+// the processor offers, chosen at run time) on both cores; each lane does
+// exactly the scalar operations in the scalar order, so PAA and PRV are
+// identical to SPECTReference's (see spect_lanes.h).
+//
 // CMPMAX: the exact (Nigam–Jennings) step for a ground acceleration linear
 // between samples, h = DT, over NS1 = NPT−1 steps from rest. Per step, with
 // a0 = ACC(i), Δa = ACC(i+1) − ACC(i), in this order of operations:
@@ -34,6 +41,9 @@
 namespace rvtmatch {
 
 void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]);
+
+void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
+                    float PRV[]);
 
 void CMPMAX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2, float W3,
             float WD, float D, float RES[3]);

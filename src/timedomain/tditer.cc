@@ -7,6 +7,7 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "timedomain/ascending_lookup.h"
 #include "timedomain/bworth.h"
 #include "timedomain/histories.h"
 #include "timedomain/spect.h"
@@ -27,7 +28,17 @@ void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
     const auto idx = static_cast<size_t>(k - 1);
     tm.FBIN[idx] = static_cast<float>(static_cast<double>(k - 1) * static_cast<double>(in.DF) +
                                       static_cast<double>(in.F1));
-    INTERP(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN[idx], tm.AMOD[idx]);
+  }
+  if (in.path == KernelPath::kStraightforward) {
+    for (int32_t k = 0; k < tm.NF; ++k) {
+      const auto idx = static_cast<size_t>(k);
+      INTERP(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN[idx], tm.AMOD[idx]);
+    }
+  } else {
+    AscendingLookup grid(bl.FGRID.data(), bl.FASG.data(), NGRID);
+    for (int32_t k = 0; k < tm.NF; ++k) {
+      tm.AMOD[static_cast<size_t>(k)] = grid.Interp(tm.FBIN[static_cast<size_t>(k)]);
+    }
   }
 }
 
@@ -53,12 +64,26 @@ void UpdateRatios(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TdWarnings
 }
 
 // Step 5.4: correct the modulus by the ratios interpolated onto the bins.
-void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, TMDATA& tm) {
+void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, KernelPath path, TMDATA& tm) {
+  AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
   for (int32_t k = 0; k < tm.NF; ++k) {
     const auto idx = static_cast<size_t>(k);
     float r = 1.0f;
-    INTERB(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ, tm.FBIN[idx], r);
+    if (path == KernelPath::kStraightforward) {
+      INTERB(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ, tm.FBIN[idx], r);
+    } else {
+      r = list.Interb(tm.FBIN[idx]);
+    }
     tm.AMOD[idx] = tm.AMOD[idx] * r;
+  }
+}
+
+void OscillatorResponse(const TdInputs& in, const SPDATA& sp, const TMDATA& tm, const BLANK& bl,
+                        FREQLIST& fl) {
+  if (in.path == KernelPath::kStraightforward) {
+    SPECTReference(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
+  } else {
+    SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
   }
 }
 
@@ -80,7 +105,7 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
 
   float unused_peak = 0.0f;
   TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
-       work);
+       work, in.path);
 
   for (int32_t k = 0; k < sp.NFREQ; ++k) {
     fl.PAA[static_cast<size_t>(k)] = 0.0f;
@@ -91,17 +116,17 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     const bool last = IT == in.NIT2 + 1;
     if (last) {
       TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(),
-           bl.THOUT.data(), PKA, work);
+           bl.THOUT.data(), PKA, work, in.path);
       if (!NormalizeByFactor(bl.THOUT.data(), tm.NPT, in.FACTA, in.AMAX, PKA)) {
         warn.zero_peak = true;
       }
     } else {
       TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
-           work);
+           work, in.path);
     }
-    SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
+    OscillatorResponse(in, sp, tm, bl, fl);
     UpdateRatios(in, sp, fl, warn);
-    if (!last) CorrectModulus(sp, fl, tm);
+    if (!last) CorrectModulus(sp, fl, in.path, tm);
   }
 
   ApplyFilterGain(in, sp, fl);

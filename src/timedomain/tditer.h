@@ -24,6 +24,11 @@
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
 //
+// in.path chooses the kernels: kFast runs SPECT (vector lanes, two threads),
+// the transform with its twiddle scratch and the bin lookups as ascending
+// sweeps (AscendingLookup); kStraightforward runs SPECTReference, the plain
+// COOL, and INTERP/INTERB bin by bin. Both give the same bits.
+//
 // Undefined cases, resolved here and reported in `warn` (the caller prints
 // them on standard error): a zero response in a ratio sets that ratio to 1.0
 // and lists the entry (1-based, once, in order of first occurrence); a zero
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/kernel_path.h"
 #include "timedomain/time.h"
 
 namespace rvtmatch {
@@ -44,6 +50,7 @@ struct TdInputs {
   int32_t NIT1, NIT2, NTARG;
   float FACTA, AMAX, F1, DF, FC1, FC2;
   int32_t NF1, NF2;
+  KernelPath path = KernelPath::kFast;  // kernels: fast or plain, same digits
 };
 
 struct TdWarnings {

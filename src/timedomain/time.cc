@@ -34,14 +34,23 @@ void PrepareSeed(TMDATA& tm, const PIDATA& pi) {
   for (int32_t i = NPIA + 1; i <= tm.NPT; ++i) ACC(i) = 0.0f;
 }
 
-void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeWork& work) {
+void Transform(int32_t NN, float SIGNI, TimeWork& work, KernelPath path) {
+  if (path == KernelPath::kStraightforward) {
+    COOL(NN, work.X.data(), SIGNI);
+  } else {
+    COOL(NN, work.X.data(), SIGNI, work.twiddles);
+  }
+}
+
+void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeWork& work,
+               KernelPath path) {
   PrepareSeed(tm, pi);
   float* X = work.X.data();
   for (int32_t i = 0; i < tm.NPT; ++i) {
     X[2 * i] = tm.ACC[static_cast<size_t>(i)];
     X[2 * i + 1] = 0.0f;
   }
-  COOL(tm.NP2, X, -1.0f);
+  Transform(tm.NP2, -1.0f, work, path);
   for (int32_t i = 1; i <= tm.NF; ++i) {
     const float re = X[2 * i - 2];
     const float im = X[2 * i - 1];
@@ -65,10 +74,12 @@ std::complex<float> IntegrationFactor(int32_t K, float omega) {
 
 // Steps 1-3 of the synthesis: the conjugate-symmetric spectrum in work.
 void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, const TMDATA& tm,
-                   const PIDATA& pi, const float PHCOS[], const float PHSIN[], TimeWork& work) {
+                   const PIDATA& pi, const float PHCOS[], const float PHSIN[], TimeWork& work,
+                   KernelPath path) {
   auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
   auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
   const float length = static_cast<float>(tm.NPT) * tm.DT;
+  const FilterPair filters(FC1, NF1, FC2, NF2);
 
   XR(1) = 0.0f;
   XI(1) = 0.0f;
@@ -77,7 +88,11 @@ void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, co
     const float A = tm.AMOD[static_cast<size_t>(i - 2)];
     std::complex<float> X(A * PHCOS[i - 1], A * PHSIN[i - 1]);
     std::complex<float> H;
-    FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
+    if (path == KernelPath::kStraightforward) {
+      FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
+    } else {
+      filters.Response(f, H);
+    }
     X = ComplexProduct(X, H);
     const std::complex<float> G = IntegrationFactor(K, pi.TWOPI * f);
     X = ComplexQuotient(X, std::complex<float>(length * G.real(), length * G.imag()));
@@ -101,13 +116,14 @@ float PeakAbsolute(const float A[], int32_t N) {
 }
 
 void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,
-          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work) {
+          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work,
+          KernelPath path) {
   if (K < 0) {
-    TakePhase(tm, pi, PHCOS, PHSIN, work);
+    TakePhase(tm, pi, PHCOS, PHSIN, work, path);
     return;
   }
-  BuildSpectrum(K, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work);
-  COOL(tm.NP2, work.X.data(), 1.0f);
+  BuildSpectrum(K, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work, path);
+  Transform(tm.NP2, 1.0f, work, path);
   for (int32_t j = 0; j < tm.NPT; ++j) THOUT[j] = work.X[static_cast<size_t>(2 * j)];
   PEAK = PeakAbsolute(THOUT, tm.NPT);
 }

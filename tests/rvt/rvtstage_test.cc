@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "common/kernel_path.h"
 #include "model/brune.h"
 #include "rvt/scenario.h"
 
@@ -137,13 +139,13 @@ constexpr int32_t kPasses = 3;
 using Estimates = std::array<std::array<PeakEstimate, kMaxFreq>, kPasses>;
 
 // Runs set-up and three passes with ratio updates toward a design spectrum 1.3
-// times the first response, by the fast or the reference pass.
-void RunPasses(RunContext& r, float DRVT, bool reference, PEAKS& peaks, Estimates& estimates) {
+// times the first response, by the fast or the straightforward kernels.
+void RunPasses(RunContext& r, float DRVT, KernelPath path, PEAKS& peaks, Estimates& estimates) {
   RvtSetup(r.fadata, r.smdata, r.amdata, r.pidata, r.spdata, r.list, r.blank);
   std::vector<int32_t> zero_entries;
   for (int32_t pass = 0; pass < kPasses; ++pass) {
     PeakEstimate* e = estimates[pass].data();
-    if (reference) {
+    if (path == KernelPath::kStraightforward) {
       RvtPassReference(r.spdata, DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, peaks, e);
     } else {
       RvtPass(r.spdata, DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, peaks, e);
@@ -151,7 +153,7 @@ void RunPasses(RunContext& r, float DRVT, bool reference, PEAKS& peaks, Estimate
     if (pass == 0) {
       for (int32_t i = 3; i <= r.spdata.NFREQ; ++i) r.list.TSV[i - 1] = 1.3f * r.list.RSA[i - 1];
     }
-    RvtUpdateRatios(r.spdata, 1, r.list, r.blank, zero_entries);
+    RvtUpdateRatios(r.spdata, 1, r.list, r.blank, zero_entries, path);
   }
 }
 
@@ -160,37 +162,49 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Both paths from the same scenario; every result of the stage compared bit
+// for bit, the moments of every entry and pass included.
+void ExpectSameBitsOnBothPaths(int32_t oscillators, float drvt_factor) {
+  SCOPED_TRACE(::testing::Message() << oscillators << " oscillators, DRVT x " << drvt_factor);
+  auto fast = rvt_test::MakeScenario(oscillators);
+  auto reference = rvt_test::MakeScenario(oscillators);
+  const float DRVT = drvt_factor * fast->main.DRVT;
+  PEAKS fast_peaks, reference_peaks;
+  auto fast_estimates = std::make_unique<Estimates>();
+  auto reference_estimates = std::make_unique<Estimates>();
+  RunPasses(*fast, DRVT, KernelPath::kFast, fast_peaks, *fast_estimates);
+  RunPasses(*reference, DRVT, KernelPath::kStraightforward, reference_peaks,
+            *reference_estimates);
+  for (int32_t pass = 0; pass < kPasses; ++pass) {
+    for (int32_t i = 1; i <= fast->spdata.NFREQ; ++i) {
+      const PeakEstimate& a = (*fast_estimates)[pass][i - 1];
+      const PeakEstimate& b = (*reference_estimates)[pass][i - 1];
+      EXPECT_TRUE(SameBits(a.m0, b.m0) && SameBits(a.m2, b.m2) && SameBits(a.m4, b.m4))
+          << "pass " << pass << " entry " << i;
+    }
+  }
+  const FREQLIST& a = fast->list;
+  const FREQLIST& b = reference->list;
+  EXPECT_TRUE(SameBits(a.FAS, b.FAS));
+  EXPECT_TRUE(SameBits(a.RSA, b.RSA));
+  EXPECT_TRUE(SameBits(a.RSV, b.RSV));
+  EXPECT_TRUE(SameBits(a.SPRAT, b.SPRAT));
+  EXPECT_TRUE(SameBits(a.FLAG, b.FLAG));
+  EXPECT_TRUE(SameBits(fast_peaks, reference_peaks));
+  EXPECT_TRUE(SameBits(fast->blank.FASG, reference->blank.FASG));
+  EXPECT_TRUE(SameBits(fast->blank.SPRATG, reference->blank.SPRATG));
+}
+
 TEST(RvtPass, GivesTheSameBitsAsTheReferencePass) {
   // The realistic duration, and a short one that flags the long periods and
   // sends most oscillators through the series branch.
-  for (float drvt_factor : {1.0f, 0.1f}) {
-    auto fast = rvt_test::MakeScenario();
-    auto reference = rvt_test::MakeScenario();
-    const float DRVT = drvt_factor * fast->main.DRVT;
-    PEAKS fast_peaks, reference_peaks;
-    auto fast_estimates = std::make_unique<Estimates>();
-    auto reference_estimates = std::make_unique<Estimates>();
-    RunPasses(*fast, DRVT, false, fast_peaks, *fast_estimates);
-    RunPasses(*reference, DRVT, true, reference_peaks, *reference_estimates);
-    // The moments themselves, not only their single-precision consequences.
-    for (int32_t pass = 0; pass < kPasses; ++pass) {
-      for (int32_t i = 1; i <= fast->spdata.NFREQ; ++i) {
-        const PeakEstimate& a = (*fast_estimates)[pass][i - 1];
-        const PeakEstimate& b = (*reference_estimates)[pass][i - 1];
-        EXPECT_TRUE(a.m0 == b.m0 && a.m2 == b.m2 && a.m4 == b.m4)
-            << "DRVT " << DRVT << " pass " << pass << " entry " << i;
-      }
-    }
-    const FREQLIST& a = fast->list;
-    const FREQLIST& b = reference->list;
-    EXPECT_TRUE(SameBits(a.FAS, b.FAS)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(a.RSA, b.RSA)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(a.RSV, b.RSV)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(a.SPRAT, b.SPRAT)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(a.FLAG, b.FLAG)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(fast_peaks, reference_peaks)) << "DRVT " << DRVT;
-    EXPECT_TRUE(SameBits(fast->blank.FASG, reference->blank.FASG)) << "DRVT " << DRVT;
-  }
+  for (float drvt_factor : {1.0f, 0.1f}) ExpectSameBitsOnBothPaths(58, drvt_factor);
+}
+
+TEST(RvtPass, GivesTheSameBitsForEveryListSize) {
+  // No oscillator, one, too few for the helper thread, the full list (split
+  // unevenly between the threads, with a partial last vector).
+  for (int32_t oscillators : {0, 1, 13, kMaxFreq - 2}) ExpectSameBitsOnBothPaths(oscillators, 1.0f);
 }
 
 TEST_F(RvtStage, RatiosDivideTheDesignSpectrumByTheResponseItIsGivenIn) {
@@ -229,6 +243,27 @@ TEST_F(RvtStage, GridRatiosAreNeutralOutsideTheListAndRampFromTheVelocityEntry) 
   constexpr float kInterpolation = 1e-6f;  // single-precision abscissae
   EXPECT_NEAR(bl.SPRATG[15], halfway, kInterpolation);
   EXPECT_FLOAT_EQ(bl.SPRATG[2000], 2.0f);  // 10.0001 Hz, between two ratios of 2
+}
+
+TEST_F(RvtStage, BothPathsGiveTheSameGridRatiosAlsoForAListThatDoesNotAscend) {
+  SetUpStage();
+  Pass();
+  TargetTimes(1.7f, true);
+  FREQLIST& fl = run_->list;
+  for (int32_t i = 3; i <= run_->spdata.NFREQ; ++i) fl.TSV[i - 1] *= 1.0f + 0.01f * (i % 7);
+  // Ascending with a repeated frequency; then two entries swapped, so that
+  // only the scan from FREQ(2) gives the defined intervals.
+  fl.FREQ[20] = fl.FREQ[19];
+  for (bool swapped : {false, true}) {
+    if (swapped) std::swap(fl.FREQ[30], fl.FREQ[31]);
+    BLANK& bl = run_->blank;
+    Update(1);
+    const auto fast = bl.SPRATG;
+    bl.SPRATG.fill(-1.0f);
+    RvtUpdateRatios(run_->spdata, 1, fl, bl, zero_entries_, KernelPath::kStraightforward);
+    EXPECT_TRUE(std::memcmp(fast.data(), bl.SPRATG.data(), sizeof(float) * NGRID) == 0)
+        << "swapped " << swapped;
+  }
 }
 
 TEST_F(RvtStage, AZeroResponseKeepsANeutralRatioAndIsReported) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 namespace {
@@ -137,6 +141,38 @@ TEST(COOL, AgreesWithLongDoubleDirectTransformInBothDirections) {
       }
       EXPECT_LT(static_cast<double>(std::sqrt(err / norm)), kFftRelRms)
           << "NN = " << NN << ", SIGNI = " << sign;
+    }
+  }
+}
+
+TEST(COOL, TwiddleTableAndVectorStagesGiveTheBitsOfTheDirectEvaluation) {
+  // The fast transform must reproduce the plain one exactly, signed zeros
+  // included, at every length the run can ask for, in both directions and
+  // at every instruction-set level this processor offers.
+  auto twiddles = std::make_unique<CoolTwiddles>();
+  std::vector<SimdLevel> levels;
+  for (SimdLevel l : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+    if (SimdLevelAvailable(l)) levels.push_back(l);
+  }
+  for (int32_t NN = 1; NN <= 16; ++NN) {
+    for (float sign : {-1.0f, 1.0f}) {
+      const int32_t n = 1 << NN;
+      Interleaved x = RandomSignal(n, 300u + static_cast<uint32_t>(NN), NN % 2 == 0);
+      x[1] = -0.0f;
+      Interleaved plain = x;
+      COOL(NN, plain.data(), sign);
+      for (const SimdLevel level : levels) {
+        Interleaved fast = x;
+        COOLAtLevel(level, NN, fast.data(), sign, *twiddles);
+        for (size_t i = 0; i < x.size(); ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(fast[i]), std::bit_cast<uint32_t>(plain[i]))
+              << "NN = " << NN << ", SIGNI = " << sign << ", " << LaneCount(level)
+              << " lanes, at real " << i;
+        }
+      }
+      Interleaved dispatched = x;
+      COOL(NN, dispatched.data(), sign, *twiddles);
+      ASSERT_EQ(dispatched, plain) << "NN = " << NN << ", SIGNI = " << sign;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -220,6 +221,52 @@ TEST_F(TimeDomainStage, ZeroResponseKeepsRatioOneAndZeroPeakKeepsRecord) {
     EXPECT_EQ(fl->SPRAT[static_cast<size_t>(k - 1)], 1.0f) << "k " << k;
   }
   EXPECT_EQ(warn.zero_response_entries, all) << "each entry listed once over both passes";
+}
+
+// Bitwise equality of two float arrays over their first n entries.
+template <typename A>
+void ExpectSameBits(const A& fast, const A& plain, int32_t n, const char* what) {
+  for (int32_t i = 0; i < n; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    ASSERT_EQ(std::bit_cast<uint32_t>(fast[idx]), std::bit_cast<uint32_t>(plain[idx]))
+        << what << "(" << i + 1 << ") " << fast[idx] << " vs " << plain[idx];
+  }
+}
+
+TEST_F(TimeDomainStage, FastAndStraightforwardKernelsGiveTheSameBits) {
+  // Three corrections, both filters and a normalisation: every kernel the
+  // path switches (response spectrum with sub-stepped oscillators at 8 and
+  // 12 Hz, transform, bin lookups) is used in every role.
+  in.NIT2 = 3;
+  in.FC1 = 6.0f;
+  in.NF1 = 4;
+  in.FC2 = 0.3f;
+  in.NF2 = -2;
+  in.FACTA = 0.2f;
+  auto plain_fl = std::make_unique<FREQLIST>(*fl);
+  auto plain_tm = std::make_unique<TMDATA>(*tm);
+  auto plain_bl = std::make_unique<BLANK>(*bl);
+  auto plain_work = std::make_unique<TimeWork>();
+  TdInputs plain_in = in;
+  plain_in.path = KernelPath::kStraightforward;
+  float plain_PKA = -1.0f;
+  TdWarnings plain_warn;
+  TimeDomainIteration(plain_in, sp, *plain_fl, *plain_tm, *plain_bl, pi, *plain_work, plain_PKA,
+                      plain_warn);
+  ASSERT_EQ(in.path, KernelPath::kFast);
+  Iterate();
+
+  ExpectSameBits(fl->FAS, plain_fl->FAS, sp.NFREQ, "FAS");
+  ExpectSameBits(fl->SPRAT, plain_fl->SPRAT, sp.NFREQ, "SPRAT");
+  ExpectSameBits(fl->PAA, plain_fl->PAA, sp.NFREQ, "PAA");
+  ExpectSameBits(fl->PRV, plain_fl->PRV, sp.NFREQ, "PRV");
+  ExpectSameBits(tm->FBIN, plain_tm->FBIN, tm->NF, "FBIN");
+  ExpectSameBits(tm->AMOD, plain_tm->AMOD, tm->NF, "AMOD");
+  ExpectSameBits(bl->THOUT, plain_bl->THOUT, tm->NPT, "THOUT");
+  ExpectSameBits(bl->PHCOS, plain_bl->PHCOS, tm->NF, "PHCOS");
+  ExpectSameBits(bl->PHSIN, plain_bl->PHSIN, tm->NF, "PHSIN");
+  EXPECT_EQ(std::bit_cast<uint32_t>(PKA), std::bit_cast<uint32_t>(plain_PKA));
+  EXPECT_GT(PKA, 0.0f);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Whole runs: the standard scenario (bench/standard: MW 7.6 at 79 km,
+// built-in far-field seed of 16384 points, 100 oscillators, NIT1 = NIT2 = 10,
+// KEY6 = 3) and the bundled example (examples/: MW 6.5 at 25 km, 8192
+// points, 60 oscillators, NIT1 = NIT2 = 3), each run by the built program as a user runs it: a fresh folder with the
+// deck and the frequency file, the three file names on the command line,
+// timed from process start to exit. The argument selects the kernels: 0 the
+// default, 1 --straightforward. Counters: the child's CPU time (user +
+// system, ms) and its peak resident memory (MiB). Run with
+// --benchmark_repetitions=5 and read the medians.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+// A new empty folder under the system temporary folder.
+fs::path FreshFolder() {
+  std::string pattern = (fs::temp_directory_path() / "rvtmatch-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+// The scenarios a run benchmark can take: the standard one of bench/standard
+// and the bundled example of examples/.
+const char* const kScenarioFolders[] = {"bench/standard", "examples"};
+
+void CopyScenario(const fs::path& to, int scenario) {
+  const fs::path from = fs::path(RVTMATCH_SOURCE_DIR) / kScenarioFolders[scenario];
+  for (const char* name : {"deck.dat", "freq.dat"}) fs::copy_file(from / name, to / name);
+}
+
+// Runs the program in `dir`, standard input and output on /dev/null; returns
+// its exit status.
+int RunIn(const fs::path& dir, bool straightforward) {
+  std::vector<std::string> args = {RVTMATCH_BINARY};
+  if (straightforward) args.push_back("--straightforward");
+  for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double ChildCpuMs() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Largest resident set of any child waited for so far (MiB).
+double ChildPeakMiB() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void RunScenario(benchmark::State& state, int scenario) {
+  const bool straightforward = state.range(0) != 0;
+  double cpu_ms = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path dir = FreshFolder();
+    CopyScenario(dir, scenario);
+    const double cpu_before = ChildCpuMs();
+    state.ResumeTiming();
+    const int status = RunIn(dir, straightforward);
+    state.PauseTiming();
+    cpu_ms += ChildCpuMs() - cpu_before;
+    fs::remove_all(dir);
+    if (status != 0) state.SkipWithError("the run failed");
+    state.ResumeTiming();
+  }
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_MiB"] = ChildPeakMiB();
+}
+
+void BM_StandardRun(benchmark::State& state) { RunScenario(state, 0); }
+void BM_ExampleRun(benchmark::State& state) { RunScenario(state, 1); }
+
+BENCHMARK(BM_ExampleRun)
+    ->Name("ExampleRun")
+    ->ArgName("straightforward")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StandardRun)
+    ->Name("StandardRun")
+    ->ArgName("straightforward")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

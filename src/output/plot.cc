@@ -1,0 +1,294 @@
+#include "output/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "output/plot_axes.h"
+#include "output/plot_series.h"
+#include "output/summary.h"
+#include "output/svg.h"
+#include "textio/outfile.h"
+
+namespace rvtmatch {
+namespace {
+
+constexpr std::string_view kStyle =
+    "text{font-family:DejaVu Sans,Arial,Helvetica,sans-serif;font-size:13px;fill:#222}"
+    ".heading{font-size:18px;font-weight:bold}.subheading{font-size:13px;fill:#444}"
+    ".paneltitle{font-size:15px;font-weight:bold}.axisname{font-size:13px}"
+    ".ticklabel{font-size:12px;fill:#333}.legendtext{font-size:12px}"
+    ".frame{fill:none;stroke:#444;stroke-width:1}"
+    ".grid{stroke:#d8d8d8;stroke-width:0.7}.minor{stroke:#eeeeee;stroke-width:0.6}"
+    ".tick{stroke:#444;stroke-width:1}"
+    ".legendbox{fill:#ffffff;fill-opacity:0.88;stroke:#aaaaaa;stroke-width:0.8}"
+    ".curve{fill:none;stroke-width:1.8;stroke-linejoin:round}"
+    ".target{stroke:#000000;stroke-dasharray:7 4}"
+    ".band{fill:#9aa5b1;fill-opacity:0.35;stroke:none}"
+    ".rvt{stroke:#1f77b4}.td{stroke:#d62728}"
+    ".model{stroke:#555555;stroke-dasharray:7 4}.modulus{stroke:#1f77b4;stroke-width:1.1}"
+    ".history{stroke:#1f3f7f;stroke-width:0.8}.peak{fill:#d62728;stroke:#ffffff}"
+    ".peaklabel{font-size:12px;fill:#d62728}"
+    ".pga{stroke:#1f77b4}.pgv{stroke:#2ca02c}"
+    ".dot.pga{fill:#1f77b4;stroke:none}.dot.pgv{fill:#2ca02c;stroke:none}";
+
+// Where the panels sit on the page.
+struct Layout {
+  double height = 0.0;
+  PlotArea spectra, fourier;  // (a), (b)
+  PlotArea histories;         // (c): all strips together
+  PlotArea pga, pgv;          // (d)
+};
+
+Layout PageLayout(bool with_histories) {
+  Layout l;
+  l.spectra = {100.0, 110.0, 460.0, 420.0};
+  l.fourier = {700.0, 110.0, 460.0, 420.0};
+  l.histories = {100.0, 650.0, static_cast<double>(kHistoryColumns), 555.0};
+  const double d_top = with_histories ? 1305.0 : 650.0;
+  l.pga = {100.0, d_top, 460.0, 220.0};
+  l.pgv = {700.0, d_top, 460.0, 220.0};
+  l.height = d_top + 295.0;
+  return l;
+}
+
+std::string Format(const char* format, double a, double b = 0.0) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+// The drawn points of a curve: on a log axis only positive values, and
+// nothing that is not finite.
+std::vector<SvgPoint> CurvePoints(const Axis& x, const Axis& y, std::span<const float> xs,
+                                  std::span<const float> ys) {
+  std::vector<SvgPoint> points;
+  const std::size_t n = std::min(xs.size(), ys.size());
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+    if ((x.log() && !(xs[i] > 0.0f)) || (y.log() && !(ys[i] > 0.0f))) continue;
+    points.push_back({x.Map(xs[i]), y.Map(ys[i])});
+  }
+  return points;
+}
+
+void Curve(SvgDocument& doc, const Axis& x, const Axis& y, std::span<const float> xs,
+           std::span<const float> ys, std::string_view series) {
+  if (ys.empty()) return;
+  doc.Polyline(CurvePoints(x, y, xs, ys), "curve " + std::string(series),
+               {{"data-series", std::string(series)}});
+}
+
+void OpenPanel(SvgDocument& doc, std::string_view id, const PlotArea& area,
+               std::string_view title) {
+  doc.OpenGroup({{"id", "panel-" + std::string(id)}, {"class", "panel"}});
+  doc.Text(area.x, area.y - 14.0, title, SvgAnchor::kStart, "paneltitle");
+}
+
+void OpenClipped(SvgDocument& doc, std::string_view id, const PlotArea& area) {
+  const std::string clip = "clip-" + std::string(id);
+  doc.ClipRect(clip, area.x, area.y, area.width, area.height);
+  doc.OpenGroup({{"clip-path", "url(#" + clip + ")"}});
+}
+
+void DrawBand(SvgDocument& doc, const Axis& x, const Axis& y, const RunResults& r) {
+  const MatchWindow band;
+  const std::vector<float> upper = Scaled(r.target, band.band_hi);
+  const std::vector<float> lower = Scaled(r.target, band.band_lo);
+  std::vector<SvgPoint> outline = CurvePoints(x, y, r.freq, upper);
+  const std::vector<SvgPoint> low = CurvePoints(x, y, r.freq, lower);
+  outline.insert(outline.end(), low.rbegin(), low.rend());
+  doc.Polygon(outline, "band", {{"data-series", "band"}});
+}
+
+void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
+  const bool sa = r.kind == SpectrumKind::kSa;
+  const std::vector<float> upper = Scaled(r.target, MatchWindow{}.band_hi);
+  const std::span<const float> freq_only[] = {r.freq};
+  const std::span<const float> values[] = {r.target, upper, r.rvt, r.td};
+  const Axis x = Axis::Log(DecadeRange(freq_only, 6), area.x, area.x + area.width);
+  const Axis y = Axis::Log(DecadeRange(values, 5), area.y + area.height, area.y);
+  OpenPanel(doc, "a", area,
+            Format("(a) Response spectra, %g %% damping", 100.0 * static_cast<double>(r.DAMP)));
+  DrawFrame(doc, area, x, y, {}, {});
+  OpenClipped(doc, "a", area);
+  std::vector<LegendItem> legend;
+  if (r.has_target) {
+    DrawBand(doc, x, y, r);
+    Curve(doc, x, y, r.freq, r.target, "target");
+    const MatchWindow band;
+    legend.push_back({Format("%g to %g times the target", static_cast<double>(band.band_lo),
+                             static_cast<double>(band.band_hi)),
+                      "band", LegendMark::kArea});
+    legend.push_back({"design target", "target", LegendMark::kLine});
+  }
+  Curve(doc, x, y, r.freq, r.rvt, "rvt");
+  legend.push_back({"random vibration", "rvt", LegendMark::kLine});
+  if (!r.td.empty()) {
+    Curve(doc, x, y, r.freq, r.td, "td");
+    legend.push_back({"time domain, final record", "td", LegendMark::kLine});
+  }
+  doc.CloseGroup();
+  // SA falls to the peak acceleration at high frequencies and SV to nearly
+  // nothing there, so one lower corner stays free in each case.
+  DrawLegend(doc, area, legend, sa ? LegendCorner::kBottomRight : LegendCorner::kBottomLeft);
+  DrawAxisNames(doc, area, "Frequency (Hz)",
+                sa ? "Spectral acceleration SA (g)" : "Pseudo spectral velocity SV (cm/s)");
+  doc.CloseGroup();
+}
+
+void PanelFourier(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
+  const std::span<const float> freqs[] = {r.freq, r.bin_freq};
+  const std::span<const float> values[] = {r.model_fas, r.modulus};
+  const Axis x = Axis::Log(DecadeRange(freqs, 6), area.x, area.x + area.width);
+  const Axis y = Axis::Log(DecadeRange(values, 6), area.y + area.height, area.y);
+  OpenPanel(doc, "b", area, "(b) Fourier amplitude");
+  DrawFrame(doc, area, x, y, {}, {});
+  OpenClipped(doc, "b", area);
+  std::vector<LegendItem> legend = {{"model spectrum", "model", LegendMark::kLine}};
+  Curve(doc, x, y, r.freq, r.model_fas, "model");
+  if (!r.modulus.empty()) {
+    Curve(doc, x, y, r.bin_freq, r.modulus, "modulus");
+    legend.push_back({"final matched modulus", "modulus", LegendMark::kLine});
+  }
+  doc.CloseGroup();
+  // An omega-square spectrum rises as f^2 from low frequencies and the
+  // range spans six decades below its top, so the lower left stays free.
+  DrawLegend(doc, area, legend, LegendCorner::kBottomLeft);
+  DrawAxisNames(doc, area, "Frequency (Hz)", "Fourier amplitude (g.s)");
+  doc.CloseGroup();
+}
+
+struct Record {
+  std::string_view series;
+  std::string_view name;  // axis name with unit
+  std::string_view unit;
+  std::span<const float> values;
+  float peak;  // as written in the file
+};
+
+void HistoryStrip(SvgDocument& doc, const Record& rec, float DT, const PlotArea& area, bool bottom,
+                  int index) {
+  const double duration = static_cast<double>(rec.values.size()) * static_cast<double>(DT);
+  float largest = 0.0f;
+  for (const float v : rec.values) largest = std::max(largest, std::fabs(v));
+  const double top = RoundUp(static_cast<double>(largest));
+  const Axis x = Axis::Linear({0.0, duration}, area.x, area.x + area.width);
+  const Axis y = Axis::Linear({-top, top}, area.y + area.height, area.y);
+  LinearTicks x_ticks = ChooseLinearTicks({0.0, duration}, 10);
+  x_ticks.labelled = bottom;
+  DrawFrame(doc, area, x, y, x_ticks, ChooseLinearTicks({-top, top}, 4));
+  OpenClipped(doc, std::string("c").append(std::to_string(index)), area);
+  std::vector<SvgPoint> points;
+  for (const int32_t j : ColumnExtrema(rec.values, kHistoryColumns)) {
+    const double t = j * static_cast<double>(DT);
+    points.push_back(
+        {x.Map(t), y.Map(static_cast<double>(rec.values[static_cast<std::size_t>(j)]))});
+  }
+  doc.Polyline(points, "curve history", {{"data-series", std::string(rec.series)}});
+  doc.CloseGroup();
+  const int32_t at = PeakIndex(rec.values);
+  if (at >= 0) {
+    const double t = at * static_cast<double>(DT);
+    doc.Circle(x.Map(t), y.Map(rec.values[static_cast<std::size_t>(at)]), 4.0, "peak");
+    std::string label = Format("peak %.4f ", static_cast<double>(rec.peak));
+    label += rec.unit;
+    label += Format(" at %.3f s", t);
+    doc.Text(area.x + area.width - 8.0, area.y + 16.0, label, SvgAnchor::kEnd, "peaklabel");
+  }
+  doc.Text(area.x - 58.0, area.y + area.height / 2.0, rec.name, SvgAnchor::kMiddle, "axisname",
+           -90.0);
+}
+
+void PanelHistories(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
+  std::vector<Record> records = {{"acceleration", "Acceleration (g)", "g", r.acc, r.PKA}};
+  if (!r.vel.empty()) records.push_back({"velocity", "Velocity (cm/s)", "cm/s", r.vel, r.PKV});
+  if (!r.dis.empty()) {
+    records.push_back({"displacement", "Displacement (cm)", "cm", r.dis, r.PKD});
+  }
+  OpenPanel(doc, "c", area, "(c) Records written");
+  constexpr double kGap = 22.0;
+  const double n = static_cast<double>(records.size());
+  const double strip = (area.height - 30.0 - kGap * (n - 1.0)) / n;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const PlotArea a{area.x, area.y + static_cast<double>(k) * (strip + kGap), area.width, strip};
+    HistoryStrip(doc, records[k], r.DT, a, k + 1 == records.size(), static_cast<int>(k));
+  }
+  doc.Text(area.x + area.width / 2.0, area.y + area.height + 10.0, "Time (s)", SvgAnchor::kMiddle,
+           "axisname");
+  doc.CloseGroup();
+}
+
+void PassPlot(SvgDocument& doc, std::span<const float> values, std::string_view series,
+              std::string_view y_name, const PlotArea& area) {
+  const double n = static_cast<double>(values.size());
+  float largest = 0.0f;
+  for (const float v : values) largest = std::max(largest, v);
+  const AxisRange yr{0.0, RoundUp(1.15 * static_cast<double>(largest))};
+  const Axis x = Axis::Linear({-0.5, n - 0.5}, area.x, area.x + area.width);
+  const Axis y = Axis::Linear(yr, area.y + area.height, area.y);
+  LinearTicks x_ticks = ChooseLinearTicks({0.0, std::max(1.0, n - 1.0)}, 10);
+  x_ticks.decimals = 0;
+  std::erase_if(x_ticks.values, [&](double v) { return v > n - 1.0 || v != std::floor(v); });
+  DrawFrame(doc, area, x, y, x_ticks, ChooseLinearTicks(yr, 4));
+  std::vector<float> pass(values.size());
+  for (std::size_t k = 0; k < pass.size(); ++k) pass[k] = static_cast<float>(k);
+  Curve(doc, x, y, pass, values, series);
+  for (std::size_t k = 0; k < pass.size(); ++k) {
+    doc.Circle(x.Map(pass[k]), y.Map(values[k]), 3.5, "dot " + std::string(series));
+  }
+  DrawAxisNames(doc, area, "Random-vibration pass", y_name);
+}
+
+void PanelPasses(SvgDocument& doc, const RunResults& r, const PlotArea& pga, const PlotArea& pgv) {
+  std::vector<float> a, v;
+  for (const PEAKS& p : r.passes) {
+    a.push_back(p.AMAX);
+    v.push_back(p.VMAX);
+  }
+  OpenPanel(doc, "d", pga, "(d) Peak ground motion by random-vibration pass");
+  PassPlot(doc, a, "pga", "PGA (g)", pga);
+  PassPlot(doc, v, "pgv", "PGV (cm/s)", pgv);
+  doc.CloseGroup();
+}
+
+std::string Subheading(const RunResults& r) {
+  std::string text = Format("MW %.2f, hypocentral distance %.1f km", r.MW, r.R) +
+                     Format(", stress drop %g bar", r.DSIGMA);
+  if (r.synthesis) {
+    text += "; seed " + r.seed.substr(r.seed.find_last_of('/') + 1);
+  } else {
+    text += "; random-vibration estimates only";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PlotSvg(const RunResults& r) {
+  const bool histories = r.synthesis && !r.acc.empty();
+  const Layout layout = PageLayout(histories);
+  SvgDocument doc(kPlotWidth, layout.height);
+  doc.Title(r.base + ": " + r.title);
+  doc.StyleSheet(kStyle);
+  doc.Text(40.0, 34.0, r.base + ": " + r.title, SvgAnchor::kStart, "heading");
+  doc.Text(40.0, 56.0, Subheading(r), SvgAnchor::kStart, "subheading");
+  PanelSpectra(doc, r, layout.spectra);
+  PanelFourier(doc, r, layout.fourier);
+  if (histories) PanelHistories(doc, r, layout.histories);
+  PanelPasses(doc, r, layout.pga, layout.pgv);
+  return doc.Finish();
+}
+
+void WritePlot(const std::string& path, const RunResults& results) {
+  const std::string text = PlotSvg(results);
+  OutputFile file = OutputFile::CreateNew(path);
+  file.WriteText(text);
+  file.Close();
+}
+
+}  // namespace rvtmatch

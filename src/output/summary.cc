@@ -1,0 +1,125 @@
+#include "output/summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+namespace rvtmatch {
+namespace {
+
+std::string Printf(const char* format, double a, double b = 0.0, double c = 0.0) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, format, a, b, c);
+  return buffer;
+}
+
+std::string Item(std::string_view name, std::string_view value) {
+  std::string line = "  ";
+  line += name;
+  line.append(name.size() < 14 ? 14 - name.size() : 1, ' ');
+  line += value;
+  line += '\n';
+  return line;
+}
+
+std::string ScenarioText(const RunResults& r) {
+  return Printf("MW %.2f, hypocentral distance %.2f km, stress drop %.1f bar", r.MW, r.R, r.DSIGMA);
+}
+
+std::string PeaksText(const RunResults& r) {
+  if (!r.synthesis) {
+    const PEAKS last = r.passes.empty() ? PEAKS{} : r.passes.back();
+    return Printf("no time histories; random-vibration estimates PGA %.4f g, PGV %.4f cm/s",
+                  last.AMAX, last.VMAX);
+  }
+  std::string text = Printf("PGA %.4f g", r.PKA);
+  text += r.vel.empty() ? ", PGV not written" : Printf(", PGV %.4f cm/s", r.PKV);
+  text += r.dis.empty() ? ", PGD not written" : Printf(", PGD %.4f cm", r.PKD);
+  return text;
+}
+
+std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindow& w) {
+  if (!r.has_target) return "no design spectrum was read";
+  if (!r.synthesis) return "no time-domain spectrum (no synthesis)";
+  if (s.count == 0) {
+    return Printf("no listed oscillator with a design value from %g to %g Hz", w.lo_hz, w.hi_hz);
+  }
+  const char* name = r.kind == SpectrumKind::kSa ? "SA" : "SV";
+  std::string text = "time-domain " + std::string(name) + " / target over " +
+                     std::to_string(s.count) + " oscillators from " +
+                     Printf("%.4g to %.4g Hz:\n", s.first_hz, s.last_hz);
+  text += std::string(16, ' ') +
+          Printf("smallest %.4f, largest %.4f, mean %.4f; ", s.min, s.max, s.mean);
+  text += std::to_string(s.below + s.above) + Printf(" outside %g to %g ", w.band_lo, w.band_hi) +
+          "(" + std::to_string(s.below) + " below, " + std::to_string(s.above) + " above)";
+  if (s.undefined > 0) {
+    text += "; " + std::to_string(s.undefined) + " without a design value";
+  }
+  return text;
+}
+
+std::string FilesText(const RunResults& r) {
+  std::string text;
+  for (const std::string& f : r.files) {
+    if (!text.empty()) text += ' ';
+    text += f;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<float> SpectralRatios(std::span<const float> value, std::span<const float> target) {
+  const std::size_t n = std::min(value.size(), target.size());
+  std::vector<float> ratio(n, std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (target[i] != 0.0f) ratio[i] = value[i] / target[i];
+  }
+  return ratio;
+}
+
+MatchStats MatchStatistics(std::span<const float> freq, std::span<const float> ratio,
+                           const MatchWindow& window) {
+  MatchStats s;
+  double sum = 0.0;
+  const std::size_t n = std::min(freq.size(), ratio.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (freq[i] < window.lo_hz || freq[i] > window.hi_hz) continue;
+    const float q = ratio[i];
+    if (std::isnan(q)) {
+      ++s.undefined;
+      continue;
+    }
+    if (s.count == 0) {
+      s.first_hz = freq[i];
+      s.last_hz = freq[i];
+      s.min = q;
+      s.max = q;
+    }
+    s.first_hz = std::min(s.first_hz, freq[i]);
+    s.last_hz = std::max(s.last_hz, freq[i]);
+    s.min = std::min(s.min, q);
+    s.max = std::max(s.max, q);
+    sum += static_cast<double>(q);
+    if (q < window.band_lo) ++s.below;
+    if (q > window.band_hi) ++s.above;
+    ++s.count;
+  }
+  if (s.count > 0) s.mean = sum / s.count;
+  return s;
+}
+
+std::string SummaryText(const RunResults& results, const MatchStats& stats,
+                        const MatchWindow& window) {
+  std::string text = "Summary of the run: " + results.title + "\n";
+  text += Item("scenario", ScenarioText(results));
+  text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
+  text += Item("output peaks", PeaksText(results));
+  text += Item("match", MatchText(results, stats, window));
+  text += Item("files", FilesText(results));
+  return text;
+}
+
+}  // namespace rvtmatch

@@ -1,0 +1,60 @@
+// What a finished run shows to the outputs asked for by options (the plot,
+// the CSV tables and the run summary), gathered in one place so that those
+// writers read plain values and never the run's data blocks.
+//
+// The oscillator arrays hold list entries 3..NFREQ (the peak ground motion
+// entries 1 and 2 are left out), one value per listed oscillator, in list
+// order. The spectrum shown is the one the design spectrum is given as:
+// SA in g, or pseudo velocity SV in cm/s when the design spectrum was read as
+// SV; SA when no design spectrum was read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+
+namespace rvtmatch {
+
+enum class SpectrumKind { kSa, kSv };
+
+struct RunResults {
+  std::string title;               // TITLE1 without its trailing blanks
+  std::string base;                // BASE of the output family, e.g. "EX65"
+  std::vector<std::string> files;  // files written, report first, in order
+
+  // Scenario.
+  float MW = 0.0f;
+  float R = 0.0f;           // hypocentral distance, km
+  float DSIGMA = 0.0f;      // stress drop, bar
+  float DAMP = 0.0f;        // oscillator damping, fraction
+  std::string seed;         // seed file read; empty without synthesis
+  bool synthesis = false;   // KEY5 != 0: time histories were made
+  bool has_target = false;  // a design spectrum was read
+
+  // Oscillators.
+  SpectrumKind kind = SpectrumKind::kSa;
+  std::vector<float> freq;       // Hz
+  std::vector<float> period;     // s
+  std::vector<float> target;     // design spectrum; empty without one
+  std::vector<float> rvt;        // random-vibration spectrum after the last pass
+  std::vector<float> td;         // spectrum of the acceleration written; empty without synthesis
+  std::vector<float> ratio;      // td / target; NaN where undefined; empty without both
+  std::vector<float> fas;        // Fourier amplitude as in the last spectral listing, g.s
+  std::vector<float> model_fas;  // model Fourier amplitude before any correction, g.s
+
+  std::vector<PEAKS> passes;  // peak ground motion of each random-vibration pass
+
+  // Transform bins of the last synthesis; empty without synthesis.
+  std::vector<float> bin_freq;  // Hz
+  std::vector<float> modulus;   // final matched Fourier modulus, g.s
+
+  // Records written, NPT samples at DT s; a record not written is empty.
+  float DT = 0.0f;
+  std::vector<float> acc;                    // g
+  std::vector<float> vel;                    // cm/s
+  std::vector<float> dis;                    // cm
+  float PKA = 0.0f, PKV = 0.0f, PKD = 0.0f;  // their peaks as written (g, cm/s, cm)
+};
+
+}  // namespace rvtmatch

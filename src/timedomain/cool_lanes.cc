@@ -1,0 +1,56 @@
+#include "timedomain/cool_lanes.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+// Every helper below is inlined into its level's stage loops, so no vector
+// crosses a call boundary and the warning about the calling convention of
+// wide vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace rvtmatch {
+namespace {
+
+namespace portable {
+typedef float Vec __attribute__((vector_size(16)));
+#include "timedomain/cool_stages.inc"
+}  // namespace portable
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+typedef float Vec __attribute__((vector_size(32)));
+#include "timedomain/cool_stages.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+typedef float Vec __attribute__((vector_size(64)));
+#include "timedomain/cool_stages.inc"
+}  // namespace avx512
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void RunCoolStages(SimdLevel level, int32_t N, const float WRD[], const float WIS[], float X[]) {
+  switch (level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    case SimdLevel::kAvx512:
+      avx512::RunStages(N, WRD, WIS, X);
+      return;
+    case SimdLevel::kAvx2:
+      avx2::RunStages(N, WRD, WIS, X);
+      return;
+#endif
+    default:
+      portable::RunStages(N, WRD, WIS, X);
+      return;
+  }
+}
+
+}  // namespace rvtmatch

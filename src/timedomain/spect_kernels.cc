@@ -1,0 +1,62 @@
+#include "timedomain/spect_kernels.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "timedomain/oscillator_step.h"
+
+// The recurrence templates of oscillator_step.h are forced inline into each
+// level's kernel, so no vector crosses a call boundary and the warning about
+// the calling convention of wide vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace rvtmatch {
+namespace {
+
+// One copy of the kernel per level, each compiled for its instruction set:
+// GCC vector types give element-wise IEEE arithmetic, one instruction per
+// operation at that level.
+namespace portable {
+typedef float Vec __attribute__((vector_size(16)));
+#include "timedomain/spect_lane_batch.inc"
+}  // namespace portable
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+typedef float Vec __attribute__((vector_size(32)));
+#include "timedomain/spect_lane_batch.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+typedef float Vec __attribute__((vector_size(64)));
+#include "timedomain/spect_lane_batch.inc"
+}  // namespace avx512
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void RunLaneBatch(SimdLevel level, const float ACC[], int32_t NS1, LaneUnit* const units[],
+                  int32_t count) {
+  switch (level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    case SimdLevel::kAvx512:
+      avx512::RunBatch(ACC, NS1, units, count);
+      return;
+    case SimdLevel::kAvx2:
+      avx2::RunBatch(ACC, NS1, units, count);
+      return;
+#endif
+    default:
+      portable::RunBatch(ACC, NS1, units, count);
+      return;
+  }
+}
+
+}  // namespace rvtmatch

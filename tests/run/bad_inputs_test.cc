@@ -1,0 +1,225 @@
+// Bad inputs, run as a user would run them: each stops the program with one
+// message on standard error that names the file, the record or line, and
+// what was wrong; the exit status is 1; no input file and no file that was
+// there before the run is changed, and no data file appears that the run
+// had no right to make.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_helpers.h"
+
+namespace rvtmatch::testing {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr const char* kHead =
+    "M6.0 TEST SCENARIO\n"
+    "T1\n"
+    "100.0 2.7 18.0 10.0 3.5\n"
+    "150.0 1.0 0.6 6.0\n"
+    "5.0 15.0 4 0.03\n";
+
+constexpr const char* kFreq = "     0.020\n     0.050\n     1.000\n    10.000\n";
+
+// A deck that runs without synthesis (KEY5 = 0).
+std::string GoodDeck() { return std::string(kHead) + "0 0 0 0 0 3\n"; }
+
+// Deck head with record 3 replaced.
+std::string WithRecord3(const std::string& record) {
+  return "M6.0 TEST SCENARIO\nT1\n" + record + "\n150.0 1.0 0.6 6.0\n5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
+}
+
+// A deck that synthesises from the 16-sample seed "s.dat": record 11 as
+// given, then the factors, the iteration counts and `rest`.
+std::string SeedDeck(const std::string& record11, const std::string& rest = "0 0\n0.0 0 0.0 0\n") {
+  return std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n" + record11 + "\n0.0 0.0 0.0\n" + rest;
+}
+
+constexpr const char* kSeed =
+    "SIXTEEN SAMPLES\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
+
+std::string Repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+// One row of the table: the input and what the run must answer. The three
+// parts every message must hold are the file, the record or line (empty
+// for a file that cannot be opened at all), and what was wrong.
+struct BadInput {
+  BadInput(const char* name, std::string deck, std::string file, std::string where, std::string what)
+      : name(name), deck(std::move(deck)), file(std::move(file)), where(std::move(where)),
+        what(std::move(what)) {}
+  BadInput& Freq(std::string text) { freq = std::move(text); return *this; }
+  BadInput& Files(std::map<std::string, std::string> f) { files = std::move(f); return *this; }
+  BadInput& Folders(std::vector<std::string> f) { folders = std::move(f); return *this; }
+  BadInput& ReportHolds(std::string text) { report_holds = std::move(text); return *this; }
+  BadInput& Absent(std::vector<std::string> names) { absent = std::move(names); return *this; }
+  BadInput& Args(std::vector<std::string> a) { args = std::move(a); return *this; }
+  BadInput& DenyReadingDeck() { deny_reading_deck = true; return *this; }
+
+  const char* name;
+  std::string deck;
+  std::string file;
+  std::string where;
+  std::string what;
+  std::string freq = kFreq;
+  // Further files put in the folder before the run (inputs and files that
+  // happen to carry an output's name); all must be unchanged after it.
+  std::map<std::string, std::string> files;
+  // Folders put in the folder before the run, where a file is expected.
+  std::vector<std::string> folders;
+  // Text the report must hold: what was written before the failure stays.
+  std::string report_holds;
+  // Names that must not exist after the run.
+  std::vector<std::string> absent = {"T1.R00"};
+  std::vector<std::string> args = {"deck.dat", "report.txt", "freq.dat"};
+  bool deny_reading_deck = false;
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BadInput> Cases() {
+  const std::map<std::string, std::string> seed = {{"s.dat", kSeed}};
+  const std::string rec3 = "line 3 of deck.dat (deck record 3";
+  const std::string rec11 = "line 8 of deck.dat (deck record 11)";
+  return {
+      BadInput("empty_deck", "", "deck.dat", "deck record 1", "end of file in deck.dat, which is empty"),
+      BadInput("truncated_record", "M6\nT1\n100.0 2.7 18.0\n", "deck.dat",
+               "after line 3 of deck.dat (deck record 3", "end of file"),
+      BadInput("truncated_fixed_record", std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16\n", "deck.dat",
+               rec11, "the seed time step DT must be positive")
+          .Files(seed),
+      BadInput("letters_for_a_number", WithRecord3("100.0 x.5 18.0 10.0 3.5"), "deck.dat", rec3,
+               "unreadable number 'x.5'"),
+      BadInput("integer_key_as_real", std::string(kHead) + "0 0 1.5 0 0 3\n", "deck.dat",
+               "line 6 of deck.dat (deck record 6", "unreadable integer '1.5'"),
+      // Five null values leave the record's variables at zero: the stress
+      // drop is then refused before it could divide by zero.
+      BadInput("record_of_only_commas", WithRecord3(",,,,,"), "deck.dat", rec3,
+               "stress drop DSIGMA must be positive"),
+      BadInput("repeat_count_zero", WithRecord3("0*100.0 2.7 18.0 10.0 3.5"), "deck.dat", rec3,
+               "repeat count 0 in '0*100.0'"),
+      BadInput("repeat_count_ten_to_twelve", WithRecord3("1000000000000*5.0"), "deck.dat", rec3,
+               "repeat count out of range in '1000000000000*5.0'"),
+      BadInput("line_of_100000_digits", WithRecord3(std::string(100000, '7')), "deck.dat", rec3,
+               "out of range"),
+      BadInput("frequency_file_of_351_lines", GoodDeck(), "freq.dat", "line 351", "more than 350 frequencies")
+          .Freq(Repeated("     1.000\n", 351)),
+      BadInput("namp_40000", std::string(kHead) + "0 1 0 0 0 3\n40000\n", "deck.dat",
+               "line 7 of deck.dat (deck record 9)", "more than 32769 amplification pairs (NAMP = 40000)"),
+      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"), "deck.dat",
+               "line 11 of deck.dat (deck record 14)", "the design spectrum has 304 points, more than 303")
+          .Files(seed),
+      BadInput("seed_format_unbalanced", SeedDeck("   16    1     0.010(8F9.6"), "deck.dat", rec11,
+               "missing ')'")
+          .Files(seed),
+      BadInput("seed_format_zero_width", SeedDeck("   16    1     0.010(8F0.6)"), "deck.dat", rec11,
+               "zero width in F0")
+          .Files(seed),
+      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"), "deck.dat",
+               rec11, "repeat count too large (at most 100000)")
+          .Files(seed),
+      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"), "s.dat",
+               "after line 3 of s.dat", "end of file")
+          .Files(seed),
+      BadInput("report_exists", GoodDeck(), "report.txt", "", "output file 'report.txt' already exists")
+          .Files({{"report.txt", "keep me\n"}}),
+      BadInput("data_file_exists", GoodDeck(), "T1.R00", "", "output file 'T1.R00' already exists")
+          .Files({{"T1.R00", "keep me too\n"}})
+          .ReportHolds("*** KEY5 AND KEY6 = 0 : NO SYNTHETIC ACCELERATION")
+          .Absent({}),
+      BadInput("missing_deck", GoodDeck(), "nodeck.dat", "", "input file 'nodeck.dat' does not exist")
+          .Absent({"report.txt", "T1.R00"})
+          .Args({"nodeck.dat", "report.txt", "freq.dat"}),
+      BadInput("directory_as_deck", GoodDeck(), "decks", "", "'decks' is a directory, not a file")
+          .Folders({"decks"})
+          .Absent({"report.txt", "T1.R00"})
+          .Args({"decks", "report.txt", "freq.dat"}),
+      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat", "deck record 10 in deck.dat",
+               "is a directory, not a file")
+          .Folders({"s.dat"}),
+      BadInput("directory_as_report", GoodDeck(), "out", "", "output file 'out' already exists")
+          .Folders({"out"})
+          .Args({"deck.dat", "out", "freq.dat"}),
+      BadInput("unreadable_deck", GoodDeck(), "deck.dat", "", "cannot open input file 'deck.dat': Permission denied")
+          .Absent({"report.txt", "T1.R00"})
+          .DenyReadingDeck(),
+  };
+}
+
+// Runs the program as the unprivileged user `nobody` (for a file the
+// superuser could read whatever its permissions say).
+RunResult RunAsNobody(const fs::path& dir, const std::vector<std::string>& args) {
+  fs::permissions(dir, fs::perms::all);
+  std::string command = "cd '" + dir.string() + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                        std::string(RVTMATCH_BINARY) + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " < /dev/null > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  RunResult r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = ReadFile(dir / ".stderr");
+  return r;
+}
+
+class BadInputRun : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputRun, StopsWithOneMessageNamingFileRecordAndFaultAndChangesNoFile) {
+  const BadInput& c = GetParam();
+  const bool superuser = ::geteuid() == 0;
+  if (c.deny_reading_deck && superuser && std::system("command -v setpriv > /dev/null") != 0) {
+    GTEST_SKIP() << "running as root without setpriv: no way to deny a read";
+  }
+  ScratchDir dir(c.name);
+  std::map<std::string, std::string> inputs = c.files;
+  inputs["deck.dat"] = c.deck;
+  inputs["freq.dat"] = c.freq;
+  for (const std::string& folder : c.folders) {
+    inputs.erase(folder);
+    fs::create_directory(dir.path() / folder);
+  }
+  for (const auto& [name, text] : inputs) WriteFile(dir.path() / name, text);
+  if (c.deny_reading_deck) fs::permissions(dir.path() / "deck.dat", fs::perms::none);
+
+  const RunResult r = c.deny_reading_deck && superuser ? RunAsNobody(dir.path(), c.args)
+                                                       : RunProgram(dir.path(), c.args);
+  if (c.deny_reading_deck) fs::permissions(dir.path() / "deck.dat", fs::perms::owner_read);
+
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_LT(r.err.size(), 400u) << "a long value must be cut in the message";
+  EXPECT_THAT(r.err, HasSubstr(c.file)) << "the message names the file";
+  EXPECT_THAT(r.err, HasSubstr(c.where)) << "the message names the record or line";
+  EXPECT_THAT(r.err, HasSubstr(c.what)) << "the message says what was wrong";
+  for (const auto& [name, text] : inputs) {
+    EXPECT_EQ(ReadFile(dir.path() / name), text) << name << " was changed";
+  }
+  for (const std::string& folder : c.folders) EXPECT_TRUE(fs::is_directory(dir.path() / folder));
+  if (!c.report_holds.empty()) {
+    EXPECT_THAT(ReadFile(dir.path() / "report.txt"), HasSubstr(c.report_holds));
+  }
+  for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace rvtmatch::testing

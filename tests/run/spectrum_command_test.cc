@@ -1,0 +1,233 @@
+// The `spectrum` command as a user runs it: a PEER record or plain numbers
+// in, CSV out, and one clear message for each kind of bad input.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_helpers.h"
+
+namespace rvtmatch::testing {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr const char* kHeader = "frequency_hz,period_s,psa_g,psv_cm_per_s,sd_cm";
+constexpr const char* kPeerFile = "RSN8884_14383980_13873090.AT2";
+constexpr double kPi = 3.141592653589793;
+
+using Row = std::vector<double>;
+
+// The data rows of the CSV; every line must end in CRLF.
+std::vector<Row> CsvRows(const std::string& csv) {
+  std::vector<Row> rows;
+  std::istringstream lines(csv);
+  std::string line;
+  bool header = true;
+  while (std::getline(lines, line)) {
+    EXPECT_FALSE(line.empty()) << "empty line";
+    EXPECT_EQ(line.back(), '\r') << line;
+    line.pop_back();
+    if (header) {
+      EXPECT_EQ(line, kHeader);
+      header = false;
+      continue;
+    }
+    Row row;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
+    EXPECT_EQ(row.size(), 5u) << line;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+fs::path PeerPath() { return SharedDir() / "peer" / kPeerFile; }
+
+// The published PSA of kPeerFile at the given periods.
+std::vector<double> PublishedPsa(const std::vector<double>& periods) {
+  std::ifstream in(SharedDir() / "peer" / "psa_5pct.tsv");
+  std::vector<double> psa(periods.size(), -1.0);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string rsn, file;
+    double period = 0.0, value = 0.0;
+    if (line[0] == '#' || !(fields >> rsn >> file >> period >> value) || file != kPeerFile)
+      continue;
+    for (size_t i = 0; i < periods.size(); ++i) {
+      if (period == periods[i]) psa[i] = value;
+    }
+  }
+  return psa;
+}
+
+TEST(SpectrumCommand, PeerRecordAtGivenPeriodsMatchesThePublishedSpectrum) {
+  // The exact double-precision oscillator agrees with the published values
+  // to 7.3e-5 at worst (see the kernel's test); 9 printed digits add 5e-9.
+  constexpr double kPublishedRel = 1e-4;
+  constexpr double kPrintedRel = 1e-8;
+  ScratchDir dir("spectrum-peer");
+  const std::vector<double> periods = {0.01, 0.1, 0.3, 1.0, 4.0, 20.0};
+  WriteFile(dir.path() / "periods.txt", "0.01\n0.1\n\n0.3\n1.0\n4.0\n20.0\n");
+  const RunResult r =
+      RunProgram(dir.path(), {"spectrum", PeerPath().string(), "--periods", "periods.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<Row> rows = CsvRows(r.out);
+  ASSERT_EQ(rows.size(), periods.size());
+  const std::vector<double> published = PublishedPsa(periods);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const double f = rows[i][0], T = rows[i][1], psa = rows[i][2], psv = rows[i][3],
+                 sd = rows[i][4];
+    EXPECT_NEAR(T / periods[i], 1.0, kPrintedRel);
+    EXPECT_NEAR(f * T, 1.0, kPrintedRel);
+    EXPECT_NEAR(psa / published[i], 1.0, kPublishedRel) << "T = " << periods[i];
+    const double w = 2.0 * kPi * f;
+    EXPECT_NEAR(psv / (w * sd), 1.0, kPrintedRel) << "PSV = ω·SD";
+    EXPECT_NEAR(psa / (w * w * sd / 981.0), 1.0, kPrintedRel) << "PSA = ω²·SD (g)";
+  }
+}
+
+TEST(SpectrumCommand, PlainNumbersWithTheirStepGiveTheSameCsvAsThePeerRecord) {
+  // The PEER samples rewritten as plain numbers, three to a line, and the
+  // PEER header put back in front of the same text: both must read the same
+  // numbers and print the same bytes.
+  ScratchDir dir("spectrum-plain");
+  std::ifstream peer(PeerPath());
+  std::string line, head, plain;
+  for (int i = 0; i < 4; ++i) {
+    std::getline(peer, line);
+    head += line + "\n";
+  }
+  int count = 0;
+  for (double a = 0.0; peer >> a;) plain += std::to_string(a) + (++count % 3 ? " " : "\n");
+  WriteFile(dir.path() / "plain.txt", plain);
+  WriteFile(dir.path() / "peer.AT2", head + plain);
+  const RunResult from_peer = RunProgram(dir.path(), {"spectrum", "peer.AT2"});
+  const RunResult from_plain = RunProgram(dir.path(), {"spectrum", "plain.txt", "--dt", "0.005"});
+  ASSERT_EQ(from_peer.status, 0) << from_peer.err;
+  ASSERT_EQ(from_plain.status, 0) << from_plain.err;
+  EXPECT_EQ(from_plain.out, from_peer.out);
+  const std::vector<Row> rows = CsvRows(from_plain.out);
+  ASSERT_EQ(rows.size(), 100u) << "default: 100 frequencies";
+  EXPECT_DOUBLE_EQ(rows.front()[0], 0.1);
+  EXPECT_NEAR(rows.back()[0], 100.0, 1e-12);
+  EXPECT_NEAR(rows[33][0], 1.0, 1e-12) << "log-spaced: a third of the way is 1 Hz";
+}
+
+TEST(SpectrumCommand, DampingInPercentGivesTheClosedFormOvershootOfAStep) {
+  // A constant 0.3 g from rest: PSA = 0.3·(1 + exp(−πξ/sqrt(1 − ξ²))), the
+  // first overshoot at half a damped period, here 25 steps of 0.01 s.
+  constexpr double kPrintedRel = 1e-8;
+  ScratchDir dir("spectrum-step");
+  std::string record;
+  for (int i = 0; i < 300; ++i) record += "0.3\n";
+  WriteFile(dir.path() / "step.txt", record);
+  const double xi = 0.02, root = std::sqrt(1.0 - xi * xi);
+  const double f = 1.0 / (2.0 * 0.25 * root);
+  std::ostringstream freq;
+  freq.precision(17);
+  freq << f << "\n";
+  WriteFile(dir.path() / "freqs.txt", freq.str());
+  const RunResult r = RunProgram(
+      dir.path(), {"spectrum", "step.txt", "--dt=0.01", "--damping", "2", "--freqs", "freqs.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Row> rows = CsvRows(r.out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NEAR(rows[0][2] / (0.3 * (1.0 + std::exp(-kPi * xi / root))), 1.0, kPrintedRel);
+}
+
+TEST(SpectrumCommand, OlderPeerHeaderGivesTheSameSpectrumAsTheCurrentOne) {
+  ScratchDir dir("spectrum-old-header");
+  const std::string head = "PEER STRONG MOTION DATABASE RECORD\nX\nACCELERATION IN G\n";
+  const std::string samples = "0.01 -0.02 0.05\n0.03 -0.04 0.0\n";
+  WriteFile(dir.path() / "old.AT2", head + "    6   0.0100   NPTS, DT\n" + samples);
+  WriteFile(dir.path() / "new.AT2", head + "NPTS=      6, DT=   0.0100 SEC\n" + samples);
+  const RunResult old_header = RunProgram(dir.path(), {"spectrum", "old.AT2"});
+  const RunResult new_header = RunProgram(dir.path(), {"spectrum", "new.AT2"});
+  ASSERT_EQ(old_header.status, 0) << old_header.err;
+  EXPECT_EQ(old_header.out, new_header.out);
+  EXPECT_EQ(CsvRows(old_header.out).size(), 100u);
+}
+
+struct BadCall {
+  const char* name;
+  std::optional<std::string> record_text;  // written as rec.txt when given
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+};
+
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.name; }
+
+class SpectrumCommandFailure : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(SpectrumCommandFailure, StopsWithOneMessageAndNoOutput) {
+  const BadCall& c = GetParam();
+  ScratchDir dir(c.name);
+  if (c.record_text) WriteFile(dir.path() / "rec.txt", *c.record_text);
+  WriteFile(dir.path() / "bad_freqs.txt", "1.0\n2.5\n-3\n");
+  std::vector<std::string> args = {"spectrum"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult r = RunProgram(dir.path(), args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_THAT(r.err, HasSubstr(c.message));
+  EXPECT_EQ(r.out, "");
+}
+
+const std::string kPeerHead =
+    "PEER NGA STRONG MOTION DATABASE RECORD\nX\nACCELERATION TIME SERIES IN UNITS OF G\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInputs, SpectrumCommandFailure,
+    ::testing::Values(
+        BadCall{"unreadable_sample",
+                "0.1 0.2\n0.3 O.4\n",
+                {"rec.txt", "--dt", "0.01"},
+                1,
+                "unreadable sample 'O.4' in line 2 of rec.txt"},
+        BadCall{"plain_without_dt", "0.1 0.2\n0.3 0.4\n", {"rec.txt"}, 1, "--dt"},
+        BadCall{"count_not_npts",
+                kPeerHead + "NPTS=      5, DT=   0.010 SEC\n1 2 3 4\n",
+                {"rec.txt"},
+                1,
+                "4 samples where the header gives NPTS = 5"},
+        BadCall{"peer_with_dt",
+                kPeerHead + "NPTS=      2, DT=   0.010 SEC\n1 2\n",
+                {"rec.txt", "--dt", "0.01"},
+                1,
+                "in line 4 of rec.txt"},
+        BadCall{"missing_record", std::nullopt, {"none.AT2"}, 1, "none.AT2"},
+        BadCall{"one_sample", "0.1\n", {"rec.txt", "--dt", "0.01"}, 1, "at least two"},
+        BadCall{"negative_frequency",
+                "0.1 0.2\n",
+                {"rec.txt", "--dt", "0.01", "--freqs", "bad_freqs.txt"},
+                1,
+                "in line 3 of bad_freqs.txt"},
+        BadCall{"unknown_option", "0.1 0.2\n", {"rec.txt", "--dump"}, 2, "unknown option '--dump'"},
+        BadCall{"no_record", std::nullopt, {"--dt", "0.01"}, 2, "no RECORD"},
+        BadCall{"bad_damping",
+                "0.1 0.2\n",
+                {"rec.txt", "--dt", "0.01", "--damping", "120"},
+                2,
+                "--damping"},
+        BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}));
+
+TEST(SpectrumCommand, HelpPrintsTheUsageAndTheColumns) {
+  ScratchDir dir("spectrum-help");
+  const RunResult r = RunProgram(dir.path(), {"spectrum", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("Usage: rvtmatch spectrum RECORD"));
+  EXPECT_THAT(r.out, HasSubstr(kHeader));
+}
+
+}  // namespace
+}  // namespace rvtmatch::testing

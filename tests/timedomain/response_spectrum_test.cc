@@ -1,0 +1,180 @@
+#include "timedomain/response_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "timedomain/oscillator_step.h"
+#include "timedomain/spect.h"
+
+namespace rvtmatch {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A PEER NGA-West2 .AT2 record: four header lines, the fourth
+// "NPTS=  n, DT=   dt SEC", then the samples in g.
+struct PeerRecord {
+  double dt = 0.0;
+  std::vector<double> acc;
+};
+
+PeerRecord ReadAt2(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  PeerRecord r;
+  const size_t npts_at = line.find("NPTS=");
+  const size_t dt_at = line.find("DT=");
+  const long npts = std::stol(line.substr(npts_at + 5));
+  r.dt = std::stod(line.substr(dt_at + 3));
+  double a = 0.0;
+  while (in >> a) r.acc.push_back(a);
+  EXPECT_EQ(static_cast<long>(r.acc.size()), npts) << path;
+  return r;
+}
+
+// Published 5 %-damped PSA by file: (period s, PSA g) in file order.
+std::map<std::string, std::vector<std::pair<double, double>>> PublishedPsa() {
+  std::ifstream in(std::string(RVTMATCH_SHARED_DIR) + "/peer/psa_5pct.tsv");
+  std::map<std::string, std::vector<std::pair<double, double>>> table;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string rsn, file;
+    double period = 0.0, psa = 0.0;
+    fields >> rsn >> file >> period >> psa;
+    table[file].push_back({period, psa});
+  }
+  return table;
+}
+
+TEST(ResponseSpectrum, ReproducesThePublishedSpectraOfFourRecordedComponents) {
+  // The published values carry 7 significant digits; the exact oscillator
+  // in double agrees with them to at most 7.3e-5 (at 20 s; below 1e-5 up to
+  // a few seconds). The same recurrence in single precision departs by up
+  // to 7.6 % at 20 s, so this bound tells the two apart.
+  constexpr double kPublishedRel = 1e-4;
+  const auto published = PublishedPsa();
+  ASSERT_EQ(published.size(), 4u);
+  for (const auto& [file, rows] : published) {
+    ASSERT_EQ(rows.size(), 111u) << file;
+    const PeerRecord rec = ReadAt2(std::string(RVTMATCH_SHARED_DIR) + "/peer/" + file);
+    std::vector<double> freqs;
+    for (const auto& [period, psa] : rows) freqs.push_back(1.0 / period);
+    const std::vector<ResponseSpectrumPoint> points =
+        ResponseSpectrum(rec.acc, rec.dt, 0.05, freqs);
+    ASSERT_EQ(points.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_NEAR(points[i].psa / rows[i].second, 1.0, kPublishedRel)
+          << file << " at T = " << rows[i].first << " s";
+    }
+  }
+}
+
+TEST(ResponseSpectrum, StepOfGroundAccelerationOvershootsByTheClosedForm) {
+  // A constant ground acceleration A from rest: x(t) = −A/ω²·(1 − e^{−ξωt}
+  // (cos ωd·t + ξω/ωd·sin ωd·t)), first and largest overshoot at t = π/ωd,
+  // so PSA = A·(1 + exp(−πξ/sqrt(1 − ξ²))). The damped half-periods below
+  // fall exactly on a step: 25 samples, and 7 sub-steps of dt/3 (between two
+  // samples, so only the sub-step sampling finds the peak). The integrator
+  // is exact for this input; what is left is double rounding over a few
+  // hundred steps.
+  constexpr double kDoubleRounding = 1e-12;
+  const double dt = 0.01, A = 0.3, xi = 0.05;
+  const std::vector<double> acc(400, A);
+  const double root = std::sqrt(1.0 - xi * xi);
+  struct Case {
+    double damped_half_period;  // s
+    bool sub_stepped;
+  };
+  for (const Case c : {Case{25 * dt, false}, Case{7 * dt / 3, true}}) {
+    const double T = 2.0 * c.damped_half_period * root;
+    ASSERT_EQ(T < 10.0 * dt, c.sub_stepped);
+    if (c.sub_stepped) {
+      ASSERT_EQ(SubStepCountOf(dt, T), 3);
+    }
+    const ResponseSpectrumPoint p = ResponseSpectrum(acc, dt, xi, {1.0 / T}).front();
+    const double expected = A * (1.0 + std::exp(-kPi * xi / root));
+    EXPECT_NEAR(p.psa / expected, 1.0, kDoubleRounding) << "half period " << c.damped_half_period;
+    const double w = 2.0 * kPi / T;
+    EXPECT_NEAR(p.sd / (expected / (w * w) * 981.0), 1.0, kDoubleRounding);
+    EXPECT_NEAR(p.psv / (expected / w * 981.0), 1.0, kDoubleRounding);
+    EXPECT_NEAR(p.period, T, 1e-15);
+  }
+}
+
+TEST(ResponseSpectrum, LongSineReachesTheSteadyStateAmplitude) {
+  // a_g = sin(2π·1 Hz·t) switched on by a 30 s cosine ramp, then 20 s steady:
+  // steady |x| = 1/sqrt((ω² − Ω²)² + (2ξωΩ)²). At dt = 0.002 s the
+  // linear segments lower the drive by (Ωdt)²/12 = 1.3e-5 and sampling the
+  // peak at steps misses at most (Ωdt)²/8 = 2e-5 (measured at most 2.6e-5
+  // in all); the ramp transients of these oscillators (ξω ≥ 0.6/s) have
+  // decayed. A wrong constant of the step misses by far more.
+  constexpr double kSteadyStateRel = 5e-5;
+  const double dt = 0.002, xi = 0.05, fd = 1.0;
+  const int32_t n = 25000;
+  std::vector<double> acc(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = i * dt;
+    const double env = t < 30.0 ? 0.5 - 0.5 * std::cos(kPi * t / 30.0) : 1.0;
+    acc[static_cast<size_t>(i)] = env * std::sin(2.0 * kPi * fd * t);
+  }
+  // 100 Hz is sub-stepped (T = 0.01 s < 10·dt, NSUB = 2).
+  const std::vector<double> freqs = {2.0, 5.0, 20.0, 100.0};
+  const std::vector<ResponseSpectrumPoint> points = ResponseSpectrum(acc, dt, xi, freqs);
+  const double wf = 2.0 * kPi * fd;
+  for (const ResponseSpectrumPoint& p : points) {
+    const double w = 2.0 * kPi * p.freq;
+    const double X = 1.0 / std::hypot(w * w - wf * wf, 2.0 * xi * w * wf);
+    EXPECT_NEAR(p.sd / (X * 981.0), 1.0, kSteadyStateRel) << p.freq << " Hz";
+    EXPECT_NEAR(p.psa / (w * w * X), 1.0, kSteadyStateRel) << p.freq << " Hz";
+  }
+}
+
+TEST(OscillatorPeaks, FloatInstantiationIsTheRunsSinglePrecisionIntegrator) {
+  // The template the double kernel uses, instantiated with float, must be
+  // CMPMAX/UCMPMX bit for bit, in both regimes and at the boundary.
+  const float DT = 0.01f, D = 0.05f;
+  std::mt19937 gen(8u);
+  std::normal_distribution<float> noise(0.0f, 0.1f);
+  std::vector<float> acc(700);
+  for (float& a : acc) a = noise(gen);
+  const float r = std::sqrt(1.0f - D * D);
+  for (const float f : {0.1f, 1.3f, 10.0f, 10.0f / 1.005f, 23.0f, 97.0f}) {
+    const float W = 6.2831855f * f, T = 1.0f / f;
+    const float W2 = W * W, W3 = W * W2, WD = W * r;
+    float RES[3];
+    if (T < 10.0f * DT) {
+      UCMPMX(699, DT, acc.data(), T, W, W2, W3, WD, D, RES);
+    } else {
+      CMPMAX(699, DT, acc.data(), T, W, W2, W3, WD, D, RES);
+    }
+    const OscillatorState<float> s = OscillatorPeaks(699, DT, acc.data(), T, W, D, r);
+    EXPECT_EQ(std::bit_cast<uint32_t>(s.r1), std::bit_cast<uint32_t>(RES[0])) << f << " Hz";
+    EXPECT_EQ(std::bit_cast<uint32_t>(s.r2), std::bit_cast<uint32_t>(RES[1])) << f << " Hz";
+    EXPECT_EQ(std::bit_cast<uint32_t>(s.r3), std::bit_cast<uint32_t>(RES[2])) << f << " Hz";
+  }
+}
+
+TEST(ResponseSpectrum, FewerThanTwoSamplesGiveZeros) {
+  for (const std::vector<double>& acc : {std::vector<double>{}, std::vector<double>{0.4}}) {
+    const ResponseSpectrumPoint p = ResponseSpectrum(acc, 0.01, 0.05, {2.0}).front();
+    EXPECT_EQ(p.psa, 0.0);
+    EXPECT_EQ(p.sd, 0.0);
+    EXPECT_EQ(p.freq, 2.0);
+    EXPECT_EQ(p.period, 0.5);
+  }
+}
+
+}  // namespace
+}  // namespace rvtmatch

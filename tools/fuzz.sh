@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ (clang++ with libFuzzer and the address
+# and undefined-behaviour sanitizers) and runs each one for SECONDS seconds
+# (default 60) from its committed corpus.
+#
+#   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
+#
+# A target fails on a crash, a sanitizer report, a finding of its own (a
+# property of the program that does not hold), an input that runs longer
+# than 5 s, or memory beyond 512 MB. The script then prints the report, keeps
+# the input under BUILD/fuzz-work/TARGET/artifacts/ and exits 1. To replay an
+# input: BUILD/fuzz/TARGET_fuzz FILE. Inputs that found a fault belong in
+# fuzz/regressions/TARGET/ (ctest replays them in every build).
+#
+# RVTMATCH_FUZZ_BUILD names the build folder (default build-fuzz).
+# RVTMATCH_FUZZ_NONFINITE=1 also holds whole runs of valid-looking decks to
+# writing finite numbers only (see fuzz/deck_fuzz.cc).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+[[ $# -gt 0 ]] && shift
+targets=("$@")
+[[ ${#targets[@]} -eq 0 ]] && targets=(format fixed list deck seed)
+build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
+[[ $build = /* ]] || build=$root/$build
+
+if ! command -v clang++ > /dev/null; then
+  echo "fuzz.sh: clang++ not found; the fuzz targets need clang++ with libFuzzer" >&2
+  exit 2
+fi
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRVTMATCH_FUZZ=ON -DRVTMATCH_TESTS=OFF -DRVTMATCH_BENCH=OFF > "$build/fuzz-configure.log" 2>&1 ||
+  { cat "$build/fuzz-configure.log" >&2; exit 1; }
+cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}" > "$build/fuzz-build.log" 2>&1 ||
+  { tail -40 "$build/fuzz-build.log" >&2; exit 1; }
+
+failed=()
+for t in "${targets[@]}"; do
+  work=$build/fuzz-work/$t
+  mkdir -p "$work/corpus" "$work/artifacts"
+  # Absolute paths throughout: the targets change their working folder.
+  # Standard output and error of the program are closed (-close_fd_mask=3);
+  # libFuzzer and the sanitizers still report.
+  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 \
+      -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 -dict="$root/fuzz/rvtmatch.dict" \
+      -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$t" > "$work/log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+    echo "fuzz $t: ${runs:-?} inputs in ${seconds} s, no finding"
+  else
+    echo "fuzz $t: FAILED; the report follows, the input is in $work/artifacts/" >&2
+    grep -v -E '^#[0-9]+ +(NEW|REDUCE|pulse|INITED|RELOAD)' "$work/log" | tail -60 >&2
+    failed+=("$t")
+  fi
+done
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "fuzz.sh: findings in: ${failed[*]}" >&2
+  exit 1
+fi
