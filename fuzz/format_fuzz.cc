@@ -26,9 +26,10 @@ namespace {
 
 constexpr int32_t kDefaultValues = 8;
 constexpr int32_t kMaxValues = 200;
-// Columns the statements of one input may write: keeps every input fast
-// while formats may still expand to the parser's limit in one pass.
-constexpr int64_t kMaxColumns = 10'000'000;
+// Columns the values of one input may take: keeps every input well inside
+// the time limit (a format may still expand to the parser's limit of 10^7
+// columns before its first data descriptor).
+constexpr int64_t kMaxColumns = 1'000'000;
 // Receiving length of a text read by A without a width.
 constexpr int32_t kPlainTextLength = 12;
 

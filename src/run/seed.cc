@@ -186,10 +186,12 @@ void ReadNamedSeed(LineReader& deck, OutputFile& report, MAINVARS& mv, const FRE
   tm.NPT = 1 << tm.NP2;
   tm.NPT2 = tm.NPT + 2;
   mv.DF = 1.0f / (static_cast<float>(tm.NPT) * tm.DT);
-  if (!std::isfinite(mv.DF)) {
-    // A time step so small that NPT * DT underflows leaves no frequency grid.
-    throw Failure("the seed time step DT = " + FormatE(tm.DT, 10, 4) +
-                  " s is too small: the frequency step 1 / (NPT * DT) overflows, in line " +
+  if (!(mv.DF > 0.0f && std::isfinite(mv.DF))) {
+    // A time step so small or so large that the frequency step overflows
+    // or vanishes leaves no frequency grid.
+    throw Failure("the seed time step DT = " + FormatE(tm.DT, 10, 4) + " s is too " +
+                  (mv.DF > 0.0f ? "small" : "large") + ": the frequency step 1 / (NPT * DT) " +
+                  (mv.DF > 0.0f ? "overflows" : "is zero") + ", in line " +
                   std::to_string(deck.line_number()) + " of " + deck.name() + " (deck record 11)");
   }
   mv.F1 = mv.DF;

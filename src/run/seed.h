@@ -41,8 +41,8 @@ void SetSeedDefaults(MAINVARS& mv, TMDATA& tm, FREQLIST& fl, const SPDATA& sp);
 // Reads the seed as KEY5 asks (deck records 10 and 11 for a deck-named file)
 // and writes its report lines. Built-in files are looked up in the working
 // directory first, then in each folder of catalogue_dirs in turn. A deck-
-// named seed with NPIA or DT not positive, or with DT so small that the
-// frequency step 1 / (NPT * DT) overflows, is refused.
+// named seed with NPIA or DT not positive, or with DT so small or so large
+// that the frequency step 1 / (NPT * DT) overflows or vanishes, is refused.
 void ReadSeed(LineReader& deck, OutputFile& report, const std::vector<std::string>& catalogue_dirs,
               MAINVARS& mv, const FREQLIST& fl, TMDATA& tm, SPDATA& sp);
 

@@ -174,7 +174,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
   if (velocity) {
     TIME(1, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
-         bl.THOUT.data(), mv.PKV, work);
+         bl.THOUT.data(), mv.PKV, work, ch.path);
     WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
     if (mv.FACTV != 0.0f) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
@@ -184,7 +184,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   }
   if (displacement) {
     TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
-         bl.THOUT.data(), mv.PKD, work);
+         bl.THOUT.data(), mv.PKD, work, ch.path);
     WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak("displacement");

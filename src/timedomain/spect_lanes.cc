@@ -1,6 +1,7 @@
 #include "timedomain/spect_lanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -121,35 +122,50 @@ std::vector<Share> Deal(const std::vector<LaneUnit>& units, int32_t count) {
   return shares;
 }
 
-// One thread's units in batches of kMaxBatch, in order.
-void RunShare(SimdLevel level, const float ACC[], int32_t NS1, const Share& share,
-              std::vector<LaneUnit>& units) {
-  const auto count = static_cast<int32_t>(share.units.size());
-  for (int32_t first = 0; first < count; first += kMaxBatch) {
-    LaneUnit* batch[kMaxBatch];
-    const int32_t n = std::min(kMaxBatch, count - first);
-    for (int32_t b = 0; b < n; ++b) batch[b] = &units[share.units[static_cast<size_t>(first + b)]];
-    RunLaneBatch(level, ACC, NS1, batch, n);
+// The shares cut into batches of up to kMaxBatch units, in order, and the
+// batches of the shares interleaved: each thread's first batch comes before
+// anyone's second.
+std::vector<std::vector<LaneUnit*>> Batches(const std::vector<Share>& shares,
+                                            std::vector<LaneUnit>& units) {
+  std::vector<std::vector<LaneUnit*>> batches;
+  for (size_t first = 0;; first += kMaxBatch) {
+    bool any = false;
+    for (const Share& s : shares) {
+      if (first >= s.units.size()) continue;
+      any = true;
+      std::vector<LaneUnit*>& batch = batches.emplace_back();
+      for (size_t u = first; u < std::min(first + kMaxBatch, s.units.size()); ++u) {
+        batch.push_back(&units[s.units[u]]);
+      }
+    }
+    if (!any) return batches;
   }
 }
 
-// Each unit is run by exactly one thread and written only by it. When no
-// thread can be started, the caller runs both shares.
+// Each batch is taken by exactly one thread (the next index handed out) and
+// its units are written only by that thread. A helper that starts late, or
+// not at all, leaves its batches to the caller, so a busy machine costs
+// time but never a wait for work nobody does.
 void RunUnits(SimdLevel level, bool two_threads, const float ACC[], int32_t NS1,
               std::vector<LaneUnit>& units) {
-  const std::vector<Share> shares = Deal(units, two_threads ? 2 : 1);
-  if (shares.size() == 2 && !shares[1].units.empty()) {
-    std::thread helper;
-    try {
-      helper = std::thread([&] { RunShare(level, ACC, NS1, shares[1], units); });
-    } catch (const std::system_error&) {
-      RunShare(level, ACC, NS1, shares[1], units);
+  const std::vector<std::vector<LaneUnit*>> batches =
+      Batches(Deal(units, two_threads ? 2 : 1), units);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t b = next.fetch_add(1); b < batches.size(); b = next.fetch_add(1)) {
+      RunLaneBatch(level, ACC, NS1, batches[b].data(), static_cast<int32_t>(batches[b].size()));
     }
-    RunShare(level, ACC, NS1, shares[0], units);
-    if (helper.joinable()) helper.join();
-  } else {
-    for (const Share& s : shares) RunShare(level, ACC, NS1, s, units);
+  };
+  std::thread helper;
+  if (two_threads && batches.size() > 1) {
+    try {
+      helper = std::thread(work);
+    } catch (const std::system_error&) {
+      // No second thread: the caller takes every batch.
+    }
   }
+  work();
+  if (helper.joinable()) helper.join();
 }
 
 bool WantTwoThreads(SpectThreads threads, const std::vector<LaneUnit>& units, int32_t NS1) {

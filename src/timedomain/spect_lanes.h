@@ -11,9 +11,12 @@
 // the thread whose estimated time grows least (a thread's time is its total
 // sub-steps, or the serial chain of its longest unit if that is longer), so
 // the longest chains start at once on different cores and the short units
-// fill the time beside them; each thread runs its units in batches of up to
-// kMaxBatch. A unit is written only by the thread that runs it, and the
-// peaks become PAA, PRV after both threads are done.
+// fill the time beside them. Each thread's units are cut into batches of up
+// to kMaxBatch, the batches of the two interleaved in one list, and each
+// thread takes the next batch of the list until none is left, so that a
+// helper thread that starts late leaves its work to the caller instead of
+// being waited for. A unit is written only by the thread that runs it, and
+// the peaks become PAA, PRV after both threads are done.
 //
 // `level` must be available on this processor (SimdLevelAvailable); kAuto
 // starts the second thread only when the work is large enough to pay for it.

@@ -77,6 +77,23 @@ TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepOverflows) {
   EXPECT_THAT(message, HasSubstr("in line 2 of deck.dat (deck record 11)"));
 }
 
+// fuzz/regressions/seed/time_step_too_large (found by seed_fuzz): DT of
+// 3.5E37 s made NPT * DT infinite and the frequency step zero, so every
+// transform bin stood at 0 Hz.
+TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepVanishes) {
+  ScratchDir dir("seed_dt_large");
+  const std::string seed = (dir.path() / "s.dat").string();
+  WriteFile(seed, " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n");
+  auto ctx = std::make_unique<RunContext>();
+  ctx->main.KEY5 = -1;
+  LineReader deck = LineReader::FromText("deck.dat", seed + "\n    8    0   3.51E37(8F9.6)\n");
+  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
+  SetSeedDefaults(ctx->main, ctx->tmdata, ctx->list, ctx->spdata);
+  EXPECT_THAT(
+      FailureOf([&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); }),
+      HasSubstr("s is too large: the frequency step 1 / (NPT * DT) is zero, in line 2 of deck.dat"));
+}
+
 // fuzz/regressions/deck/fmax_order_in_the_millions (found by deck_fuzz as
 // a timeout): NFMAX = 1000009 made the fmax filter multiply two million
 // times at each of the 30000 grid frequencies.
