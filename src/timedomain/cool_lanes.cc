@@ -12,6 +12,21 @@
 namespace rvtmatch {
 namespace {
 
+// A lane permutation by an index vector. GCC has it as a builtin; other
+// compilers (the fuzzing build uses clang) take it lane by lane, which moves
+// the same values.
+#if defined(__clang__)
+template <typename V, typename M>
+inline V PermuteLanes(V v, M m) {
+  V r = v;
+  for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) r[i] = v[m[i]];
+  return r;
+}
+#define RVT_PERMUTE(v, m) PermuteLanes(v, m)
+#else
+#define RVT_PERMUTE(v, m) __builtin_shuffle(v, m)
+#endif
+
 namespace portable {
 typedef float Vec __attribute__((vector_size(16)));
 #include "timedomain/cool_stages.inc"
