@@ -143,13 +143,14 @@ constexpr int32_t kMinOscillatorsForTwoParts = 16;
 // widest vector (8 doubles), so that neither part pads a vector needlessly.
 constexpr int32_t kSplitQuantum = 8;
 
-// The moments of every entry of one pass, computed in two parts: part 0 the
-// ground-motion entries and the first oscillators, part 1 the others.
+// The moments of every entry of one pass, computed in two shares: the first
+// takes the ground-motion entries and the first oscillators, the second the
+// others.
 struct PassMoments {
   const FNX* grid;
   GridFactors factors;
   int32_t NFREQ;
-  int32_t split;  // oscillators [0, split) in part 0, [split, NFREQ − 2) in part 1
+  int32_t split;  // oscillators [0, split) in the first share, the rest in the second
   OscillatorTerms osc[kMaxFreq];
   double m0[kMaxFreq], m2[kMaxFreq], m4[kMaxFreq];  // by entry, index i − 1
 };

@@ -1,8 +1,8 @@
-// Two cores for one task: part 1 runs on a helper thread that lives for the
-// whole process (started on first use, so no thread is created per call),
-// part 0 on the calling thread; the call returns when both parts are done.
-// The parts must write disjoint data; everything part 1 wrote is visible to
-// the caller on return.
+// Two cores for one task: the second share (index 1) runs on a helper thread
+// that lives for the whole process (started on first use, so no thread is
+// created per call), the first share (index 0) on the calling thread; the
+// call returns when both are done. The shares must write disjoint data;
+// everything the second share wrote is visible to the caller on return.
 #pragma once
 
 #include <cstdint>

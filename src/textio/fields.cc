@@ -54,12 +54,12 @@ bool AppendNonFinite(std::string& out, double x, int32_t w) {
 // rare precision above that goes to the heap.
 class Printed {
  public:
-  Printed(const char* spec, int32_t precision, double x) {
-    int needed = std::snprintf(small_, sizeof small_, spec, precision, x);
+  Printed(const char* pattern, int32_t precision, double x) {
+    int needed = std::snprintf(small_, sizeof small_, pattern, precision, x);
     const char* text = small_;
     if (needed >= static_cast<int>(sizeof small_)) {
       large_.resize(static_cast<size_t>(needed) + 1);
-      needed = std::snprintf(large_.data(), large_.size(), spec, precision, x);
+      needed = std::snprintf(large_.data(), large_.size(), pattern, precision, x);
       text = large_.data();
     }
     view_ = std::string_view(text, static_cast<size_t>(needed));

@@ -21,7 +21,7 @@
 //   X = AMOD(i−1)·(PHCOS(i), PHSIN(i)) · (H1·H2) / (NPT·DT·G),
 // with H1·H2 the output filter pair (FilterPairResponse: reciprocal of a
 // filter whose corner is negative) and G = (−i·TWOPI·f)^K; bin 1 is 0, bin
-// NPT+2−i the conjugate of bin i, and the Nyquist bin's imaginary part 0.
+// NPT+2−i the conjugate of bin i, and the Nyquist bin's imaginary part zero.
 // The inverse COOL (no scaling) then gives THOUT as the real parts. With
 // AMOD in g·s and K = 0, THOUT is in g; with AMOD in cm/s, K = 1 gives cm/s
 // (the negative of the single integral) and K = 2 cm (the double integral).
