@@ -1,5 +1,6 @@
 #include "output/histories.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -69,10 +70,22 @@ void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float
                           const float THOUT[]) {
   static const Format kSamples = Format::Parse(R"f((6E12.5))f");
   file.Write(Texts(kind).file_counts, {NPT, DT, peak});
-  // One write statement for the whole record: the format's reversion lays
-  // out six samples a line and leaves the remainder on the last.
-  std::vector<Value> samples(THOUT, THOUT + (NPT > 0 ? NPT : 0));
-  file.Write(kSamples, samples);
+  // The record is one write statement: the format's reversion lays out six
+  // samples a line and leaves the remainder on the last. Statements of a
+  // whole number of lines each give the same text line for line, so the
+  // samples go out in blocks of kBlock, which keeps the text of one
+  // statement small however long the record. No sample at all still writes
+  // the statement's one empty line.
+  constexpr int32_t kBlock = 6 * 170;
+  std::vector<Value> block;
+  block.reserve(kBlock);
+  int32_t first = 0;
+  do {
+    const int32_t last = std::min(NPT, first + kBlock);
+    block.assign(THOUT + first, THOUT + std::max(first, last));
+    file.Write(kSamples, block);
+    first = last;
+  } while (first < NPT);
   file.Close();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/large_block.h"
 #include "output/csv.h"
 #include "output/family.h"
 #include "output/plot.h"
@@ -215,7 +216,7 @@ int ProgramMain(int argc, char** argv) {
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
     options.keep_record = cl.plot || cl.csv || cl.summary;
-    auto ctx = std::make_unique<RunContext>();
+    LargePtr<RunContext> ctx = MakeLarge<RunContext>();
     RunRecord record;
     RunSequence(files, options, *ctx, &record);
     if (options.keep_record) {

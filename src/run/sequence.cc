@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/large_block.h"
 #include "output/family.h"
 #include "output/histories.h"
 #include "output/listings.h"
@@ -212,7 +213,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {
-    auto work = std::make_unique<TimeWork>();
+    LargePtr<TimeWork> work = MakeLarge<TimeWork>();
     TimeDomainStage(ctx, ch, *work);
     TimeHistoryOutputs(ctx, ch, *work);
   }

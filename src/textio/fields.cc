@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,19 +49,21 @@ bool AppendNonFinite(std::string& out, double x, int32_t w) {
   return true;
 }
 
-// printf of one number; a small field prints on the stack, and only the
-// rare precision above that goes to the heap.
+// One number in the C library's "%.*e" (scientific) or "%#.*f" (fixed)
+// form: std::to_chars gives the same correctly rounded digits as printf in
+// the C locale, without its overhead. A small field converts on the stack;
+// only a precision above that goes to the heap.
 class Printed {
  public:
-  Printed(const char* pattern, int32_t precision, double x) {
-    int needed = std::snprintf(small_, sizeof small_, pattern, precision, x);
+  Printed(std::chars_format form, int32_t precision, double x) {
+    std::to_chars_result r = std::to_chars(small_, small_ + sizeof small_, x, form, precision);
     const char* text = small_;
-    if (needed >= static_cast<int>(sizeof small_)) {
-      large_.resize(static_cast<size_t>(needed) + 1);
-      needed = std::snprintf(large_.data(), large_.size(), pattern, precision, x);
+    if (r.ec != std::errc()) {
+      large_.resize(static_cast<size_t>(precision) + 400);
+      r = std::to_chars(large_.data(), large_.data() + large_.size(), x, form, precision);
       text = large_.data();
     }
-    view_ = std::string_view(text, static_cast<size_t>(needed));
+    view_ = std::string_view(text, static_cast<size_t>(r.ptr - text));
   }
   std::string_view view() const { return view_; }
 
@@ -121,8 +122,9 @@ void AppendF(std::string& out, float value, int32_t w, int32_t d) {
     AppendStars(out, w);
     return;
   }
-  const Printed printed("%#.*f", d, std::fabs(x));
-  const std::string_view body = printed.view();
+  const Printed printed(std::chars_format::fixed, d, std::fabs(x));
+  std::string body(printed.view());
+  if (d == 0) body += '.';  // the point is always written
   // "0.dddd": the zero may be left out, but not when it is the only digit.
   const bool zero_optional = d > 0 && body.size() > 1 && body[0] == '0' && body[1] == '.';
   AppendSigned(out, w, std::signbit(x), zero_optional, body);
@@ -142,13 +144,16 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
     body.append(static_cast<size_t>(d), '0');
   } else {
     // "D.DDDe+XX": d significant digits; 0.DDDD needs the exponent plus one.
-    const Printed printed("%.*e", d - 1, std::fabs(x));
+    const Printed printed(std::chars_format::scientific, d - 1, std::fabs(x));
     const std::string_view sci = printed.view();
     const size_t e = sci.find('e');
     for (size_t k = 0; k < e; ++k) {
       if (sci[k] != '.') body += sci[k];
     }
-    exponent = std::atoi(sci.data() + e + 1) + 1;
+    // The exponent after 'e' has its sign; from_chars takes '-' but not '+'.
+    const size_t digits = sci[e + 1] == '+' ? e + 2 : e + 1;
+    std::from_chars(sci.data() + digits, sci.data() + sci.size(), exponent);
+    exponent += 1;
   }
   // A single-precision value never needs more than two exponent digits
   // (0.1E+39 to 0.1E-44); the three-digit form only completes the rule.
@@ -157,11 +162,12 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
     AppendStars(out, w);
     return;
   }
-  char exp_text[8];
   // Three exponent digits take the place of the letter E.
-  std::snprintf(exp_text, sizeof exp_text, magnitude <= 99 ? "E%c%02d" : "%c%03d",
-                exponent < 0 ? '-' : '+', magnitude);
-  body += exp_text;
+  if (magnitude <= 99) body += 'E';
+  body += exponent < 0 ? '-' : '+';
+  if (magnitude > 99) body += static_cast<char>('0' + magnitude / 100);
+  body += static_cast<char>('0' + magnitude / 10 % 10);
+  body += static_cast<char>('0' + magnitude % 10);
   AppendSigned(out, w, std::signbit(x), true, body);
 }
 

@@ -15,14 +15,10 @@
 namespace rvtmatch {
 namespace {
 
-// Report and data files are written in large blocks. The fuzz build asks
-// for small ones: under the address sanitizer a megabyte mapped and unmapped
-// for every file would take most of the time of each input.
-#ifdef RVTMATCH_OUTPUT_BUFFER
-constexpr size_t kBufferSize = RVTMATCH_OUTPUT_BUFFER;
-#else
-constexpr size_t kBufferSize = size_t{1} << 20;
-#endif
+// Report and data files are written in blocks of 64 KiB: few enough system
+// calls, and small enough that the memory allocator keeps one buffer in its
+// heap and hands it to the next file instead of mapping fresh pages for each.
+constexpr size_t kBufferSize = size_t{64} << 10;
 
 // A NUL inside a name is shown as \0: printed raw it would cut the message.
 std::string Quoted(const std::string& path) {

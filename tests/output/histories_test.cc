@@ -64,7 +64,8 @@ TEST(HistoryFile, SixSamplesALineWithTheRemainderLastAndNegativesTouching) {
     int32_t NPT;
     std::size_t lines;
     std::size_t last_values;
-  } cases[] = {{4096, 683, 4}, {8192, 1366, 2}, {16384, 2731, 4}, {65536, 10923, 4}};
+  } cases[] = {{0, 1, 0},         {1, 1, 1},          {1020, 170, 6},      {1021, 171, 1},
+               {4096, 683, 4},    {8192, 1366, 2},    {16384, 2731, 4},    {65536, 10923, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.NPT);
     std::vector<float> THOUT(static_cast<std::size_t>(c.NPT));
@@ -77,12 +78,17 @@ TEST(HistoryFile, SixSamplesALineWithTheRemainderLastAndNegativesTouching) {
     ASSERT_EQ(lines.size(), 3 + c.lines);
     EXPECT_EQ(lines[0], Text80("T"));
     EXPECT_EQ(lines[1], "OUTPUT ACCELERATION TIME HISTORY (G'S) : NIT =  0");
-    EXPECT_EQ(lines[2], std::string(c.NPT < 10000 ? " " : "") + std::to_string(c.NPT) +
+    const std::string count = std::to_string(c.NPT);
+    EXPECT_EQ(lines[2], std::string(5 - count.size(), ' ') + count +
                             "     DT =     0.0050 SEC  ,  AMAX =     0.5000 G");
-    EXPECT_EQ(lines[3],
-              "-0.12346E+00 0.25000E+02-0.12346E+00 0.25000E+02-0.12346E+00"
-              " 0.25000E+02");
+    if (c.NPT >= 6) {
+      EXPECT_EQ(lines[3],
+                "-0.12346E+00 0.25000E+02-0.12346E+00 0.25000E+02-0.12346E+00"
+                " 0.25000E+02");
+    }
     EXPECT_EQ(lines.back().size(), 12 * c.last_values);
+    // No line is empty or short except the last.
+    for (std::size_t n = 3; n + 1 < lines.size(); ++n) ASSERT_EQ(lines[n].size(), 72u) << n;
   }
 }
 

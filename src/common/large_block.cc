@@ -1,0 +1,52 @@
+#include "common/large_block.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace rvtmatch {
+
+#if defined(__linux__)
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+}  // namespace
+
+// An anonymous mapping one huge page longer than needed, cut down to the
+// aligned part. Anonymous mappings are zero-filled by the system.
+void* AllocateLarge(size_t bytes) {
+  const size_t size = Rounded(bytes);
+  const size_t span = size + kHugePage;
+  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const uintptr_t end = start + span;
+  if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+  void* p = reinterpret_cast<void*>(aligned);
+  // Advice only: refused (no huge pages configured), the block is still good.
+  (void)::madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
+void ReleaseLarge(void* p, size_t bytes) noexcept {
+  if (p != nullptr) ::munmap(p, Rounded(bytes));
+}
+
+#else
+
+void* AllocateLarge(size_t bytes) { return std::calloc(1, bytes); }
+
+void ReleaseLarge(void* p, size_t) noexcept { std::free(p); }
+
+#endif
+
+}  // namespace rvtmatch
