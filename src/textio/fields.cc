@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,25 @@ void AppendSigned(std::string& out, int32_t w, bool negative, bool zero_optional
   }
 }
 
+// The d significant digits of ax (finite, above zero), correctly rounded,
+// into digits[0..d−1]; returns the exponent of the form 0.DDD…·10^exponent.
+int32_t SignificantDigits(double ax, int32_t d, char* digits) {
+  // "D.DDDe±XX" (or "De±XX" for one digit): d − 1 decimals of scientific form.
+  const Printed printed(std::chars_format::scientific, d - 1, ax);
+  const std::string_view sci = printed.view();
+  digits[0] = sci[0];
+  size_t at = 1;
+  if (sci[at] == '.') {
+    std::memcpy(digits + 1, sci.data() + 2, static_cast<size_t>(d - 1));
+    at = 1 + static_cast<size_t>(d);
+  }
+  // sci[at] is 'e', then the exponent's sign and digits.
+  const bool negative = sci[at + 1] == '-';
+  int32_t exponent = 0;
+  for (size_t k = at + 2; k < sci.size(); ++k) exponent = exponent * 10 + (sci[k] - '0');
+  return (negative ? -exponent : exponent) + 1;
+}
+
 }  // namespace
 
 void AppendI(std::string& out, int32_t value, int32_t w) {
@@ -138,22 +159,23 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
     AppendStars(out, w);
     return;
   }
-  std::string body = "0.";
+  // "0." d digits, then the exponent: E and sign and two digits, or sign and
+  // three digits.
+  const size_t length = 2 + static_cast<size_t>(d) + 4;
+  char small[64];
+  std::unique_ptr<char[]> large;
+  char* body = small;
+  if (length > sizeof small) {
+    large = std::make_unique<char[]>(length);
+    body = large.get();
+  }
+  body[0] = '0';
+  body[1] = '.';
   int32_t exponent = 0;
   if (x == 0) {
-    body.append(static_cast<size_t>(d), '0');
+    std::memset(body + 2, '0', static_cast<size_t>(d));
   } else {
-    // "D.DDDe+XX": d significant digits; 0.DDDD needs the exponent plus one.
-    const Printed printed(std::chars_format::scientific, d - 1, std::fabs(x));
-    const std::string_view sci = printed.view();
-    const size_t e = sci.find('e');
-    for (size_t k = 0; k < e; ++k) {
-      if (sci[k] != '.') body += sci[k];
-    }
-    // The exponent after 'e' has its sign; from_chars takes '-' but not '+'.
-    const size_t digits = sci[e + 1] == '+' ? e + 2 : e + 1;
-    std::from_chars(sci.data() + digits, sci.data() + sci.size(), exponent);
-    exponent += 1;
+    exponent = SignificantDigits(std::fabs(x), d, body + 2);
   }
   // A single-precision value never needs more than two exponent digits
   // (0.1E+39 to 0.1E-44); the three-digit form only completes the rule.
@@ -162,13 +184,14 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
     AppendStars(out, w);
     return;
   }
+  char* e = body + 2 + d;
   // Three exponent digits take the place of the letter E.
-  if (magnitude <= 99) body += 'E';
-  body += exponent < 0 ? '-' : '+';
-  if (magnitude > 99) body += static_cast<char>('0' + magnitude / 100);
-  body += static_cast<char>('0' + magnitude / 10 % 10);
-  body += static_cast<char>('0' + magnitude % 10);
-  AppendSigned(out, w, std::signbit(x), true, body);
+  if (magnitude <= 99) *e++ = 'E';
+  *e++ = exponent < 0 ? '-' : '+';
+  if (magnitude > 99) *e++ = static_cast<char>('0' + magnitude / 100);
+  *e++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *e++ = static_cast<char>('0' + magnitude % 10);
+  AppendSigned(out, w, std::signbit(x), true, std::string_view(body, static_cast<size_t>(e - body)));
 }
 
 void AppendA(std::string& out, std::string_view text, int32_t w) {
