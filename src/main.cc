@@ -1,3 +1,7 @@
+#include "common/large_block.h"
 #include "run/program.h"
 
-int main(int argc, char** argv) { return rvtmatch::ProgramMain(argc, argv); }
+int main(int argc, char** argv) {
+  rvtmatch::KeepFreedMemory();
+  return rvtmatch::ProgramMain(argc, argv);
+}

@@ -6,8 +6,21 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace rvtmatch {
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Requests up to 32 MiB come from the heap, which keeps up to 64 MiB of
+  // freed memory; every thread shares the one heap.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 #if defined(__linux__)
 

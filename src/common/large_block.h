@@ -17,6 +17,14 @@
 
 namespace rvtmatch {
 
+// Asks the memory allocator to keep freed memory for reuse instead of giving
+// it back to the system, and to serve large requests from that pool rather
+// than from fresh mappings: a run allocates and frees buffers of a few
+// hundred kilobytes again and again, and each fresh page costs a fault.
+// Called once at program start; harmless where the allocator has no such
+// settings.
+void KeepFreedMemory();
+
 // Zeroed memory of at least `bytes`, aligned for any type; nullptr when the
 // system has none (the caller reports it). Release with ReleaseLarge.
 void* AllocateLarge(size_t bytes);

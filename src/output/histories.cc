@@ -1,9 +1,13 @@
 #include "output/histories.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/two_part.h"
 #include "output/pages.h"
 #include "textio/format.h"
 
@@ -45,6 +49,51 @@ const HistoryTexts& Texts(HistoryKind kind) {
   return kDisplacement;
 }
 
+// The samples THOUT(first+1 .. last) as lines of six (6E12.5), appended to
+// text. The record is one write statement: the format's reversion lays out
+// six samples a line and leaves the remainder on the last. Statements of a
+// whole number of lines each give the same text line for line, so the
+// samples are laid out in blocks of kBlock; the caller may cut a record into
+// pieces the same way, at a multiple of six. No sample at all still writes
+// the statement's one empty line.
+void AppendSampleLines(std::string& text, const float THOUT[], int32_t first, int32_t last) {
+  static const Format kSamples = Format::Parse(R"f((6E12.5))f");
+  constexpr int32_t kBlock = 6 * 170;
+  std::vector<Value> block;
+  block.reserve(kBlock);
+  const auto samples = static_cast<size_t>(std::max(last - first, 0));
+  text.reserve(text.size() + samples * 12 + samples / 6 + 1);
+  do {
+    const int32_t end = std::min(last, first + kBlock);
+    block.assign(THOUT + first, THOUT + std::max(first, end));
+    AppendStatement(text, kSamples, block);
+    first = end;
+  } while (first < last);
+}
+
+// Records this long are laid out in two halves on two cores.
+constexpr int32_t kSplitSamples = 4096;
+
+struct SplitSamples {
+  const float* THOUT;
+  int32_t bounds[3];  // half p holds samples bounds[p] .. bounds[p + 1] − 1
+  std::string text[2];
+  std::exception_ptr failure[2];
+};
+
+void LayOutHalf(void* context, int32_t part) {
+  SplitSamples& s = *static_cast<SplitSamples*>(context);
+  try {
+    // Built in a string of this thread's own: the two strings side by side
+    // in the shared block would share a cache line that both threads write.
+    std::string text;
+    AppendSampleLines(text, s.THOUT, s.bounds[part], s.bounds[part + 1]);
+    s.text[part] = std::move(text);
+  } catch (...) {
+    s.failure[part] = std::current_exception();
+  }
+}
+
 }  // namespace
 
 void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1) {
@@ -68,24 +117,20 @@ void WriteHistoryReportBlock(OutputFile& report, HistoryKind kind, const std::st
 
 void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float DT, float peak,
                           const float THOUT[]) {
-  static const Format kSamples = Format::Parse(R"f((6E12.5))f");
   file.Write(Texts(kind).file_counts, {NPT, DT, peak});
-  // The record is one write statement: the format's reversion lays out six
-  // samples a line and leaves the remainder on the last. Statements of a
-  // whole number of lines each give the same text line for line, so the
-  // samples go out in blocks of kBlock, which keeps the text of one
-  // statement small however long the record. No sample at all still writes
-  // the statement's one empty line.
-  constexpr int32_t kBlock = 6 * 170;
-  std::vector<Value> block;
-  block.reserve(kBlock);
-  int32_t first = 0;
-  do {
-    const int32_t last = std::min(NPT, first + kBlock);
-    block.assign(THOUT + first, THOUT + std::max(first, last));
-    file.Write(kSamples, block);
-    first = last;
-  } while (first < NPT);
+  if (NPT < kSplitSamples) {
+    std::string text;
+    AppendSampleLines(text, THOUT, 0, NPT);
+    file.WriteText(text);
+  } else {
+    // Two halves of whole lines laid out at the same time, written in order.
+    SplitSamples split{THOUT, {0, NPT / 12 * 6, NPT}, {}, {}};
+    RunInTwoParts(LayOutHalf, &split);
+    for (int32_t part = 0; part < 2; ++part) {
+      if (split.failure[part]) std::rethrow_exception(split.failure[part]);
+      file.WriteText(split.text[part]);
+    }
+  }
   file.Close();
 }
 

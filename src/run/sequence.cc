@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/large_block.h"
+#include "common/two_part.h"
 #include "output/family.h"
 #include "output/histories.h"
 #include "output/listings.h"
@@ -208,6 +209,7 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord&
 
 void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
                  RunRecord* record) {
+  StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   Channels ch{LineReader::Open(files.deck), OutputFile::CreateNew(files.report), {}, {},
               options.path, options.keep_record ? record : nullptr};
   ReadInputs(files, options, ctx, ch);

@@ -8,7 +8,7 @@
 #include "model/interp.h"
 #include "rvt/peak.h"
 #include "rvt/sweep.h"
-#include "rvt/two_part.h"
+#include "common/two_part.h"
 
 namespace rvtmatch {
 namespace {

@@ -55,7 +55,7 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
 // are taken in one sweep per entry; FNX serves as the pass's work storage
 // (on return YM0 = FASG², YM2 = w², YM4 = w⁴, not an entry's integrands).
 // The oscillators go one per vector lane (rvt/sweep.h), split between the
-// calling thread and a helper thread (rvt/two_part.h) from 16 oscillators
+// calling thread and a helper thread (common/two_part.h) from 16 oscillators
 // on; the peak estimates are then made in entry order on the caller.
 // Results, moments included, are bit-identical to RvtPassReference. When
 // `estimates` is not null, estimates[i − 1] receives the whole estimate of

@@ -1,6 +1,7 @@
 #include "textio/numtext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -71,8 +72,16 @@ NumberText ParseRealText(std::string_view text, int32_t implied_decimals, float&
   // The digits as an integer times a power of ten: one correctly rounded
   // conversion, so "0.005", "5" with F10.3 and "5E-3" give the same float.
   scratch += 'e';
-  scratch += std::to_string(exponent - decimals);
-  const float result = std::strtof(scratch.c_str(), nullptr);
+  char power[24];
+  const std::to_chars_result p = std::to_chars(power, power + sizeof power, exponent - decimals);
+  scratch.append(power, p.ptr);
+  // from_chars rounds as strtof does; it refuses numbers that overflow or
+  // underflow, which strtof turns into infinity or zero, so those take the
+  // slower road.
+  float result = 0.0f;
+  const char* const end = scratch.data() + scratch.size();
+  const std::from_chars_result r = std::from_chars(scratch.data(), end, result);
+  if (r.ec != std::errc() || r.ptr != end) result = std::strtof(scratch.c_str(), nullptr);
   if (std::isinf(result)) return NumberText::kOutOfRange;
   value = result;
   return NumberText::kOk;

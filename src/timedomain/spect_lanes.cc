@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "common/two_part.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/spect.h"
 #include "timedomain/spect_kernels.h"
@@ -143,29 +142,33 @@ std::vector<std::vector<LaneUnit*>> Batches(const std::vector<Share>& shares,
 }
 
 // Each batch is taken by exactly one thread (the next index handed out) and
-// its units are written only by that thread. A helper that starts late, or
-// not at all, leaves its batches to the caller, so a busy machine costs
-// time but never a wait for work nobody does.
+// its units are written only by that thread. Both shares run the same loop,
+// so a helper that starts late leaves its batches to the caller: a busy
+// machine costs time but never a wait for work nobody does.
+struct BatchQueue {
+  SimdLevel level;
+  const float* ACC;
+  int32_t NS1;
+  std::vector<std::vector<LaneUnit*>> batches;
+  std::atomic<size_t> next{0};
+};
+
+void TakeBatches(void* context, int32_t /*part*/) {
+  BatchQueue& q = *static_cast<BatchQueue*>(context);
+  for (size_t b = q.next.fetch_add(1); b < q.batches.size(); b = q.next.fetch_add(1)) {
+    RunLaneBatch(q.level, q.ACC, q.NS1, q.batches[b].data(),
+                 static_cast<int32_t>(q.batches[b].size()));
+  }
+}
+
 void RunUnits(SimdLevel level, bool two_threads, const float ACC[], int32_t NS1,
               std::vector<LaneUnit>& units) {
-  const std::vector<std::vector<LaneUnit*>> batches =
-      Batches(Deal(units, two_threads ? 2 : 1), units);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t b = next.fetch_add(1); b < batches.size(); b = next.fetch_add(1)) {
-      RunLaneBatch(level, ACC, NS1, batches[b].data(), static_cast<int32_t>(batches[b].size()));
-    }
-  };
-  std::thread helper;
-  if (two_threads && batches.size() > 1) {
-    try {
-      helper = std::thread(work);
-    } catch (const std::system_error&) {
-      // No second thread: the caller takes every batch.
-    }
+  BatchQueue q{level, ACC, NS1, Batches(Deal(units, two_threads ? 2 : 1), units)};
+  if (two_threads && q.batches.size() > 1) {
+    RunInTwoParts(TakeBatches, &q);
+  } else {
+    TakeBatches(&q, 0);
   }
-  work();
-  if (helper.joinable()) helper.join();
 }
 
 bool WantTwoThreads(SpectThreads threads, const std::vector<LaneUnit>& units, int32_t NS1) {

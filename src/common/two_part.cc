@@ -1,4 +1,4 @@
-#include "rvt/two_part.h"
+#include "common/two_part.h"
 
 #include <condition_variable>
 #include <memory>
@@ -89,6 +89,8 @@ Helper* TheHelper() {
 }
 
 }  // namespace
+
+void StartTwoPartHelper() { (void)TheHelper(); }
 
 void RunInTwoParts(PartTask task, void* context) {
   Helper* helper = TheHelper();

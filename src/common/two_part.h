@@ -18,4 +18,8 @@ using PartTask = void (*)(void* context, int32_t part);
 // gives the same results.
 void RunInTwoParts(PartTask task, void* context);
 
+// Starts the helper thread now rather than on first use, so that its start
+// overlaps other work. Optional; does nothing when it is running already.
+void StartTwoPartHelper();
+
 }  // namespace rvtmatch

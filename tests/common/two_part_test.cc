@@ -1,4 +1,4 @@
-#include "rvt/two_part.h"
+#include "common/two_part.h"
 
 #include <gtest/gtest.h>
 
