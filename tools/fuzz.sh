@@ -12,7 +12,11 @@
 # input: BUILD/fuzz/TARGET_fuzz FILE. Inputs that found a fault belong in
 # fuzz/regressions/TARGET/ (ctest replays them in every build).
 #
-# RVTMATCH_FUZZ_BUILD names the build folder (default build-fuzz).
+# RVTMATCH_FUZZ_BUILD names the build folder (default build-fuzz). A folder
+# already configured with RVTMATCH_FUZZ=ON (tools/test-all.sh builds its
+# sanitizer suite that way) is used as it is configured.
+# RVTMATCH_FUZZ_RUNS=N runs each target for N inputs instead of SECONDS
+# (the count that a hardening pass asks for, e.g. 1000000).
 # RVTMATCH_FUZZ_NONFINITE=1 also holds whole runs of valid-looking decks to
 # writing finite numbers only (see fuzz/deck_fuzz.cc).
 set -euo pipefail
@@ -29,11 +33,16 @@ if ! command -v clang++ > /dev/null; then
   exit 2
 fi
 mkdir -p "$build"
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRVTMATCH_FUZZ=ON -DRVTMATCH_TESTS=OFF -DRVTMATCH_BENCH=OFF > "$build/fuzz-configure.log" 2>&1 ||
-  { cat "$build/fuzz-configure.log" >&2; exit 1; }
+if ! grep -q '^RVTMATCH_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null; then
+  cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRVTMATCH_FUZZ=ON -DRVTMATCH_TESTS=OFF -DRVTMATCH_BENCH=OFF > "$build/fuzz-configure.log" 2>&1 ||
+    { cat "$build/fuzz-configure.log" >&2; exit 1; }
+fi
 cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}" > "$build/fuzz-build.log" 2>&1 ||
   { tail -40 "$build/fuzz-build.log" >&2; exit 1; }
+
+limit=(-max_total_time="$seconds")
+[[ -n ${RVTMATCH_FUZZ_RUNS:-} ]] && limit=(-runs="$RVTMATCH_FUZZ_RUNS")
 
 failed=()
 for t in "${targets[@]}"; do
@@ -42,11 +51,12 @@ for t in "${targets[@]}"; do
   # Absolute paths throughout: the targets change their working folder.
   # Standard output and error of the program are closed (-close_fd_mask=3);
   # libFuzzer and the sanitizers still report.
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 \
+  started=$SECONDS
+  if "$build/fuzz/${t}_fuzz" "${limit[@]}" -timeout=5 -rss_limit_mb=512 \
       -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 -dict="$root/fuzz/rvtmatch.dict" \
       -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$t" > "$work/log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-    echo "fuzz $t: ${runs:-?} inputs in ${seconds} s, no finding"
+    echo "fuzz $t: ${runs:-?} inputs in $((SECONDS - started)) s, no finding"
   else
     echo "fuzz $t: FAILED; the report follows, the input is in $work/artifacts/" >&2
     grep -v -E '^#[0-9]+ +(NEW|REDUCE|pulse|INITED|RELOAD)' "$work/log" | tail -60 >&2

@@ -3,13 +3,14 @@
 #   1. the Release build and the whole suite;
 #   2. a Debug build with the address and undefined-behaviour sanitizers and
 #      the whole suite again (the fuzz corpora are replayed in both);
-#   3. each fuzz target for FUZZ_SECONDS seconds (default 20; 0 skips them).
+#   3. each fuzz target for FUZZ_SECONDS seconds (default 20; 0 skips them),
+#      from the sanitizer build.
 # Chromium, with which a test renders the plot page, is installed first when
 # /usr/bin/chromium is missing and apt-get can install it; otherwise that
 # test skips.
 #
 # RVTMATCH_BUILD_DIR names the Release build folder (default build); the
-# sanitizer and fuzz builds go beside it, with -asan and -fuzz appended.
+# sanitizer build goes beside it, with -asan-fuzz (clang++) or -asan appended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -45,19 +46,29 @@ stage "Release tests"
 ctest --test-dir "$build" --output-on-failure -j2
 
 # The benchmarks are not built here: under the sanitizers they measure
-# nothing, and the Release build has compiled them already.
+# nothing, and the Release build has compiled them already. With clang++ the
+# sanitizer build also holds the fuzz targets (the libraries instrumented
+# for coverage as well), so that the libraries are built twice, not three
+# times; without it, the sanitizer build uses the default compiler and the
+# fuzzing is skipped.
+asan_build=$build-asan
+asan_options=(-DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF)
+fuzzing=false
+if [[ $fuzz_seconds -gt 0 ]] && command -v clang++ > /dev/null; then
+  fuzzing=true
+  asan_build=$build-asan-fuzz
+  asan_options+=(-DCMAKE_CXX_COMPILER=clang++ -DRVTMATCH_FUZZ=ON)
+fi
 stage "sanitizer build"
-cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF
-cmake --build "$build-asan" -j2
+cmake -S . -B "$asan_build" "${asan_options[@]}"
+cmake --build "$asan_build" -j2
 stage "sanitizer tests"
-ctest --test-dir "$build-asan" --output-on-failure -j2
+ctest --test-dir "$asan_build" --output-on-failure -j2
 
-if [[ $fuzz_seconds -gt 0 ]]; then
+if $fuzzing; then
   stage "fuzzing, $fuzz_seconds s per target"
-  if command -v clang++ > /dev/null; then
-    RVTMATCH_FUZZ_BUILD="$build-fuzz" tools/fuzz.sh "$fuzz_seconds"
-  else
-    echo "note: clang++ is missing; the fuzz targets were not run"
-  fi
+  RVTMATCH_FUZZ_BUILD="$asan_build" tools/fuzz.sh "$fuzz_seconds"
+elif [[ $fuzz_seconds -gt 0 ]]; then
+  echo "note: clang++ is missing; the fuzz targets were not run"
 fi
 stage "all passed"
