@@ -62,10 +62,7 @@ void WriteHeaderLines(LineReader& seed, OutputFile& report, int32_t count) {
 }
 
 void ReadSamples(LineReader& seed, const Format& format, TMDATA& tm) {
-  std::vector<Target> targets;
-  targets.reserve(static_cast<size_t>(tm.NPIA));
-  for (int32_t i = 0; i < tm.NPIA; ++i) targets.push_back(&tm.ACC[i]);
-  ReadFormatted(seed, format, targets,
+  ReadFormatted(seed, format, std::span<float>(tm.ACC.data(), static_cast<size_t>(tm.NPIA)),
                 "the " + std::to_string(tm.NPIA) + " samples of the seed accelerogram");
 }
 

@@ -72,6 +72,10 @@ class LineReader {
 // the same way.
 void ReadFormatted(LineReader& in, const Format& format, std::span<const Target> targets,
                    std::string_view context = {});
+// The same for a run of reals side by side (a record of samples), without a
+// target list.
+void ReadFormatted(LineReader& in, const Format& format, std::span<float> reals,
+                   std::string_view context = {});
 
 // One free-format read statement: values separated by blanks, tabs, commas
 // or line ends (a line end counts as a blank), continuing over lines and

@@ -41,10 +41,48 @@ bool ParseExponent(std::string_view text, size_t i, int64_t& exponent) {
   return true;
 }
 
+// A number written out plainly: an optional minus, digits with a decimal
+// point, and perhaps an E with a short, perhaps signed, exponent. Such a
+// text is a decimal number from_chars reads as it stands.
+bool IsPlainDecimal(std::string_view text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  if (i < n && text[i] == '-') ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    if (IsDigit(text[i])) {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || !point) return false;
+  if (i == n) return true;
+  if (text[i] != 'E' && text[i] != 'e') return false;
+  ++i;
+  if (i < n && IsSign(text[i])) ++i;
+  const size_t start = i;
+  while (i < n && IsDigit(text[i])) ++i;
+  return i > start && i - start <= 4 && i == n;
+}
+
 }  // namespace
 
 NumberText ParseRealText(std::string_view text, int32_t implied_decimals, float& value,
                          std::string& scratch) {
+  if (IsPlainDecimal(text)) {
+    // The same correctly rounded float as the general road below; a number
+    // beyond the float range takes that road.
+    float result = 0.0f;
+    const std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size() && !std::isinf(result)) {
+      value = result;
+      return NumberText::kOk;
+    }
+  }
   size_t i = 0;
   scratch.clear();
   if (i < text.size() && IsSign(text[i])) {

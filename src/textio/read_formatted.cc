@@ -12,9 +12,18 @@
 namespace rvtmatch {
 namespace {
 
+// Reals side by side in one array, as targets one after the other.
+struct RealRun {
+  std::span<float> reals;
+  size_t size() const { return reals.size(); }
+  Target operator[](size_t i) const { return &reals[i]; }
+};
+
+// Targets is std::span<const Target> or RealRun.
+template <typename Targets>
 class FieldReader {
  public:
-  FieldReader(LineReader& in, const Format::Impl& format, std::span<const Target> targets,
+  FieldReader(LineReader& in, const Format::Impl& format, Targets targets,
               std::string_view context)
       : in_(in), format_(format), targets_(targets), context_(context) {}
 
@@ -104,7 +113,7 @@ class FieldReader {
 
   LineReader& in_;
   const Format::Impl& format_;
-  std::span<const Target> targets_;
+  Targets targets_;
   std::string_view context_;
   std::string line_;
   size_t column_ = 0;
@@ -118,7 +127,14 @@ class FieldReader {
 
 void ReadFormatted(LineReader& in, const Format& format, std::span<const Target> targets,
                    std::string_view context) {
-  FieldReader reader(in, format.impl(), targets, context);
+  FieldReader<std::span<const Target>> reader(in, format.impl(), targets, context);
+  reader.NewLine();
+  WalkFormat(format.impl(), reader);
+}
+
+void ReadFormatted(LineReader& in, const Format& format, std::span<float> reals,
+                   std::string_view context) {
+  FieldReader<RealRun> reader(in, format.impl(), RealRun{reals}, context);
   reader.NewLine();
   WalkFormat(format.impl(), reader);
 }

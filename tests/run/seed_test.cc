@@ -39,7 +39,9 @@ TEST(TransformExponent, AlwaysGivesMorePointsThanTheSeed) {
   const Case cases[] = {{2048, 12}, {4096, 13}, {7800, 14}, {65536, 17}, {2000, 12}, {10, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(TransformExponent(c.NPIA), c.NP2) << c.NPIA;
-    if (c.NP2 <= 16) EXPECT_GT(1 << c.NP2, c.NPIA) << c.NPIA;
+    if (c.NP2 <= 16) {
+      EXPECT_GT(1 << c.NP2, c.NPIA) << c.NPIA;
+    }
   }
 }
 
