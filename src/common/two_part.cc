@@ -1,5 +1,7 @@
 #include "common/two_part.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,15 +11,35 @@
 namespace rvtmatch {
 namespace {
 
+// How long a side waits by polling before it sleeps. A run hands the helper
+// a part every millisecond or so; a thread woken from sleep on a virtual
+// machine starts tens of microseconds late, which a short poll avoids. The
+// poll yields the processor at each turn, so another program that wants the
+// core gets it.
+constexpr auto kPollTime = std::chrono::microseconds(300);
+
+// Polls ready() until it holds or kPollTime has passed; returns ready().
+template <typename Ready>
+bool PollFor(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kPollTime;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // A thread that waits for one part at a time. `posted` counts the parts
-// handed over, `finished` the parts completed; both change under `mutex`.
+// handed over, `finished` the parts completed. Both are atomic so that
+// either side can poll them; they change under `mutex` so that a side that
+// sleeps on a condition variable cannot miss the change.
 class Helper {
  public:
   Helper() : thread_([this] { Loop(); }) {}
   ~Helper() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_one();
     thread_.join();
@@ -34,30 +56,40 @@ class Helper {
       std::lock_guard<std::mutex> lock(mutex_);
       task_ = task;
       context_ = context;
-      ++posted_;
+      posted_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
   }
 
   void WaitDone() {
+    const uint64_t posted = posted_.load(std::memory_order_relaxed);
+    auto done = [&] { return finished_.load(std::memory_order_acquire) == posted; };
+    if (PollFor(done)) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == posted_; });
+    done_.wait(lock, done);
   }
 
  private:
   void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
     uint64_t seen = 0;
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || posted_ != seen; });
-      if (posted_ == seen) return;  // stop, nothing pending
-      seen = posted_;
-      const PartTask task = task_;
-      void* const context = context_;
-      lock.unlock();
+      auto pending = [&] { return posted_.load(std::memory_order_acquire) != seen; };
+      PollFor([&] { return pending() || stop_.load(std::memory_order_relaxed); });
+      PartTask task = nullptr;
+      void* context = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_.load(std::memory_order_relaxed) || pending(); });
+        if (!pending()) return;  // stop, nothing pending
+        seen = posted_.load(std::memory_order_relaxed);
+        task = task_;
+        context = context_;
+      }
       task(context, 1);
-      lock.lock();
-      finished_ = seen;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.store(seen, std::memory_order_release);
+      }
       done_.notify_one();
     }
   }
@@ -68,9 +100,9 @@ class Helper {
   std::condition_variable done_;
   PartTask task_ = nullptr;
   void* context_ = nullptr;
-  uint64_t posted_ = 0;
-  uint64_t finished_ = 0;
-  bool stop_ = false;
+  std::atomic<uint64_t> posted_{0};
+  std::atomic<uint64_t> finished_{0};
+  std::atomic<bool> stop_{false};
   std::thread thread_;  // last: starts after every other member exists
 };
 

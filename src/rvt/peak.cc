@@ -1,5 +1,6 @@
 #include "rvt/peak.h"
 
+#include <array>
 #include <cmath>
 
 #include "common/mathfns.h"
@@ -25,6 +26,23 @@ void RateAndCount(double lower, double upper, float DRVT, float TWOPI, char& FLA
     FLAG = '*';
     count = kMinCount;
   }
+}
+
+// BINOM(k, N) for the N the series takes (below kSeriesLimit), formed once
+// by BINOM itself: every pass asks for the same few coefficients, and each
+// costs a chain of divisions.
+constexpr int32_t kRows = static_cast<int32_t>(kSeriesLimit) + 1;
+
+float SeriesBinomial(int32_t k, int32_t N) {
+  static const auto table = [] {
+    std::array<std::array<float, kRows>, kRows> t{};
+    for (int32_t n = 0; n < kRows; ++n) {
+      for (int32_t j = 0; j <= n; ++j) t[n][j] = BINOM(j, n);
+    }
+    return t;
+  }();
+  if (N < 0 || N >= kRows || k < 0 || k > N) return BINOM(k, N);
+  return table[N][k];
 }
 
 }  // namespace
@@ -56,7 +74,7 @@ float PeakFactor(float NE, float NZ, float XI) {
     float sum = 0.0f;
     for (int32_t k = 1; k <= N; ++k) {
       P = P * XI;
-      const float term = BINOM(k, N) * s * P;
+      const float term = SeriesBinomial(k, N) * s * P;
       sum = static_cast<float>(static_cast<double>(sum) +
                                static_cast<double>(term) / std::sqrt(static_cast<double>(k)));
       s = -s;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/limits.h"
+#include "rvt/simps.h"
 
 namespace rvtmatch {
 namespace {
@@ -58,6 +59,29 @@ TEST(PeakFactor, TakesTheSeriesOfNineteenTermsJustBelowTwentyExtrema) {
   constexpr double kSeriesCancellation = 1e-4;
   EXPECT_NEAR(pf, SeriesInLongDouble(19, 0.6L), kSeriesCancellation);
   EXPECT_GT(std::fabs(static_cast<double>(pf) - Davenport(40.0)), 0.1);
+}
+
+// The series as written, each coefficient from BINOM: the peak factor must
+// give these bits for every number of terms it sums.
+float SeriesWithBinom(int32_t N, float XI) {
+  float P = 1.0f, s = 1.0f, sum = 0.0f;
+  for (int32_t k = 1; k <= N; ++k) {
+    P = P * XI;
+    const float term = BINOM(k, N) * s * P;
+    sum = static_cast<float>(static_cast<double>(sum) +
+                             static_cast<double>(term) / std::sqrt(static_cast<double>(k)));
+    s = -s;
+  }
+  return 1.2533141f * sum;
+}
+
+TEST(PeakFactor, SumsTheSeriesWithBinomsCoefficientsForEveryTermCount) {
+  for (int32_t N = 2; N < 20; ++N) {
+    for (float xi : {0.05f, 0.37f, 0.6f, 0.93f, 1.0f}) {
+      EXPECT_EQ(PeakFactor(static_cast<float>(N) + 0.5f, 3.0f, xi), SeriesWithBinom(N, xi))
+          << "N " << N << ", XI " << xi;
+    }
+  }
 }
 
 TEST(PeakFactor, TakesDavenportsFormWithTheCrossingCountFromTwentyExtrema) {
