@@ -1,6 +1,7 @@
 #include "model/brune.h"
 
 #include "common/mathfns.h"
+#include "common/two_part.h"
 #include "model/interp.h"
 #include "model/samp.h"
 
@@ -18,10 +19,16 @@ inline double IntegerPower(double y, int32_t n) {
 // Step 5. Far below FMAX the factor is 1 to within single precision, so the
 // logarithm test skips the power there; once the filter has engaged, every
 // later (higher) frequency of the call is filtered without the test.
+// Far below FMAX: the factor is 1 to within single precision.
+inline bool FmaxNegligible(const FADATA& fa, double f) {
+  const double y = f / static_cast<double>(fa.FMAX);
+  return static_cast<double>(fa.NFMAX2) * std::log10(y) < -36.0;
+}
+
 inline float ApplyFmax(const FADATA& fa, double f, float fas, bool& engaged) {
   const double y = f / static_cast<double>(fa.FMAX);
   if (!engaged) {
-    if (static_cast<double>(fa.NFMAX2) * std::log10(y) < -36.0) return fas;
+    if (FmaxNegligible(fa, f)) return fas;
     engaged = true;
   }
   return static_cast<float>(static_cast<double>(fas) / std::sqrt(1.0 + IntegerPower(y, fa.NFMAX2)));
@@ -37,10 +44,9 @@ inline float ApplySoil(SMDATA& sm, const PIDATA& pi, double f, float fas) {
   return static_cast<float>(static_cast<double>(fas) * static_cast<double>(amp));
 }
 
-}  // namespace
-
-void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
-           const float F[], float FAS[]) {
+// BRUNE over I1..I2 with the fmax filter already engaged or not.
+void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
+                int32_t I2, const float F[], float FAS[], bool fmax_engaged) {
   const double Q = fa.Q, FQ = fa.FQ, ETA = fa.ETA, FC = fa.FC;
   const double PIRB = fa.PIRB, SLEVEL = fa.SLEVEL, PIKAPPA = fa.PIKAPPA;
   const bool variable_q = fa.FQ != 0.0f && fa.ETA != 0.0f;
@@ -51,7 +57,6 @@ void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int
   const bool use_soil = fa.KEY1 != 0;
 
   float A = 1.0f;
-  bool fmax_engaged = false;
   for (int32_t i = I1; i <= I2; ++i) {
     const float f_single = F[i - 1];
     const double f = f_single;
@@ -73,6 +78,45 @@ void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int
     if (use_soil) fas = ApplySoil(sm, pi, f, fas);
     FAS[i - 1] = fas;
   }
+}
+
+struct BruneHalves {
+  const FADATA* fa;
+  SMDATA* sm;
+  const AMDATA* am;
+  const PIDATA* pi;
+  int32_t bounds[3];  // half p covers bounds[p] .. bounds[p + 1] − 1
+  const float* F;
+  float* FAS;
+};
+
+// Each half starts with the fmax filter not engaged. That gives the same
+// values: where the test skips the filter, y^NFMAX2 < 1e-36, so that
+// 1 + y^NFMAX2 is exactly 1 in double and the filter would leave the value
+// as it is.
+void BruneHalf(void* context, int32_t part) {
+  const BruneHalves& h = *static_cast<const BruneHalves*>(context);
+  BruneRange(*h.fa, *h.sm, *h.am, *h.pi, h.bounds[part], h.bounds[part + 1] - 1, h.F, h.FAS,
+             false);
+}
+
+}  // namespace
+
+void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
+           const float F[], float FAS[]) {
+  BruneRange(fa, sm, am, pi, I1, I2, F, FAS, false);
+}
+
+void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
+                     int32_t I2, const float F[], float FAS[]) {
+  // The soil layer passes its wave numbers through SMDATA point by point,
+  // and short ranges are not worth a second core.
+  if (fa.KEY1 != 0 || I2 - I1 < 1024) {
+    BRUNE(fa, sm, am, pi, I1, I2, F, FAS);
+    return;
+  }
+  BruneHalves h{&fa, &sm, &am, &pi, {I1, I1 + (I2 - I1 + 1) / 2, I2 + 1}, F, FAS};
+  RunInTwoParts(BruneHalf, &h);
 }
 
 }  // namespace rvtmatch

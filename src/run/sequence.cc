@@ -76,7 +76,8 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   const bool matching = mv.NIT1 != 0 && mv.KEY5 != 0;
   if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0)) WarnIfListDoesNotAscend(ctx.list, ctx.spdata);
 
-  RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank);
+  RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank,
+           ch.path);
   const int32_t n = ctx.spdata.NFREQ;
   if (ch.record != nullptr) {
     ch.record->model_fas = Copy(ctx.list.FAS.data(), n);

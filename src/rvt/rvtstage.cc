@@ -194,7 +194,7 @@ void FillIntegrands(int32_t i, const OscillatorTerms& o, const BLANK& bl, FNX& f
 }  // namespace
 
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
-              FREQLIST& fl, BLANK& bl) {
+              FREQLIST& fl, BLANK& bl, KernelPath path) {
   const int32_t NFREQ = sp.NFREQ;
   for (int32_t i = 1; i <= NFREQ; ++i) {
     fl.FLAG[i - 1] = ' ';
@@ -215,7 +215,11 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
     bl.WGRID[k - 1] = static_cast<float>(f * static_cast<double>(pi.TWOPI));
     bl.FGRID[k - 1] = static_cast<float>(f);
   }
-  BRUNE(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
+  if (path == KernelPath::kStraightforward) {
+    BRUNE(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
+  } else {
+    BruneInTwoParts(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
+  }
 }
 
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,

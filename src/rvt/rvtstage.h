@@ -42,8 +42,9 @@ namespace rvtmatch {
 // Reads FADATA, AMDATA, PIDATA, SPDATA.NFREQ and FREQ; writes SMDATA (through
 // BRUNE), SPDATA.OMEGA and PERIOD, FREQLIST.FLAG, SPRAT, RSV, RSA and FAS,
 // BLANK.FGRID, FASG, WGRID and SPRATG. TSV, PAA and PRV are not touched.
+// The fast path computes the grid spectrum on two cores (same values).
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
-              FREQLIST& fl, BLANK& bl);
+              FREQLIST& fl, BLANK& bl, KernelPath path = KernelPath::kFast);
 
 // One pass. FASG(k) *= SPRATG(k); then for each entry in ascending order
 // FAS(i) *= SPRAT(i), the moments of H · FASG² and the peak estimate with

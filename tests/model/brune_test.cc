@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -282,6 +283,44 @@ TEST(BRUNE, LeavesTheSiteBlockAloneWithoutTheSoilLayer) {
   Evaluate(s, kFrequencies);
   EXPECT_EQ(s.sm.WNR, 123.0f);
   EXPECT_EQ(s.sm.WNI, 456.0f);
+}
+
+// The fine grid's frequencies, as the random-vibration stage forms them.
+std::vector<float> FineGrid() {
+  std::vector<float> F(NGRID);
+  for (int32_t k = 0; k < NGRID; ++k) F[k] = static_cast<float>(0.005 * k + 0.0001);
+  return F;
+}
+
+// Two halves on two cores give BRUNE's values bit for bit with every option,
+// and with the fmax filter engaging at the first point, only in the second
+// half, or (a negative order with a tiny FMAX) engaged from the first point
+// although the second half's own first point is negligibly far from FMAX,
+// where the second half starts unengaged.
+TEST(BruneInTwoParts, GivesBrunesValuesBitForBit) {
+  std::vector<std::function<void(Scenario&)>> settings;
+  for (const Case& c : Cases()) settings.push_back(c.set);
+  const std::pair<float, int32_t> fmax_cases[] = {{15.0f, 8}, {8e19f, 2}, {1e-8f, -4}, {15.0f, -4}};
+  for (const auto& [FMAX, N] : fmax_cases) {
+    settings.push_back([FMAX, N](Scenario& s) {
+      s.fa.FMAX = FMAX;
+      s.fa.NFMAX2 = N;
+      s.fa.KAPPA = 0.04f;
+    });
+  }
+  const std::vector<float> F = FineGrid();
+  for (size_t n = 0; n < settings.size(); ++n) {
+    SCOPED_TRACE(n);
+    Scenario plain = BaseScenario();
+    settings[n](plain);
+    Scenario split = plain;
+    std::vector<float> expected(F.size(), -1.0f), got(F.size(), -2.0f);
+    BRUNE(plain.fa, plain.sm, plain.am, plain.pi, 1, NGRID, F.data(), expected.data());
+    BruneInTwoParts(split.fa, split.sm, split.am, split.pi, 1, NGRID, F.data(), got.data());
+    ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+    EXPECT_EQ(split.sm.WNR, plain.sm.WNR);
+    EXPECT_EQ(split.sm.WNI, plain.sm.WNI);
+  }
 }
 
 TEST(BRUNE, RealisticScenarioMatchesALongDoubleClosedFormToOnePartPerMillion) {
