@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -102,9 +103,66 @@ void AppendSigned(std::string& out, int32_t w, bool negative, bool zero_optional
   }
 }
 
+// Exact powers of ten in double: 10^0 .. 10^22.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int32_t kLargestExactPower = 22;
+constexpr int32_t kFastDigits = 9;
+
+// ax·10^p by one correctly rounded multiplication or division by an exact
+// power of ten; false when 10^|p| is not exact in double.
+bool ScaledByPowerOfTen(double ax, int32_t p, double& y) {
+  if (p > kLargestExactPower || p < -kLargestExactPower) return false;
+  y = p >= 0 ? ax * kPowersOfTen[p] : ax / kPowersOfTen[-p];
+  return true;
+}
+
+// The quick road for d <= 9 digits. y = ax·10^(d−1−k) carries one rounding
+// of the double (at most 10^9·2^-53 ≈ 1.1e-7 absolute), so the digits
+// round(y) are the correctly rounded ones unless y lies within that of a tie
+// (half-way between two integers), which is left to the exact conversion. A
+// y that truncates to the wrong integer rounds to the right one all the same:
+// its fraction is then near 0 or 1, far from the half. False when the quick
+// road cannot decide.
+bool QuickSignificantDigits(double ax, int32_t d, char* digits, int32_t& exponent) {
+  if (d > kFastDigits) return false;
+  int32_t k = std::ilogb(ax) * 30103 / 100000;  // about floor(log10(ax)), within one
+  const double low = kPowersOfTen[d - 1];
+  const double high = kPowersOfTen[d];
+  double y = 0.0;
+  for (int32_t tries = 0;; ++tries) {
+    if (tries == 3 || !ScaledByPowerOfTen(ax, d - 1 - k, y)) return false;
+    if (y < low) {
+      --k;
+    } else if (y >= high) {
+      ++k;
+    } else {
+      break;
+    }
+  }
+  const double whole = std::floor(y);
+  const double fraction = y - whole;
+  constexpr double kNearTie = 1e-6;
+  if (std::fabs(fraction - 0.5) < kNearTie) return false;
+  auto m = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (static_cast<double>(m) >= high) {  // rounded up to 10^d
+    m /= 10;
+    ++k;
+  }
+  for (int32_t j = d - 1; j >= 0; --j) {
+    digits[j] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  exponent = k + 1;
+  return true;
+}
+
 // The d significant digits of ax (finite, above zero), correctly rounded,
 // into digits[0..d−1]; returns the exponent of the form 0.DDD…·10^exponent.
 int32_t SignificantDigits(double ax, int32_t d, char* digits) {
+  int32_t exponent = 0;
+  if (QuickSignificantDigits(ax, d, digits, exponent)) return exponent;
   // "D.DDDe±XX" (or "De±XX" for one digit): d − 1 decimals of scientific form.
   const Printed printed(std::chars_format::scientific, d - 1, ax);
   const std::string_view sci = printed.view();
@@ -116,8 +174,7 @@ int32_t SignificantDigits(double ax, int32_t d, char* digits) {
   }
   // sci[at] is 'e', then the exponent's sign and digits.
   const bool negative = sci[at + 1] == '-';
-  int32_t exponent = 0;
-  for (size_t k = at + 2; k < sci.size(); ++k) exponent = exponent * 10 + (sci[k] - '0');
+  for (size_t j = at + 2; j < sci.size(); ++j) exponent = exponent * 10 + (sci[j] - '0');
   return (negative ? -exponent : exponent) + 1;
 }
 
