@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "common/mathfns.h"
+#include "common/two_part.h"
 #include "model/brune.h"
 #include "model/interp.h"
 #include "rvt/peak.h"
 #include "rvt/sweep.h"
-#include "common/two_part.h"
 
 namespace rvtmatch {
 namespace {
@@ -74,15 +74,27 @@ void ScaleGridSpectrum(BLANK& bl) {
   for (int32_t k = 0; k < NGRID; ++k) bl.FASG[k] = bl.FASG[k] * bl.SPRATG[k];
 }
 
-// The pass's grid-only factors: FASG², w², w⁴ in the order the integrands
-// use them.
-void FillGridFactors(const BLANK& bl, FNX& grid) {
-  for (int32_t k = 0; k < NGRID; ++k) {
+// The pass's grid work over points [first, last): FASG scaled by SPRATG, and
+// the grid-only factors FASG², w², w⁴ in the order the integrands use them.
+void PrepareGrid(BLANK& bl, FNX& grid, int32_t first, int32_t last) {
+  for (int32_t k = first; k < last; ++k) {
+    bl.FASG[k] = bl.FASG[k] * bl.SPRATG[k];
     grid.YM0[k] = Squared(bl.FASG[k]);
     const double w2 = Squared(bl.WGRID[k]);
     grid.YM2[k] = w2;
     grid.YM4[k] = w2 * w2;
   }
+}
+
+struct GridHalves {
+  BLANK* bl;
+  FNX* grid;
+};
+
+void PrepareGridHalf(void* context, int32_t part) {
+  const GridHalves& h = *static_cast<const GridHalves*>(context);
+  constexpr int32_t kHalf = NGRID / 2;
+  PrepareGrid(*h.bl, *h.grid, part == 0 ? 0 : kHalf, part == 0 ? kHalf : NGRID);
 }
 
 // 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 of E entries in
@@ -153,6 +165,12 @@ struct PassMoments {
   int32_t split;  // oscillators [0, split) in the first share, the rest in the second
   OscillatorTerms osc[kMaxFreq];
   double m0[kMaxFreq], m2[kMaxFreq], m4[kMaxFreq];  // by entry, index i − 1
+  // The estimates of each share's entries, made by that share.
+  const SPDATA* sp;
+  float DRVT, TWOPI;
+  FREQLIST* fl;
+  PEAKS* peaks;  // written by the first share only (entries 1 and 2)
+  PeakEstimate* estimates;
 };
 
 void ComputePart(void* context, int32_t part) {
@@ -163,6 +181,12 @@ void ComputePart(void* context, int32_t part) {
   if (part == 0) GroundMoments(std::min(p.NFREQ, 2), *p.grid, p.m0, p.m2, p.m4);
   OscillatorMoments(p.factors, p.osc + first, last - first, p.m0 + 2 + first, p.m2 + 2 + first,
                     p.m4 + 2 + first);
+  const int32_t i_first = part == 0 ? 1 : 3 + first;
+  const int32_t i_last = std::min(p.NFREQ, 2 + last);
+  for (int32_t i = i_first; i <= i_last; ++i) {
+    EstimateAndStore(i, p.m0[i - 1], p.m2[i - 1], p.m4[i - 1], *p.sp, p.DRVT, p.TWOPI, *p.fl,
+                     *p.peaks, p.estimates);
+  }
 }
 
 void ComputeMoments(PassMoments& p) {
@@ -189,6 +213,23 @@ void FillIntegrands(int32_t i, const OscillatorTerms& o, const BLANK& bl, FNX& f
     fnx.YM2[k] = w2 * fnx.YM0[k];
     fnx.YM4[k] = (w2 * w2) * fnx.YM0[k];
   }
+}
+
+// The ratios carried onto the grid points [0, NGRID/2) or [NGRID/2, NGRID):
+// each point's value depends only on its frequency, so halves give the same.
+struct RatioHalves {
+  const FREQLIST* fl;
+  BLANK* bl;
+  int32_t NFREQ;
+};
+
+void InterbHalf(void* context, int32_t part) {
+  const RatioHalves& h = *static_cast<const RatioHalves*>(context);
+  constexpr int32_t kHalf = NGRID / 2;
+  const int32_t first = part == 0 ? 0 : kHalf;
+  const int32_t count = part == 0 ? kHalf : NGRID - kHalf;
+  InterbSweep(h.fl->FREQ.data(), h.fl->SPRAT.data(), h.NFREQ, h.bl->FGRID.data() + first, count,
+              h.bl->SPRATG.data() + first);
 }
 
 }  // namespace
@@ -225,8 +266,8 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
              PEAKS& peaks, PeakEstimate* estimates) {
   const float two_damp = 2.0f * sp.DAMP;
-  ScaleGridSpectrum(bl);
-  FillGridFactors(bl, fnx);
+  GridHalves halves{&bl, &fnx};
+  RunInTwoParts(PrepareGridHalf, &halves);
   PassMoments p;
   p.grid = &fnx;
   p.factors = {bl.FGRID.data(), fnx.YM0.data(), fnx.YM2.data(), fnx.YM4.data()};
@@ -235,11 +276,13 @@ void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl,
     fl.FAS[i - 1] = fl.FAS[i - 1] * fl.SPRAT[i - 1];
     if (i >= 3) p.osc[i - 3] = MakeOscillator(fl.FREQ[i - 1], two_damp);
   }
+  p.sp = &sp;
+  p.DRVT = DRVT;
+  p.TWOPI = TWOPI;
+  p.fl = &fl;
+  p.peaks = &peaks;
+  p.estimates = estimates;
   ComputeMoments(p);
-  for (int32_t i = 1; i <= sp.NFREQ; ++i) {
-    EstimateAndStore(i, p.m0[i - 1], p.m2[i - 1], p.m4[i - 1], sp, DRVT, TWOPI, fl, peaks,
-                     estimates);
-  }
 }
 
 void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
@@ -270,7 +313,8 @@ void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
   }
   if (NFREQ < 1) return;
   if (path == KernelPath::kFast) {
-    InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data(), NGRID, bl.SPRATG.data());
+    RatioHalves halves{&fl, &bl, NFREQ};
+    RunInTwoParts(InterbHalf, &halves);
     return;
   }
   for (int32_t k = 0; k < NGRID; ++k) {
