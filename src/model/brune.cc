@@ -47,8 +47,10 @@ inline float ApplySoil(SMDATA& sm, const PIDATA& pi, double f, float fas) {
 // BRUNE over I1..I2 with the fmax filter already engaged or not.
 void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
                 int32_t I2, const float F[], float FAS[], bool fmax_engaged) {
-  const double Q = fa.Q, FQ = fa.FQ, ETA = fa.ETA, FC = fa.FC;
-  const double PIRB = fa.PIRB, SLEVEL = fa.SLEVEL, PIKAPPA = fa.PIKAPPA;
+  const double Q = static_cast<double>(fa.Q), FQ = static_cast<double>(fa.FQ),
+               ETA = static_cast<double>(fa.ETA), FC = static_cast<double>(fa.FC);
+  const double PIRB = static_cast<double>(fa.PIRB), SLEVEL = static_cast<double>(fa.SLEVEL);
+  const double PIKAPPA = static_cast<double>(fa.PIKAPPA);
   const bool variable_q = fa.FQ != 0.0f && fa.ETA != 0.0f;
   // An empty table has no value to look up; the factor then stays neutral.
   const bool use_table = fa.KEY2 == 1 && am.NAMP > 0;
@@ -59,7 +61,7 @@ void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi
   float A = 1.0f;
   for (int32_t i = I1; i <= I2; ++i) {
     const float f_single = F[i - 1];
-    const double f = f_single;
+    const double f = static_cast<double>(f_single);
     // 1. Quality factor.
     const double q_f = variable_q ? Q * std::pow(f / FQ, ETA) : Q;
     // 2. Omega-square source shape, normalised to its high-frequency plateau.
@@ -96,8 +98,7 @@ struct BruneHalves {
 // as it is.
 void BruneHalf(void* context, int32_t part) {
   const BruneHalves& h = *static_cast<const BruneHalves*>(context);
-  BruneRange(*h.fa, *h.sm, *h.am, *h.pi, h.bounds[part], h.bounds[part + 1] - 1, h.F, h.FAS,
-             false);
+  BruneRange(*h.fa, *h.sm, *h.am, *h.pi, h.bounds[part], h.bounds[part + 1] - 1, h.F, h.FAS, false);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<std::string> SpectraHeader(SpectrumKind kind) {
 // Decimals that print DT without loss of its intended value: the fewest d
 // (at most 9) for which DT * 10^d is an integer to single precision.
 int DecimalsFor(float DT) {
-  double scaled = DT;
+  double scaled = static_cast<double>(DT);
   for (int d = 0; d < 9; ++d) {
     if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-6 * std::fabs(scaled)) return d;
     scaled *= 10.0;

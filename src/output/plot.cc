@@ -71,7 +71,7 @@ std::vector<SvgPoint> CurvePoints(const Axis& x, const Axis& y, std::span<const 
   for (std::size_t i = 0; i < n; ++i) {
     if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
     if ((x.log() && !(xs[i] > 0.0f)) || (y.log() && !(ys[i] > 0.0f))) continue;
-    points.push_back({x.Map(xs[i]), y.Map(ys[i])});
+    points.push_back({x.Map(static_cast<double>(xs[i])), y.Map(static_cast<double>(ys[i]))});
   }
   return points;
 }
@@ -194,7 +194,8 @@ void HistoryStrip(SvgDocument& doc, const Record& rec, float DT, const PlotArea&
   const int32_t at = PeakIndex(rec.values);
   if (at >= 0) {
     const double t = at * static_cast<double>(DT);
-    doc.Circle(x.Map(t), y.Map(rec.values[static_cast<std::size_t>(at)]), 4.0, "peak");
+    doc.Circle(x.Map(t), y.Map(static_cast<double>(rec.values[static_cast<std::size_t>(at)])), 4.0,
+               "peak");
     std::string label = Format("peak %.4f ", static_cast<double>(rec.peak));
     label += rec.unit;
     label += Format(" at %.3f s", t);
@@ -239,7 +240,8 @@ void PassPlot(SvgDocument& doc, std::span<const float> values, std::string_view 
   for (std::size_t k = 0; k < pass.size(); ++k) pass[k] = static_cast<float>(k);
   Curve(doc, x, y, pass, values, series);
   for (std::size_t k = 0; k < pass.size(); ++k) {
-    doc.Circle(x.Map(pass[k]), y.Map(values[k]), 3.5, "dot " + std::string(series));
+    doc.Circle(x.Map(static_cast<double>(pass[k])), y.Map(static_cast<double>(values[k])), 3.5,
+               "dot " + std::string(series));
   }
   DrawAxisNames(doc, area, "Random-vibration pass", y_name);
 }
@@ -257,8 +259,9 @@ void PanelPasses(SvgDocument& doc, const RunResults& r, const PlotArea& pga, con
 }
 
 std::string Subheading(const RunResults& r) {
-  std::string text = Format("MW %.2f, hypocentral distance %.1f km", r.MW, r.R) +
-                     Format(", stress drop %g bar", r.DSIGMA);
+  std::string text = Format("MW %.2f, hypocentral distance %.1f km", static_cast<double>(r.MW),
+                            static_cast<double>(r.R)) +
+                     Format(", stress drop %g bar", static_cast<double>(r.DSIGMA));
   if (r.synthesis) {
     text += "; seed " + r.seed.substr(r.seed.find_last_of('/') + 1);
   } else {

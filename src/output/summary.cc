@@ -25,18 +25,20 @@ std::string Item(std::string_view name, std::string_view value) {
 }
 
 std::string ScenarioText(const RunResults& r) {
-  return Printf("MW %.2f, hypocentral distance %.2f km, stress drop %.1f bar", r.MW, r.R, r.DSIGMA);
+  return Printf("MW %.2f, hypocentral distance %.2f km, stress drop %.1f bar",
+                static_cast<double>(r.MW), static_cast<double>(r.R), static_cast<double>(r.DSIGMA));
 }
 
 std::string PeaksText(const RunResults& r) {
   if (!r.synthesis) {
     const PEAKS last = r.passes.empty() ? PEAKS{} : r.passes.back();
     return Printf("no time histories; random-vibration estimates PGA %.4f g, PGV %.4f cm/s",
-                  last.AMAX, last.VMAX);
+                  static_cast<double>(last.AMAX), static_cast<double>(last.VMAX));
   }
-  std::string text = Printf("PGA %.4f g", r.PKA);
-  text += r.vel.empty() ? ", PGV not written" : Printf(", PGV %.4f cm/s", r.PKV);
-  text += r.dis.empty() ? ", PGD not written" : Printf(", PGD %.4f cm", r.PKD);
+  std::string text = Printf("PGA %.4f g", static_cast<double>(r.PKA));
+  text +=
+      r.vel.empty() ? ", PGV not written" : Printf(", PGV %.4f cm/s", static_cast<double>(r.PKV));
+  text += r.dis.empty() ? ", PGD not written" : Printf(", PGD %.4f cm", static_cast<double>(r.PKD));
   return text;
 }
 
@@ -44,16 +46,21 @@ std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindo
   if (!r.has_target) return "no design spectrum was read";
   if (!r.synthesis) return "no time-domain spectrum (no synthesis)";
   if (s.count == 0) {
-    return Printf("no listed oscillator with a design value from %g to %g Hz", w.lo_hz, w.hi_hz);
+    return Printf("no listed oscillator with a design value from %g to %g Hz",
+                  static_cast<double>(w.lo_hz), static_cast<double>(w.hi_hz));
   }
   const char* name = r.kind == SpectrumKind::kSa ? "SA" : "SV";
-  std::string text = "time-domain " + std::string(name) + " / target over " +
-                     std::to_string(s.count) + " oscillators from " +
-                     Printf("%.4g to %.4g Hz:\n", s.first_hz, s.last_hz);
-  text += std::string(16, ' ') +
-          Printf("smallest %.4f, largest %.4f, mean %.4f; ", s.min, s.max, s.mean);
-  text += std::to_string(s.below + s.above) + Printf(" outside %g to %g ", w.band_lo, w.band_hi) +
-          "(" + std::to_string(s.below) + " below, " + std::to_string(s.above) + " above)";
+  std::string text =
+      "time-domain " + std::string(name) + " / target over " + std::to_string(s.count) +
+      " oscillators from " +
+      Printf("%.4g to %.4g Hz:\n", static_cast<double>(s.first_hz), static_cast<double>(s.last_hz));
+  text += std::string(16, ' ') + Printf("smallest %.4f, largest %.4f, mean %.4f; ",
+                                        static_cast<double>(s.min), static_cast<double>(s.max),
+                                        static_cast<double>(s.mean));
+  text +=
+      std::to_string(s.below + s.above) +
+      Printf(" outside %g to %g ", static_cast<double>(w.band_lo), static_cast<double>(w.band_hi)) +
+      "(" + std::to_string(s.below) + " below, " + std::to_string(s.above) + " above)";
   if (s.undefined > 0) {
     text += "; " + std::to_string(s.undefined) + " without a design value";
   }

@@ -32,14 +32,14 @@ OscillatorTerms MakeOscillator(float f, float two_damp) {
 
 // Oscillator H at grid frequency g (Hz), as the header spells it out.
 inline double OscillatorH(const OscillatorTerms& o, float fgrid) {
-  const double g = fgrid;
+  const double g = static_cast<double>(fgrid);
   const double d = o.f2 - g * g;
   const double c = o.two_damp_f * g;
   return o.f4 / (d * d + c * c);
 }
 
 inline double Squared(float v) {
-  const double d = v;
+  const double d = static_cast<double>(v);
   return d * d;
 }
 
@@ -127,7 +127,7 @@ void FusedMoments(const FNX& grid, Ym0At ym0_at, double m0[], double m2[], doubl
       s4[e] += 2.0 * (grid.YM4[2 * j] * y0);
     }
   }
-  const double h = kGridStep;
+  const double h = static_cast<double>(kGridStep);
   for (int e = 0; e < E; ++e) {
     const double y0 = ym0_at(e, NGRID - 1);
     m0[e] = 2.0 * ((s0[e] - y0) * h / 3.0);

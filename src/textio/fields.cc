@@ -194,7 +194,7 @@ void AppendI(std::string& out, int32_t value, int32_t w) {
 
 void AppendF(std::string& out, float value, int32_t w, int32_t d) {
   CheckField('F', w, d);
-  const double x = value;
+  const double x = static_cast<double>(value);
   if (AppendNonFinite(out, x, w)) return;
   if (d + 1 > w) {  // not even the point and the decimals fit
     AppendStars(out, w);
@@ -210,7 +210,7 @@ void AppendF(std::string& out, float value, int32_t w, int32_t d) {
 
 void AppendE(std::string& out, float value, int32_t w, int32_t d) {
   CheckField('E', w, d);
-  const double x = value;
+  const double x = static_cast<double>(value);
   if (AppendNonFinite(out, x, w)) return;
   if (d + 5 > w) {  // ".d...dE+xx" does not fit
     AppendStars(out, w);
@@ -248,7 +248,8 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
   if (magnitude > 99) *e++ = static_cast<char>('0' + magnitude / 100);
   *e++ = static_cast<char>('0' + magnitude / 10 % 10);
   *e++ = static_cast<char>('0' + magnitude % 10);
-  AppendSigned(out, w, std::signbit(x), true, std::string_view(body, static_cast<size_t>(e - body)));
+  AppendSigned(out, w, std::signbit(x), true,
+               std::string_view(body, static_cast<size_t>(e - body)));
 }
 
 void AppendA(std::string& out, std::string_view text, int32_t w) {

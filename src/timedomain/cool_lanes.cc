@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "timedomain/target_region.h"
+
 // Every helper below is inlined into its level's stage loops, so no vector
 // crosses a call boundary and the warning about the calling convention of
 // wide vectors does not apply.
@@ -33,21 +35,19 @@ typedef float Vec __attribute__((vector_size(16)));
 }  // namespace portable
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+RVTMATCH_TARGET_PUSH("avx2")
 namespace avx2 {
 typedef float Vec __attribute__((vector_size(32)));
 #include "timedomain/cool_stages.inc"
 }  // namespace avx2
-#pragma GCC pop_options
+RVTMATCH_TARGET_POP
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+RVTMATCH_TARGET_PUSH("avx512f")
 namespace avx512 {
 typedef float Vec __attribute__((vector_size(64)));
 #include "timedomain/cool_stages.inc"
 }  // namespace avx512
-#pragma GCC pop_options
+RVTMATCH_TARGET_POP
 #endif
 
 }  // namespace

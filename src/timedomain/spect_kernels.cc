@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "timedomain/oscillator_step.h"
+#include "timedomain/target_region.h"
 
 // The recurrence templates of oscillator_step.h are forced inline into each
 // level's kernel, so no vector crosses a call boundary and the warning about
@@ -23,21 +24,19 @@ typedef float Vec __attribute__((vector_size(16)));
 }  // namespace portable
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+RVTMATCH_TARGET_PUSH("avx2")
 namespace avx2 {
 typedef float Vec __attribute__((vector_size(32)));
 #include "timedomain/spect_lane_batch.inc"
 }  // namespace avx2
-#pragma GCC pop_options
+RVTMATCH_TARGET_POP
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+RVTMATCH_TARGET_PUSH("avx512f")
 namespace avx512 {
 typedef float Vec __attribute__((vector_size(64)));
 #include "timedomain/spect_lane_batch.inc"
 }  // namespace avx512
-#pragma GCC pop_options
+RVTMATCH_TARGET_POP
 #endif
 
 }  // namespace
