@@ -14,9 +14,17 @@ namespace {
 // How long a side waits by polling before it sleeps. A run hands the helper
 // a part every millisecond or so; a thread woken from sleep on a virtual
 // machine starts tens of microseconds late, which a short poll avoids. The
-// poll yields the processor at each turn, so another program that wants the
-// core gets it.
+// poll spins with the processor's pause hint: yielding to the scheduler at
+// each turn (a system call) was measured to slow the whole run down.
 constexpr auto kPollTime = std::chrono::microseconds(300);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 // Polls ready() until it holds or kPollTime has passed; returns ready().
 template <typename Ready>
@@ -24,7 +32,7 @@ bool PollFor(Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kPollTime;
   while (!ready()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::yield();
+    for (int i = 0; i < 64; ++i) CpuRelax();
   }
   return true;
 }
