@@ -111,7 +111,12 @@ void COOL(int32_t NN, float X[], float SIGNI) {
 void COOLAtLevel(SimdLevel level, int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles) {
   const int32_t N = int32_t{1} << NN;
   BitReverseByFlips(N, X);
-  FillTwiddles(N, SIGNI * kPi, twiddles);
+  const float signed_pi = SIGNI * kPi;
+  if (twiddles.filled_N != N || twiddles.filled_signed_pi != signed_pi) {
+    FillTwiddles(N, signed_pi, twiddles);
+    twiddles.filled_N = N;
+    twiddles.filled_signed_pi = signed_pi;
+  }
   RunCoolStages(level, N, twiddles.WRD.data(), twiddles.WIS.data(), X);
 }
 

@@ -28,8 +28,8 @@
 //    not change a bit;
 //  - the bit-reversal reordering is the same permutation, its index
 //    advanced by bit flips instead of the counting loop.
-// The scratch holds no state between calls; 2^NN ≤ MAXT is the caller's
-// business.
+// The scratch keeps only the twiddles between calls; 2^NN ≤ MAXT is the
+// caller's business.
 #pragma once
 
 #include <array>
@@ -43,10 +43,14 @@ namespace rvtmatch {
 void COOL(int32_t NN, float X[], float SIGNI);
 
 // Twiddles of every stage of one call, stage L at indices 2L .. 4L−1, two
-// entries per twiddle so that they line up with the interleaved data.
+// entries per twiddle so that they line up with the interleaved data. They
+// depend only on N and the direction, so a call with the N and SIGNI of the
+// previous call on the same scratch reuses them (the same floats).
 struct CoolTwiddles {
   std::array<float, 2 * MAXT> WRD{};  // (cos θ, cos θ)
   std::array<float, 2 * MAXT> WIS{};  // (−sin θ, sin θ)
+  int32_t filled_N = 0;               // N and SIGNI·π of the stored twiddles;
+  float filled_signed_pi = 0.0f;      // N = 0: none stored
 };
 
 void COOL(int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles);

@@ -177,5 +177,25 @@ TEST(COOL, TwiddleTableAndVectorStagesGiveTheBitsOfTheDirectEvaluation) {
   }
 }
 
+// One scratch kept across calls of changing length and direction, as the
+// run keeps it, gives the bits of the plain transform each time: twiddles
+// left from another length or direction are never reused.
+TEST(COOL, AScratchKeptAcrossLengthsAndDirectionsGivesThePlainBits) {
+  auto twiddles = std::make_unique<CoolTwiddles>();
+  const struct {
+    int32_t NN;
+    float sign;
+  } calls[] = {{10, -1.0f}, {10, 1.0f}, {10, 1.0f}, {12, 1.0f}, {10, 1.0f}, {12, -1.0f}, {3, 1.0f}};
+  uint32_t seed = 900;
+  for (const auto& c : calls) {
+    const Interleaved x = RandomSignal(1 << c.NN, ++seed, false);
+    Interleaved plain = x;
+    COOL(c.NN, plain.data(), c.sign);
+    Interleaved kept = x;
+    COOL(c.NN, kept.data(), c.sign, *twiddles);
+    ASSERT_EQ(kept, plain) << "NN = " << c.NN << ", SIGNI = " << c.sign;
+  }
+}
+
 }  // namespace
 }  // namespace rvtmatch
