@@ -22,12 +22,14 @@ namespace {
 
 void AppendStars(std::string& out, int32_t w) { out.append(static_cast<size_t>(w), '*'); }
 
-// Right-aligns pieces whose total length is at most w.
+// Right-aligns pieces whose total length is at most w: the field grows the
+// text once, blanks first, and the pieces are copied into place.
 void AppendRight(std::string& out, int32_t w, std::string_view a, std::string_view b) {
-  const auto used = static_cast<int32_t>(a.size() + b.size());
-  out.append(static_cast<size_t>(w - used), ' ');
-  out.append(a);
-  out.append(b);
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(w), ' ');
+  char* end = out.data() + out.size();
+  if (!b.empty()) std::memcpy(end - b.size(), b.data(), b.size());
+  if (!a.empty()) std::memcpy(end - b.size() - a.size(), a.data(), a.size());
 }
 
 // Infinity and not-a-number as the reference runtime writes them.
@@ -127,7 +129,12 @@ bool ScaledByPowerOfTen(double ax, int32_t p, double& y) {
 // road cannot decide.
 bool QuickSignificantDigits(double ax, int32_t d, char* digits, int32_t& exponent) {
   if (d > kFastDigits) return false;
-  int32_t k = std::ilogb(ax) * 30103 / 100000;  // about floor(log10(ax)), within one
+  // About floor(log10(ax)), within one, from the binary exponent of the
+  // double (a normal number: every float, subnormal or not, widens to one).
+  uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const auto binary_exponent = static_cast<int32_t>((bits >> 52) & 0x7ff) - 1023;
+  int32_t k = binary_exponent * 30103 / 100000;
   const double low = kPowersOfTen[d - 1];
   const double high = kPowersOfTen[d];
   double y = 0.0;
@@ -141,7 +148,7 @@ bool QuickSignificantDigits(double ax, int32_t d, char* digits, int32_t& exponen
       break;
     }
   }
-  const double whole = std::floor(y);
+  const double whole = static_cast<double>(static_cast<uint64_t>(y));  // y ≥ 1: its floor
   const double fraction = y - whole;
   constexpr double kNearTie = 1e-6;
   if (std::fabs(fraction - 0.5) < kNearTie) return false;
