@@ -82,25 +82,6 @@ void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi
   }
 }
 
-struct BruneHalves {
-  const FADATA* fa;
-  SMDATA* sm;
-  const AMDATA* am;
-  const PIDATA* pi;
-  int32_t bounds[3];  // half p covers bounds[p] .. bounds[p + 1] − 1
-  const float* F;
-  float* FAS;
-};
-
-// Each half starts with the fmax filter not engaged. That gives the same
-// values: where the test skips the filter, y^NFMAX2 < 1e-36, so that
-// 1 + y^NFMAX2 is exactly 1 in double and the filter would leave the value
-// as it is.
-void BruneHalf(void* context, int32_t part) {
-  const BruneHalves& h = *static_cast<const BruneHalves*>(context);
-  BruneRange(*h.fa, *h.sm, *h.am, *h.pi, h.bounds[part], h.bounds[part + 1] - 1, h.F, h.FAS, false);
-}
-
 }  // namespace
 
 void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
@@ -116,8 +97,13 @@ void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDAT
     BRUNE(fa, sm, am, pi, I1, I2, F, FAS);
     return;
   }
-  BruneHalves h{&fa, &sm, &am, &pi, {I1, I1 + (I2 - I1 + 1) / 2, I2 + 1}, F, FAS};
-  RunInTwoParts(BruneHalf, &h);
+  // Each half starts with the fmax filter not engaged. That gives the same
+  // values: where the test skips the filter, y^NFMAX2 < 1e-36, so that
+  // 1 + y^NFMAX2 is exactly 1 in double and the filter would leave the value
+  // as it is.
+  RunHalves(I1, I1 + (I2 - I1 + 1) / 2, I2 + 1, [&](int32_t first, int32_t end) {
+    BruneRange(fa, sm, am, pi, first, end - 1, F, FAS, false);
+  });
 }
 
 }  // namespace rvtmatch

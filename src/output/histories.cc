@@ -74,26 +74,6 @@ void AppendSampleLines(std::string& text, const float THOUT[], int32_t first, in
 // Records this long are laid out in two halves on two cores.
 constexpr int32_t kSplitSamples = 4096;
 
-struct SplitSamples {
-  const float* THOUT;
-  int32_t bounds[3];  // half p holds samples bounds[p] .. bounds[p + 1] − 1
-  std::string text[2];
-  std::exception_ptr failure[2];
-};
-
-void LayOutHalf(void* context, int32_t part) {
-  SplitSamples& s = *static_cast<SplitSamples*>(context);
-  try {
-    // Built in a string of this thread's own: the two strings side by side
-    // in the shared block would share a cache line that both threads write.
-    std::string text;
-    AppendSampleLines(text, s.THOUT, s.bounds[part], s.bounds[part + 1]);
-    s.text[part] = std::move(text);
-  } catch (...) {
-    s.failure[part] = std::current_exception();
-  }
-}
-
 }  // namespace
 
 void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1) {
@@ -124,11 +104,25 @@ void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float
     file.WriteText(text);
   } else {
     // Two halves of whole lines laid out at the same time, written in order.
-    SplitSamples split{THOUT, {0, NPT / 12 * 6, NPT}, {}, {}};
-    RunInTwoParts(LayOutHalf, &split);
-    for (int32_t part = 0; part < 2; ++part) {
-      if (split.failure[part]) std::rethrow_exception(split.failure[part]);
-      file.WriteText(split.text[part]);
+    // Each half builds a string of its own (two strings side by side in one
+    // block would share a cache line that both threads write), and keeps
+    // what it throws for the caller.
+    const int32_t middle = NPT / 12 * 6;
+    std::string text[2];
+    std::exception_ptr failure[2];
+    RunHalves(0, middle, NPT, [&](int32_t first, int32_t last) {
+      const int32_t half = first == 0 ? 0 : 1;
+      try {
+        std::string own;
+        AppendSampleLines(own, THOUT, first, last);
+        text[half] = std::move(own);
+      } catch (...) {
+        failure[half] = std::current_exception();
+      }
+    });
+    for (int32_t half = 0; half < 2; ++half) {
+      if (failure[half]) std::rethrow_exception(failure[half]);
+      file.WriteText(text[half]);
     }
   }
   file.Close();

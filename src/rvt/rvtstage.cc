@@ -86,16 +86,6 @@ void PrepareGrid(BLANK& bl, FNX& grid, int32_t first, int32_t last) {
   }
 }
 
-struct GridHalves {
-  BLANK* bl;
-  FNX* grid;
-};
-
-void PrepareGridHalf(void* context, int32_t part) {
-  const GridHalves& h = *static_cast<const GridHalves*>(context);
-  constexpr int32_t kHalf = NGRID / 2;
-  PrepareGrid(*h.bl, *h.grid, part == 0 ? 0 : kHalf, part == 0 ? kHalf : NGRID);
-}
 
 // 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 of E entries in
 // one sweep, with YM0(k) of entry e = ym0_at(e, k) and the grid factors of
@@ -215,23 +205,6 @@ void FillIntegrands(int32_t i, const OscillatorTerms& o, const BLANK& bl, FNX& f
   }
 }
 
-// The ratios carried onto the grid points [0, NGRID/2) or [NGRID/2, NGRID):
-// each point's value depends only on its frequency, so halves give the same.
-struct RatioHalves {
-  const FREQLIST* fl;
-  BLANK* bl;
-  int32_t NFREQ;
-};
-
-void InterbHalf(void* context, int32_t part) {
-  const RatioHalves& h = *static_cast<const RatioHalves*>(context);
-  constexpr int32_t kHalf = NGRID / 2;
-  const int32_t first = part == 0 ? 0 : kHalf;
-  const int32_t count = part == 0 ? kHalf : NGRID - kHalf;
-  InterbSweep(h.fl->FREQ.data(), h.fl->SPRAT.data(), h.NFREQ, h.bl->FGRID.data() + first, count,
-              h.bl->SPRATG.data() + first);
-}
-
 }  // namespace
 
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
@@ -266,8 +239,8 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
              PEAKS& peaks, PeakEstimate* estimates) {
   const float two_damp = 2.0f * sp.DAMP;
-  GridHalves halves{&bl, &fnx};
-  RunInTwoParts(PrepareGridHalf, &halves);
+  RunHalves(0, NGRID / 2, NGRID,
+            [&](int32_t first, int32_t last) { PrepareGrid(bl, fnx, first, last); });
   PassMoments p;
   p.grid = &fnx;
   p.factors = {bl.FGRID.data(), fnx.YM0.data(), fnx.YM2.data(), fnx.YM4.data()};
@@ -313,8 +286,12 @@ void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
   }
   if (NFREQ < 1) return;
   if (path == KernelPath::kFast) {
-    RatioHalves halves{&fl, &bl, NFREQ};
-    RunInTwoParts(InterbHalf, &halves);
+    // Each grid point's ratio depends only on its frequency: halves give the
+    // same values.
+    RunHalves(0, NGRID / 2, NGRID, [&](int32_t first, int32_t last) {
+      InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data() + first, last - first,
+                  bl.SPRATG.data() + first);
+    });
     return;
   }
   for (int32_t k = 0; k < NGRID; ++k) {

@@ -75,48 +75,30 @@ std::complex<float> IntegrationFactor(int32_t K, float omega) {
 
 // Steps 1-3 of the synthesis for the bins first..last: each bin and its
 // mirror image, which no other bin touches.
-struct SpectrumBins {
-  int32_t K;
-  float FC1, FC2;
-  int32_t NF1, NF2;
-  const TMDATA* tm;
-  const PIDATA* pi;
-  const float* PHCOS;
-  const float* PHSIN;
-  TimeWork* work;
-  KernelPath path;
-  int32_t bounds[3];  // part p takes bins bounds[p] .. bounds[p + 1] − 1
-};
-
-void BuildBins(const SpectrumBins& b, int32_t first, int32_t last) {
-  const TMDATA& tm = *b.tm;
-  auto XR = [&](int32_t k) -> float& { return b.work->X[static_cast<size_t>(2 * k - 2)]; };
-  auto XI = [&](int32_t k) -> float& { return b.work->X[static_cast<size_t>(2 * k - 1)]; };
+void BuildBins(int32_t K, const FilterPair& filters, float FC1, int32_t NF1, float FC2,
+               int32_t NF2, const TMDATA& tm, const PIDATA& pi, const float PHCOS[],
+               const float PHSIN[], TimeWork& work, KernelPath path, int32_t first, int32_t last) {
+  auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
+  auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
   const float length = static_cast<float>(tm.NPT) * tm.DT;
-  const FilterPair filters(b.FC1, b.NF1, b.FC2, b.NF2);
   for (int32_t i = first; i <= last; ++i) {
     const float f = tm.FBIN[static_cast<size_t>(i - 2)];
     const float A = tm.AMOD[static_cast<size_t>(i - 2)];
-    std::complex<float> X(A * b.PHCOS[i - 1], A * b.PHSIN[i - 1]);
+    std::complex<float> X(A * PHCOS[i - 1], A * PHSIN[i - 1]);
     std::complex<float> H;
-    if (b.path == KernelPath::kStraightforward) {
-      FilterPairResponse(f, b.FC1, b.NF1, b.FC2, b.NF2, H);
+    if (path == KernelPath::kStraightforward) {
+      FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
     } else {
       filters.Response(f, H);
     }
     X = ComplexProduct(X, H);
-    const std::complex<float> G = IntegrationFactor(b.K, b.pi->TWOPI * f);
+    const std::complex<float> G = IntegrationFactor(K, pi.TWOPI * f);
     X = ComplexQuotient(X, std::complex<float>(length * G.real(), length * G.imag()));
     XR(i) = X.real();
     XI(i) = X.imag();
     XR(tm.NPT + 2 - i) = X.real();
     XI(tm.NPT + 2 - i) = -X.imag();
   }
-}
-
-void BuildBinsPart(void* context, int32_t part) {
-  const SpectrumBins& b = *static_cast<const SpectrumBins*>(context);
-  BuildBins(b, b.bounds[part], b.bounds[part + 1] - 1);
 }
 
 // Steps 1-3 of the synthesis: the conjugate-symmetric spectrum in work; the
@@ -126,12 +108,14 @@ void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, co
                    KernelPath path) {
   work.X[0] = 0.0f;
   work.X[1] = 0.0f;
-  const int32_t middle = 2 + (tm.NF - 1) / 2;
-  SpectrumBins b{K, FC1, FC2, NF1, NF2, &tm, &pi, PHCOS, PHSIN, &work, path, {2, middle, tm.NF + 1}};
+  const FilterPair filters(FC1, NF1, FC2, NF2);
+  auto bins = [&](int32_t first, int32_t end) {
+    BuildBins(K, filters, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work, path, first, end - 1);
+  };
   if (path == KernelPath::kStraightforward || tm.NF < 1024) {
-    BuildBins(b, 2, tm.NF);
+    bins(2, tm.NF + 1);
   } else {
-    RunInTwoParts(BuildBinsPart, &b);
+    RunHalves(2, 2 + (tm.NF - 1) / 2, tm.NF + 1, bins);
   }
   work.X[static_cast<size_t>(2 * tm.NF - 1)] = 0.0f;  // XI(NF)
 }
