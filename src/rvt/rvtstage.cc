@@ -86,7 +86,6 @@ void PrepareGrid(BLANK& bl, FNX& grid, int32_t first, int32_t last) {
   }
 }
 
-
 // 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 of E entries in
 // one sweep, with YM0(k) of entry e = ym0_at(e, k) and the grid factors of
 // FillGridFactors. Each running sum receives the same terms in the same

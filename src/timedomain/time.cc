@@ -75,9 +75,9 @@ std::complex<float> IntegrationFactor(int32_t K, float omega) {
 
 // Steps 1-3 of the synthesis for the bins first..last: each bin and its
 // mirror image, which no other bin touches.
-void BuildBins(int32_t K, const FilterPair& filters, float FC1, int32_t NF1, float FC2,
-               int32_t NF2, const TMDATA& tm, const PIDATA& pi, const float PHCOS[],
-               const float PHSIN[], TimeWork& work, KernelPath path, int32_t first, int32_t last) {
+void BuildBins(int32_t K, const FilterPair& filters, float FC1, int32_t NF1, float FC2, int32_t NF2,
+               const TMDATA& tm, const PIDATA& pi, const float PHCOS[], const float PHSIN[],
+               TimeWork& work, KernelPath path, int32_t first, int32_t last) {
   auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
   auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
   const float length = static_cast<float>(tm.NPT) * tm.DT;
