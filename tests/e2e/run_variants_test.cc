@@ -88,8 +88,12 @@ TEST_P(RunVariant, CompletesAndWritesTheFilesItsKeysAskFor) {
   EXPECT_THAT(report, HasSubstr("***   E N D   O F   P R O G R A M   ***"));
   if (std::string(v.factors) == "0.25 30.0 5.0") {
     EXPECT_THAT(report, HasSubstr("AMAX =     0.2500 G"));
-    if (v.key6 == 1 || v.key6 == 3) EXPECT_THAT(report, HasSubstr("VMAX =    30.0000 CM/SEC"));
-    if (v.key6 >= 2) EXPECT_THAT(report, HasSubstr("DMAX =     5.0000 CM"));
+    if (v.key6 == 1 || v.key6 == 3) {
+      EXPECT_THAT(report, HasSubstr("VMAX =    30.0000 CM/SEC"));
+    }
+    if (v.key6 >= 2) {
+      EXPECT_THAT(report, HasSubstr("DMAX =     5.0000 CM"));
+    }
   }
 }
 

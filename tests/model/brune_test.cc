@@ -301,7 +301,9 @@ TEST(BruneInTwoParts, GivesBrunesValuesBitForBit) {
   std::vector<std::function<void(Scenario&)>> settings;
   for (const Case& c : Cases()) settings.push_back(c.set);
   const std::pair<float, int32_t> fmax_cases[] = {{15.0f, 8}, {8e19f, 2}, {1e-8f, -4}, {15.0f, -4}};
-  for (const auto& [FMAX, N] : fmax_cases) {
+  for (const auto& fmax_case : fmax_cases) {
+    const float FMAX = fmax_case.first;
+    const int32_t N = fmax_case.second;
     settings.push_back([FMAX, N](Scenario& s) {
       s.fa.FMAX = FMAX;
       s.fa.NFMAX2 = N;
