@@ -15,6 +15,7 @@
 #include "run_helpers.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
+#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -23,14 +24,7 @@ using ::rvtmatch::testing::ScratchDir;
 using ::rvtmatch::testing::WriteFile;
 using ::testing::HasSubstr;
 
-std::string FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using ::rvtmatch::testing::FailureOf;
 
 // fuzz/regressions/deck/design_count_most_negative_integer: the count
 // -2147483648 has no 32-bit magnitude; std::abs of it passed the 303-point

@@ -14,6 +14,7 @@
 #include "textio/format.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
+#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -47,14 +48,7 @@ class Files : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using ::rvtmatch::testing::FailureOf;
 
 TEST_F(Files, InputLinesDropTheirLineEndsAndCountFromOne) {
   Put("deck.dat", "first\r\n\nlast without end");

@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "textio/format.h"
 #include "textio/lines.h"
+#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -20,14 +21,7 @@ float ReadReal(const std::string& format, const std::string& line) {
   return x;
 }
 
-std::string FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using ::rvtmatch::testing::FailureOf;
 
 struct RealField {
   const char* format;

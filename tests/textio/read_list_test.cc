@@ -9,6 +9,7 @@
 #include "textio/format.h"
 #include "textio/lines.h"
 #include "textio/liststmt.h"
+#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -28,14 +29,7 @@ std::vector<float> Reals(const std::string& text, size_t n) {
   return Reals(in, n);
 }
 
-std::string FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using ::rvtmatch::testing::FailureOf;
 
 TEST(ReadList, ALineEndIsABlankSoACommaAfterItOnlySeparates) {
   EXPECT_EQ(Reals("1\n, 2 3\n", 3), (std::vector<float>{1, 2, 3}));

@@ -14,6 +14,7 @@
 #include "textio/format.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
+#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -21,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using ::rvtmatch::testing::FailureOf;
 
 class FileNames : public ::testing::Test {
  protected:
