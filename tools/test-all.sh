@@ -3,8 +3,8 @@
 #   1. the Release build and the whole suite;
 #   2. a Debug build with the address and undefined-behaviour sanitizers and
 #      the whole suite again (the fuzz corpora are replayed in both);
-#   3. each fuzz target for FUZZ_SECONDS seconds (default 20; 0 skips them),
-#      from the sanitizer build.
+#   3. each fuzz target for FUZZ_SECONDS seconds (default 10; 0 skips them),
+#      from the sanitizer build (longer rounds: tools/fuzz.sh).
 # Chromium, with which a test renders the plot page, is installed first when
 # /usr/bin/chromium is missing and apt-get can install it; otherwise that
 # test skips.
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${RVTMATCH_BUILD_DIR:-build}
-fuzz_seconds=${FUZZ_SECONDS:-20}
+fuzz_seconds=${FUZZ_SECONDS:-10}
 started=$SECONDS
 
 stage() { echo "== $1 (at $((SECONDS - started)) s)"; }
@@ -50,9 +50,11 @@ ctest --test-dir "$build" --output-on-failure -j2
 # sanitizer build also holds the fuzz targets (the libraries instrumented
 # for coverage as well), so that the libraries are built twice, not three
 # times; without it, the sanitizer build uses the default compiler and the
-# fuzzing is skipped.
+# fuzzing is skipped. The program's own sources are compiled with -O1 there
+# (the whole-run tests then take seconds), the tests unoptimised.
 asan_build=$build-asan
-asan_options=(-DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF)
+asan_options=(-DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF
+  -DRVTMATCH_LIBRARY_OPTIONS=-O1)
 fuzzing=false
 if [[ $fuzz_seconds -gt 0 ]] && command -v clang++ > /dev/null; then
   fuzzing=true

@@ -29,11 +29,6 @@ std::string ReadmeBatchCommands() {
   return readme.substr(open + 6, close - open - 6);
 }
 
-void CopyInputs(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const char* name : {"deck.dat", "freq.dat"}) fs::copy_file(from / name, to / name);
-}
-
 std::map<std::string, std::string> Outputs(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -52,9 +47,9 @@ TEST(ManyScenarios, RunSideBySideAndTheFailingDeckIsKnownByItsStatus) {
 
   ScratchDir root("parallel");
   const fs::path runs = root.path() / "runs";
-  CopyInputs(SourceDir() / "examples", runs / "example");
-  CopyInputs(SharedDir() / "reference" / "k5zero", runs / "rvt-only");
-  CopyInputs(SourceDir() / "examples", runs / "broken");
+  CopyScenario(SourceDir() / "examples", runs / "example");
+  CopyScenario(SharedDir() / "reference" / "k5zero", runs / "rvt-only");
+  CopyScenario(SourceDir() / "examples", runs / "broken");
   std::string deck = ReadFile(runs / "broken" / "deck.dat");
   deck.replace(deck.find("100.0"), 5, "1O0.0");  // a letter O in the stress drop
   WriteFile(runs / "broken" / "deck.dat", deck);
@@ -85,7 +80,7 @@ TEST(ManyScenarios, RunSideBySideAndTheFailingDeckIsKnownByItsStatus) {
 
   // The same deck run alone writes the same files, byte for byte.
   ScratchDir alone("parallel-alone");
-  CopyInputs(SourceDir() / "examples", alone.path());
+  CopyScenario(SourceDir() / "examples", alone.path());
   ASSERT_EQ(RunProgram(alone.path(), {"deck.dat", "report.txt", "freq.dat"}).status, 0);
   const auto side_by_side = Outputs(runs / "example");
   const auto by_itself = Outputs(alone.path());

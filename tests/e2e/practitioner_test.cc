@@ -32,18 +32,6 @@ constexpr double kHistoryRel = 5.1e-5;
 // the 7-digit listing differ from the program's by about 1e-6.
 constexpr double kSummaryAbs = 5e-5 + 2e-6;
 
-void CopyExample(const fs::path& to) {
-  for (const char* name : {"deck.dat", "freq.dat"}) {
-    fs::copy_file(SourceDir() / "examples" / name, to / name);
-  }
-}
-
-void CopyK5Zero(const fs::path& to) {
-  for (const char* name : {"deck.dat", "freq.dat"}) {
-    fs::copy_file(SharedDir() / "reference" / "k5zero" / name, to / name);
-  }
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -130,7 +118,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 class ExampleRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    CopyExample(dir_.path());
+    CopyScenario(SourceDir() / "examples", dir_.path());
     // The options stand before, between and after the file names.
     run_ = RunProgram(dir_.path(),
                       {"--plot", "deck.dat", "--csv", "report.txt", "freq.dat", "--summary"});
@@ -328,7 +316,7 @@ TEST_F(ExampleRun, ASecondRunFailsAtTheFirstExistingFileAndOverwritesNothing) {
 
 TEST(OptionOutputs, RunWithoutSynthesisPlotsThreePanelsAndTabulatesSpectraOnly) {
   ScratchDir dir("practitioner-k5zero");
-  CopyK5Zero(dir.path());
+  CopyScenario(SharedDir() / "reference" / "k5zero", dir.path());
   const RunResult r = RunProgram(
       dir.path(), {"deck.dat", "report.txt", "freq.dat", "--summary", "--csv", "--plot"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -361,7 +349,7 @@ TEST(OptionOutputs, RunWithoutSynthesisPlotsThreePanelsAndTabulatesSpectraOnly) 
 
 TEST(OptionOutputs, WorkWithTheConsoleDialogue) {
   ScratchDir dir("practitioner-dialogue");
-  CopyK5Zero(dir.path());
+  CopyScenario(SharedDir() / "reference" / "k5zero", dir.path());
   const RunResult r = RunProgram(dir.path(), {"--summary"}, "deck.dat\nreport.txt\nfreq.dat\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const size_t prompt = r.out.find("INPUT FREQUENCY DATA FILE NAME");

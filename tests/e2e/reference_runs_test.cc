@@ -46,7 +46,7 @@ CompareRules RulesFor(const std::string& file, const std::string& expected) {
   return rules;
 }
 
-void CopyInputs(const fs::path& from, const fs::path& to) {
+void CopyReferenceInputs(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(from)) {
     if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
   }
@@ -68,7 +68,7 @@ class ReferenceRun : public ::testing::TestWithParam<std::string> {};
 TEST_P(ReferenceRun, WritesEveryExpectedFileWithinTheComparisonRule) {
   const fs::path ref = SharedDir() / "reference" / GetParam();
   ScratchDir dir(GetParam());
-  CopyInputs(ref, dir.path());
+  CopyReferenceInputs(ref, dir.path());
   const std::set<std::string> inputs = FileNames(dir.path());
 
   const RunResult r = RunProgram(dir.path(), {}, "deck.dat\nreport.txt\nfreq.dat\n");

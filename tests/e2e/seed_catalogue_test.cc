@@ -22,14 +22,9 @@ std::string SeedBlockName(const std::string& report) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
-void CopyExample(const fs::path& to) {
-  fs::copy_file(SourceDir() / "examples" / "deck.dat", to / "deck.dat");
-  fs::copy_file(SourceDir() / "examples" / "freq.dat", to / "freq.dat");
-}
-
 TEST(BuiltInSeed, IsReadFromTheShippedCatalogueWhenTheFolderHasNone) {
   ScratchDir dir("catalogue");
-  CopyExample(dir.path());
+  CopyScenario(SourceDir() / "examples", dir.path());
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string report = ReadFile(dir.path() / "report.txt");
@@ -43,7 +38,7 @@ TEST(BuiltInSeed, IsReadFromTheShippedCatalogueWhenTheFolderHasNone) {
 
 TEST(BuiltInSeed, AFileOfTheCatalogueNameInTheWorkingFolderTakesPrecedence) {
   ScratchDir dir("precedence");
-  CopyExample(dir.path());
+  CopyScenario(SourceDir() / "examples", dir.path());
   fs::copy_file(SharedDir() / "reference" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -54,7 +49,7 @@ TEST(BuiltInSeed, AFileOfTheCatalogueNameInTheWorkingFolderTakesPrecedence) {
 
 TEST(BuiltInSeed, AMissingCatalogueFileIsReportedByName) {
   ScratchDir dir("nocatalogue");
-  CopyExample(dir.path());
+  CopyScenario(SourceDir() / "examples", dir.path());
   // A copy of the program without its catalogue beside it.
   const fs::path bin = dir.path() / "bin";
   fs::create_directories(bin);

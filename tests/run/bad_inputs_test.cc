@@ -30,7 +30,6 @@ constexpr const char* kHead =
     "150.0 1.0 0.6 6.0\n"
     "5.0 15.0 4 0.03\n";
 
-constexpr const char* kFreq = "     0.020\n     0.050\n     1.000\n    10.000\n";
 
 // A deck that runs without synthesis (KEY5 = 0).
 std::string GoodDeck() { return std::string(kHead) + "0 0 0 0 0 3\n"; }
@@ -77,7 +76,7 @@ struct BadInput {
   std::string file;
   std::string where;
   std::string what;
-  std::string freq = kFreq;
+  std::string freq = kFourFrequencies;
   // Further files put in the folder before the run (inputs and files that
   // happen to carry an output's name); all must be unchanged after it.
   std::map<std::string, std::string> files;

@@ -21,12 +21,11 @@ const char* kDeckK5Zero =
     "5.0 15.0 4 0.03\n"
     "0 0 0 0 0 3\n";
 
-const char* kFreq = "     0.020\n     0.050\n     1.000\n    10.000\n";
 
 TEST(ConsoleDialogue, PromptsForTheThreeNamesAndUsesEachAnswerWhole) {
   ScratchDir dir("console");
   WriteFile(dir.path() / "deck.dat", kDeckK5Zero);
-  WriteFile(dir.path() / "a-frequency-list-name.dat", kFreq);
+  WriteFile(dir.path() / "a-frequency-list-name.dat", kFourFrequencies);
   const RunResult r =
       RunProgram(dir.path(), {}, "deck.dat\n  report-with-a-long-name.txt  \na-frequency-list-name.dat\n");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -59,4 +59,9 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args,
 fs::path SharedDir() { return fs::path(RVTMATCH_SHARED_DIR); }
 fs::path SourceDir() { return fs::path(RVTMATCH_SOURCE_DIR); }
 
+void CopyScenario(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const char* name : {"deck.dat", "freq.dat"}) fs::copy_file(from / name, to / name);
+}
+
 }  // namespace rvtmatch::testing

@@ -31,6 +31,13 @@ struct RunResult {
 RunResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::string& input = {});
 
+// Copies a scenario's deck.dat and freq.dat from one folder to another,
+// creating the other.
+void CopyScenario(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A short frequency list: the two peak rows and two oscillators.
+inline constexpr const char* kFourFrequencies = "     0.020\n     0.050\n     1.000\n    10.000\n";
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 

@@ -32,17 +32,29 @@ Interleaved RandomSignal(int32_t n, uint32_t seed, bool real_only) {
 std::vector<std::complex<long double>> DirectDft(const Interleaved& x, int sign) {
   const size_t n = x.size() / 2;
   const long double two_pi = 6.283185307179586476925286766559L;
-  std::vector<std::complex<long double>> w(n);
+  // Twiddles and samples in plain arrays, the products written out in real
+  // and imaginary parts: the same sums, fast enough unoptimised (the
+  // library's complex product also guards infinities).
+  std::vector<long double> wr(n), wi(n), xr(n), xi(n);
   for (size_t m = 0; m < n; ++m) {
     const long double a = sign * two_pi * static_cast<long double>(m) / static_cast<long double>(n);
-    w[m] = {std::cos(a), std::sin(a)};
+    wr[m] = std::cos(a);
+    wi[m] = std::sin(a);
+    xr[m] = x[2 * m];
+    xi[m] = x[2 * m + 1];
   }
+  const long double *c = wr.data(), *s = wi.data(), *p = xr.data(), *q = xi.data();
   std::vector<std::complex<long double>> out(n);
   for (size_t k = 0; k < n; ++k) {
-    std::complex<long double> sum = 0;
-    for (size_t j = 0; j < n; ++j)
-      sum += std::complex<long double>(x[2 * j], x[2 * j + 1]) * w[(j * k) % n];
-    out[k] = sum;
+    long double re = 0.0L, im = 0.0L;
+    size_t m = 0;  // j * k mod n
+    for (size_t j = 0; j < n; ++j) {
+      re += p[j] * c[m] - q[j] * s[m];
+      im += p[j] * s[m] + q[j] * c[m];
+      m += k;
+      if (m >= n) m -= n;
+    }
+    out[k] = {re, im};
   }
   return out;
 }
