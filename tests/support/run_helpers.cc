@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir(const std::string& label) {
   static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() /
-          ("rvtmatch-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  path_ = fs::temp_directory_path() / ("rvtmatch-" + label + "-" + std::to_string(::getpid()) +
+                                       "-" + std::to_string(counter++));
   fs::remove_all(path_);
   fs::create_directories(path_);
 }
