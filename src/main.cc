@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
   rvtmatch::KeepFreedMemory();
+  rvtmatch::HeapOnHugePages();
   return rvtmatch::ProgramMain(argc, argv);
 }

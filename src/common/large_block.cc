@@ -5,6 +5,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,7 +31,39 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+uintptr_t RoundedUp(uintptr_t address) {
+  return (address + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// The block that moves the heap's top to a huge-page boundary; it stays
+// allocated for the whole process (only its first page is ever touched).
+void* volatile heap_spacer = nullptr;
+
 }  // namespace
+
+void HeapOnHugePages() {
+#if defined(__GLIBC__)
+  if (heap_spacer != nullptr) return;
+  constexpr size_t kHugeHeap = 2 * kHugePage;
+  // Grow the heap now by more than the huge-page part and a boundary's
+  // worth; the freed block stays with the heap (KeepFreedMemory) as its top.
+  void* volatile grow = std::malloc(kHugeHeap + 2 * kHugePage);
+  if (grow == nullptr) return;
+  std::free(grow);
+  // The top block runs from top_start to the heap's end; a spacer cut from
+  // its start makes the next block begin on a huge-page boundary (a block of
+  // n bytes takes n + 8 rounded up to 16, and the top starts 16-aligned).
+  const auto end = reinterpret_cast<uintptr_t>(::sbrk(0));
+  const size_t top = mallinfo2().keepcost;
+  if (end == static_cast<uintptr_t>(-1) || top < kHugeHeap + 2 * kHugePage) return;
+  const uintptr_t top_start = end - top;
+  const uintptr_t boundary = RoundedUp(top_start + 64);
+  // Marked before anything there is touched: a page faulted in first would
+  // keep its 2 MiB range on small pages.
+  (void)::madvise(reinterpret_cast<void*>(boundary), kHugeHeap, MADV_HUGEPAGE);
+  heap_spacer = std::malloc(boundary - top_start - 8);
+#endif
+}
 
 // An anonymous mapping one huge page longer than needed, cut down to the
 // aligned part. Anonymous mappings are zero-filled by the system.
@@ -55,6 +88,8 @@ void ReleaseLarge(void* p, size_t bytes) noexcept {
 }
 
 #else
+
+void HeapOnHugePages() {}
 
 void* AllocateLarge(size_t bytes) { return std::calloc(1, bytes); }
 

@@ -25,6 +25,15 @@ namespace rvtmatch {
 // settings.
 void KeepFreedMemory();
 
+// Lets the heap's next few megabytes come on 2 MiB pages, so that the
+// run's many buffers of tens to hundreds of kilobytes (output buffers, file
+// texts, records) cost a few faults instead of one per 4 KiB page: the heap
+// is made to grow in large steps from a huge-page boundary, and that part is
+// marked for huge pages. Call once at program start, after KeepFreedMemory.
+// Advice only: where the system or the allocator does not allow it, nothing
+// changes but the speed.
+void HeapOnHugePages();
+
 // Zeroed memory of at least `bytes`, aligned for any type; nullptr when the
 // system has none (the caller reports it). Release with ReleaseLarge.
 void* AllocateLarge(size_t bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,25 +51,14 @@ const HistoryTexts& Texts(HistoryKind kind) {
 }
 
 // The samples THOUT(first+1 .. last) as lines of six (6E12.5), appended to
-// text. The record is one write statement: the format's reversion lays out
-// six samples a line and leaves the remainder on the last. Statements of a
-// whole number of lines each give the same text line for line, so the
-// samples are laid out in blocks of kBlock; the caller may cut a record into
-// pieces the same way, at a multiple of six. No sample at all still writes
-// the statement's one empty line.
+// text: the format's reversion lays out six samples a line and leaves the
+// remainder on the last. The caller may cut a record into pieces at a
+// multiple of six: the pieces give the same text line for line. No sample
+// at all still writes the statement's one empty line.
 void AppendSampleLines(std::string& text, const float THOUT[], int32_t first, int32_t last) {
-  static const Format kSamples = Format::Parse(R"f((6E12.5))f");
-  constexpr int32_t kBlock = 6 * 170;
-  std::vector<Value> block;
-  block.reserve(kBlock);
   const auto samples = static_cast<size_t>(std::max(last - first, 0));
   text.reserve(text.size() + samples * 12 + samples / 6 + 1);
-  do {
-    const int32_t end = std::min(last, first + kBlock);
-    block.assign(THOUT + first, THOUT + std::max(first, end));
-    AppendStatement(text, kSamples, block);
-    first = end;
-  } while (first < last);
+  AppendEFieldLines(text, std::span<const float>(THOUT + first, samples), 6, 12, 5);
 }
 
 // Records this long are laid out in two halves on two cores.

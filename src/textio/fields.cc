@@ -5,6 +5,7 @@
 // optional leading zero, exponent letter, asterisks) is done here.
 #include "textio/fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -185,7 +186,63 @@ int32_t SignificantDigits(double ax, int32_t d, char* digits) {
   return (negative ? -exponent : exponent) + 1;
 }
 
+// The exponent part "E+xx" of a two-digit exponent at e; returns its end.
+char* PutExponent(char* e, int32_t exponent) {
+  const int32_t magnitude = std::abs(exponent);
+  *e++ = 'E';
+  *e++ = exponent < 0 ? '-' : '+';
+  *e++ = static_cast<char>('0' + magnitude / 10);
+  *e++ = static_cast<char>('0' + magnitude % 10);
+  return e;
+}
+
+// Ew.d of a finite non-zero value whose quick digits decide, into the w
+// characters at field, when w leaves room for a sign, "0.", d digits and
+// "E+xx" (the caller checks w >= d + 7 and 1 <= d <= 9): blanks, sign,
+// "0." and the digits, exponent. False (field untouched) when the quick
+// road cannot decide; AppendE then lays the field out.
+bool PutQuickE(float value, int32_t w, int32_t d, char* field) {
+  const double x = static_cast<double>(value);
+  if (x == 0 || !std::isfinite(x)) return false;
+  char digits[kFastDigits];
+  int32_t exponent = 0;
+  if (!QuickSignificantDigits(std::fabs(x), d, digits, exponent)) return false;
+  // A float's decimal exponent lies within -44 .. +39: always two digits.
+  const int32_t body = d + 6 + (x < 0 ? 1 : 0);
+  std::memset(field, ' ', static_cast<size_t>(w - body));
+  char* p = field + (w - body);
+  if (x < 0) *p++ = '-';
+  *p++ = '0';
+  *p++ = '.';
+  std::memcpy(p, digits, static_cast<size_t>(d));
+  PutExponent(p + d, exponent);
+  return true;
+}
+
 }  // namespace
+
+void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line,
+                       int32_t w, int32_t d) {
+  CheckField('E', w, d);
+  if (per_line < 1) throw Failure("invalid repeat count " + std::to_string(per_line));
+  const bool quick = d <= kFastDigits && w >= d + 7;
+  size_t next = 0;
+  do {
+    const size_t count = std::min(values.size() - next, static_cast<size_t>(per_line));
+    for (size_t j = 0; j < count; ++j) {
+      const float v = values[next + j];
+      const size_t start = out.size();
+      if (quick) {
+        out.resize(start + static_cast<size_t>(w));
+        if (PutQuickE(v, w, d, out.data() + start)) continue;
+        out.resize(start);
+      }
+      AppendE(out, v, w, d);
+    }
+    out += '\n';
+    next += count;
+  } while (next < values.size());
+}
 
 void AppendI(std::string& out, int32_t value, int32_t w) {
   CheckField('I', w, 0);

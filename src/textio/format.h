@@ -71,6 +71,14 @@ std::string WriteStatement(const Format& format, std::initializer_list<Value> va
 // out is reused).
 void AppendStatement(std::string& out, const Format& format, std::span<const Value> values);
 
+// The statement of format (nEw.d), n = per_line, over values, appended to
+// out: n fields a line, the remainder on the last line, every line ended by
+// '\n' (no value at all: one empty line). The same text as AppendStatement
+// with that format, laid out without walking the format per value: the
+// inner loop of the time-history files.
+void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line,
+                       int32_t w, int32_t d);
+
 // Single fields, as a write of one descriptor would lay them out.
 std::string FormatI(int32_t value, int32_t w);
 std::string FormatF(float value, int32_t w, int32_t d);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/blocks.h"
 
@@ -38,6 +39,23 @@ TEST(LargeBlock, HoldsARunContextWithItsDefaults) {
   EXPECT_NE(second.get(), ctx.get());
   ctx.reset();
   second->blank.THOUT.back() = 1.0f;
+}
+
+// Moving the heap onto huge pages is advice: whatever the system allows, the
+// allocator must go on handing out sound, separate blocks, and a second call
+// changes nothing.
+TEST(LargeBlock, HeapOnHugePagesLeavesTheAllocatorSound) {
+  HeapOnHugePages();
+  HeapOnHugePages();
+  std::vector<std::vector<uint32_t>> blocks;
+  for (size_t n = 1; n < (size_t{1} << 20); n = n * 3 + 1) {
+    blocks.emplace_back(n, static_cast<uint32_t>(n));
+  }
+  std::vector<uint32_t> big(size_t{3} << 20 >> 2, 7u);  // across huge-page boundaries
+  for (const auto& b : blocks) {
+    for (uint32_t v : b) ASSERT_EQ(v, static_cast<uint32_t>(b.size()));
+  }
+  for (uint32_t v : big) ASSERT_EQ(v, 7u);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "common/error.h"
 #include "textio/format.h"
 
 namespace rvtmatch {
@@ -75,6 +78,63 @@ TEST(EFieldDigits, MatchTheExactConversionOnAndBesideTies) {
       }
     }
   }
+}
+
+// The line writer of the time-history files against the general write
+// statement of the same format: every layout detail (remainder line, empty
+// record, signs, zeros, non-finite values, ties, too-narrow fields) must give
+// the same text.
+std::vector<float> MixedValues(uint32_t seed, size_t n) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> exponent(-9.0, 4.0);
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> specials = {0.0f,   -0.0f,       inf,      -inf,    std::nanf(""),
+                                       1e-45f, -3.4e38f,    0.5f,     -0.125f, 99999.5f,
+                                       1.0f,   9.99995e-3f, -1.25e-5f};
+  std::vector<float> v;
+  for (size_t i = 0; i < n; ++i) {
+    if (i % 7 == 3) {
+      v.push_back(specials[(i / 7) % specials.size()]);
+    } else {
+      const float x = static_cast<float>(std::pow(10.0, exponent(random)));
+      v.push_back(random() % 2 == 0 ? x : -x);
+    }
+  }
+  return v;
+}
+
+std::string ByStatement(const std::vector<float>& values, int32_t per_line, int32_t w, int32_t d) {
+  const Format format = Format::Parse("(" + std::to_string(per_line) + "E" + std::to_string(w) +
+                                      "." + std::to_string(d) + ")");
+  const std::vector<Value> items(values.begin(), values.end());
+  return WriteStatement(format, items);
+}
+
+TEST(EFieldLines, GiveTheTextOfTheRepeatedEStatement) {
+  struct Layout {
+    int32_t per_line, w, d;
+  };
+  // E12.5 six a line is the history files' layout; the others cover room for
+  // the sign or not, no room at all, more digits than the quick road takes.
+  const Layout layouts[] = {{6, 12, 5}, {5, 15, 7},  {1, 11, 5}, {4, 10, 4},
+                            {3, 7, 3},  {2, 20, 10}, {6, 12, 1}};
+  for (const Layout& l : layouts) {
+    for (size_t n :
+         {size_t{0}, size_t{1}, size_t{5}, size_t{6}, size_t{7}, size_t{13}, size_t{2000}}) {
+      const std::vector<float> values = MixedValues(static_cast<uint32_t>(n * 31 + l.w), n);
+      std::string got = "head\n";
+      AppendEFieldLines(got, values, l.per_line, l.w, l.d);
+      EXPECT_EQ(got, "head\n" + ByStatement(values, l.per_line, l.w, l.d))
+          << l.per_line << "E" << l.w << "." << l.d << ", " << n << " values";
+    }
+  }
+}
+
+TEST(EFieldLines, RejectAFieldOrCountNoStatementCouldHave) {
+  std::string out;
+  const std::vector<float> values = {1.0f};
+  EXPECT_THROW(AppendEFieldLines(out, values, 6, 12, 0), Failure);
+  EXPECT_THROW(AppendEFieldLines(out, values, 0, 12, 5), Failure);
 }
 
 }  // namespace
