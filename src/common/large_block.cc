@@ -31,9 +31,7 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
-uintptr_t RoundedUp(uintptr_t address) {
-  return (address + kHugePage - 1) / kHugePage * kHugePage;
-}
+uintptr_t RoundedUp(uintptr_t address) { return (address + kHugePage - 1) / kHugePage * kHugePage; }
 
 // The block that moves the heap's top to a huge-page boundary; it stays
 // allocated for the whole process (only its first page is ever touched).

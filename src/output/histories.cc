@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>

@@ -221,8 +221,8 @@ bool PutQuickE(float value, int32_t w, int32_t d, char* field) {
 
 }  // namespace
 
-void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line,
-                       int32_t w, int32_t d) {
+void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line, int32_t w,
+                       int32_t d) {
   CheckField('E', w, d);
   if (per_line < 1) throw Failure("invalid repeat count " + std::to_string(per_line));
   const bool quick = d <= kFastDigits && w >= d + 7;

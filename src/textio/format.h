@@ -76,8 +76,8 @@ void AppendStatement(std::string& out, const Format& format, std::span<const Val
 // '\n' (no value at all: one empty line). The same text as AppendStatement
 // with that format, laid out without walking the format per value: the
 // inner loop of the time-history files.
-void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line,
-                       int32_t w, int32_t d);
+void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t per_line, int32_t w,
+                       int32_t d);
 
 // Single fields, as a write of one descriptor would lay them out.
 std::string FormatI(int32_t value, int32_t w);
