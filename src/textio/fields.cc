@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,26 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 constexpr int32_t kLargestExactPower = 22;
 constexpr int32_t kFastDigits = 9;
 
+// Powers of ten as the nearest doubles, 10^kGuessLow .. 10^kGuessHigh (the
+// decimal exponents of floats and one beyond): only to guess an exponent.
+constexpr int32_t kGuessLow = -46;
+constexpr int32_t kGuessHigh = 40;
+constexpr double kGuessPowers[] = {
+    1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34,
+    1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21,
+    1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+    1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,
+    1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,
+    1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
+static_assert(std::size(kGuessPowers) == kGuessHigh - kGuessLow + 1);
+
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // ax·10^p by one correctly rounded multiplication or division by an exact
 // power of ten; false when 10^|p| is not exact in double.
 bool ScaledByPowerOfTen(double ax, int32_t p, double& y) {
@@ -130,12 +151,18 @@ bool ScaledByPowerOfTen(double ax, int32_t p, double& y) {
 // road cannot decide.
 bool QuickSignificantDigits(double ax, int32_t d, char* digits, int32_t& exponent) {
   if (d > kFastDigits) return false;
-  // About floor(log10(ax)), within one, from the binary exponent of the
-  // double (a normal number: every float, subnormal or not, widens to one).
+  // floor(log10(ax)) is floor(e·log10 2) or one more, e the binary exponent
+  // of the double (a normal number: every float, subnormal or not, widens
+  // to one); (e·78913) >> 18 is floor(e·log10 2) for |e| < 1700. A
+  // comparison with the next power of ten mostly settles which; the loop
+  // below decides from y alone all the same.
   uint64_t bits;
   std::memcpy(&bits, &ax, sizeof bits);
   const auto binary_exponent = static_cast<int32_t>((bits >> 52) & 0x7ff) - 1023;
-  int32_t k = binary_exponent * 30103 / 100000;
+  int32_t k = (binary_exponent * 78913) >> 18;
+  if (k + 1 >= kGuessLow && k + 1 <= kGuessHigh) {
+    k += ax >= kGuessPowers[k + 1 - kGuessLow] ? 1 : 0;
+  }
   const double low = kPowersOfTen[d - 1];
   const double high = kPowersOfTen[d];
   double y = 0.0;
@@ -153,15 +180,18 @@ bool QuickSignificantDigits(double ax, int32_t d, char* digits, int32_t& exponen
   const double fraction = y - whole;
   constexpr double kNearTie = 1e-6;
   if (std::fabs(fraction - 0.5) < kNearTie) return false;
-  auto m = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  if (static_cast<double>(m) >= high) {  // rounded up to 10^d
+  auto m = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);  // below 10^9 + 1
+  if (static_cast<double>(m) >= high) {                                // rounded up to 10^d
     m /= 10;
     ++k;
   }
-  for (int32_t j = d - 1; j >= 0; --j) {
-    digits[j] = static_cast<char>('0' + m % 10);
-    m /= 10;
+  int32_t j = d;
+  for (; j >= 2; j -= 2) {
+    const uint32_t pair = m % 100;
+    m /= 100;
+    std::memcpy(digits + j - 2, kDigitPairs + 2 * pair, 2);
   }
+  if (j == 1) digits[0] = static_cast<char>('0' + m);
   exponent = k + 1;
   return true;
 }
@@ -226,20 +256,23 @@ void AppendEFieldLines(std::string& out, std::span<const float> values, int32_t 
   CheckField('E', w, d);
   if (per_line < 1) throw Failure("invalid repeat count " + std::to_string(per_line));
   const bool quick = d <= kFastDigits && w >= d + 7;
+  const auto width = static_cast<size_t>(w);
+  std::string slow;  // a field the quick road leaves to AppendE
   size_t next = 0;
   do {
+    // The line grows the text once: its fields, then the newline.
     const size_t count = std::min(values.size() - next, static_cast<size_t>(per_line));
-    for (size_t j = 0; j < count; ++j) {
+    const size_t start = out.size();
+    out.resize(start + count * width + 1);
+    char* field = out.data() + start;
+    for (size_t j = 0; j < count; ++j, field += width) {
       const float v = values[next + j];
-      const size_t start = out.size();
-      if (quick) {
-        out.resize(start + static_cast<size_t>(w));
-        if (PutQuickE(v, w, d, out.data() + start)) continue;
-        out.resize(start);
-      }
-      AppendE(out, v, w, d);
+      if (quick && PutQuickE(v, w, d, field)) continue;
+      slow.clear();
+      AppendE(slow, v, w, d);
+      std::memcpy(field, slow.data(), width);  // every field is w characters
     }
-    out += '\n';
+    *field = '\n';
     next += count;
   } while (next < values.size());
 }

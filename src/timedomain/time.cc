@@ -122,13 +122,29 @@ void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, co
 
 }  // namespace
 
+// The scan keeps eight running peaks, one for every eighth sample, and
+// takes the largest of them at the end: the same value as one running peak,
+// since every candidate is a non-negative |A| (a NaN never passes the test,
+// and +0 is the only zero), but eight short chains instead of one long one.
 float PeakAbsolute(const float A[], int32_t N) {
-  float peak = 0.0f;
-  for (int32_t j = 0; j < N; ++j) {
-    const float a = std::fabs(A[j]);
-    if (a >= peak) peak = a;
+  constexpr int32_t kChains = 8;
+  float peak[kChains] = {};
+  int32_t j = 0;
+  for (; j + kChains <= N; j += kChains) {
+    for (int32_t c = 0; c < kChains; ++c) {
+      const float a = std::fabs(A[j + c]);
+      if (a >= peak[c]) peak[c] = a;
+    }
   }
-  return peak;
+  for (; j < N; ++j) {
+    const float a = std::fabs(A[j]);
+    if (a >= peak[0]) peak[0] = a;
+  }
+  float largest = 0.0f;
+  for (const float p : peak) {
+    if (p >= largest) largest = p;
+  }
+  return largest;
 }
 
 void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,

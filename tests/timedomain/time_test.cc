@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace rvtmatch {
@@ -232,6 +235,37 @@ TEST(PeakAbsolute, ReturnsLargestMagnitudeWhateverItsSignOrRepeats) {
   EXPECT_EQ(PeakAbsolute(zeros.data(), 5), 0.0f);
   const std::vector<float> negative_zeros(3, -0.0f);
   EXPECT_FALSE(std::signbit(PeakAbsolute(negative_zeros.data(), 3)));
+}
+
+// The scan of one running peak as written, for comparison.
+float OneChainPeak(const std::vector<float>& a) {
+  float peak = 0.0f;
+  for (const float v : a) {
+    if (std::fabs(v) >= peak) peak = std::fabs(v);
+  }
+  return peak;
+}
+
+TEST(PeakAbsolute, GivesTheBitsOfOneRunningPeakWhereverThePeakAndTheGapsLie) {
+  std::mt19937 random(31);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (size_t n = 0; n <= 70; ++n) {
+    for (int variant = 0; variant < 4; ++variant) {
+      std::vector<float> a(n);
+      for (float& v : a) v = noise(random);
+      if (n > 0 && variant == 1) a[random() % n] = nan;                            // skipped
+      if (n > 0 && variant == 2) a[random() % n] = -inf;                           // the peak
+      if (n > 0 && variant == 3) a[n - 1] = 1e3f * (random() % 2 ? 1.0f : -1.0f);  // in the tail
+      const float got = PeakAbsolute(a.data(), static_cast<int32_t>(n));
+      const float want = OneChainPeak(a);
+      EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+          << n << " samples, variant " << variant;
+    }
+  }
+  std::vector<float> all_nan(20, nan);
+  EXPECT_EQ(PeakAbsolute(all_nan.data(), 20), 0.0f);
 }
 
 }  // namespace
