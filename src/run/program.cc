@@ -216,11 +216,12 @@ int ProgramMain(int argc, char** argv) {
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
     options.keep_record = cl.plot || cl.csv || cl.summary;
-    LargePtr<RunContext> ctx = MakeLarge<RunContext>();
+    LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
+    options.work = &storage->work;
     RunRecord record;
-    RunSequence(files, options, *ctx, &record);
+    RunSequence(files, options, storage->ctx, &record);
     if (options.keep_record) {
-      RunResults results = ResultsOf(*ctx, record);
+      RunResults results = ResultsOf(storage->ctx, record);
       WriteOptionOutputs(cl, results);
     }
   } catch (const Failure& e) {

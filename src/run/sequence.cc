@@ -87,7 +87,8 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   std::vector<int32_t> zero_entries;
   for (int32_t pass = 0; pass <= mv.NIT1; ++pass) {
     if (ch.path == KernelPath::kStraightforward) {
-      RvtPassReference(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
+      RvtPassReference(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx,
+                       mv.PEAK);
     } else {
       RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
     }
@@ -106,14 +107,15 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   }
 
   WriteFlagNote(ch.report);
-  const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NIT1, mv.NTARG, mv.TSVMAX};
+  const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
+                         mv.NIT1,   mv.NTARG,        mv.TSVMAX};
   WriteRvtListing(ch.report, ch.family.R, in, ctx.list, ctx.spdata);
 }
 
 void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
-                    mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,  mv.NF2,        ch.path};
+                    mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
@@ -123,8 +125,8 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
     ch.record->final_modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
   }
   if (warn.zero_peak) WarnZeroPeak("acceleration");
-  const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ, mv.NITT, mv.NTARG,
-                              mv.TSVMAX};
+  const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
+                              mv.NITT,   mv.NTARG,        mv.TSVMAX};
   WriteSdfListing(ch.report, ch.family.S, listing, ctx.list, ctx.spdata);
 }
 
@@ -211,12 +213,21 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord&
 void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
                  RunRecord* record) {
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
-  Channels ch{LineReader::Open(files.deck), OutputFile::CreateNew(files.report), {}, {},
-              options.path, options.keep_record ? record : nullptr};
+  Channels ch{LineReader::Open(files.deck),
+              OutputFile::CreateNew(files.report),
+              {},
+              {},
+              options.path,
+              options.keep_record ? record : nullptr};
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {
-    LargePtr<TimeWork> work = MakeLarge<TimeWork>();
+    LargePtr<TimeWork> own;
+    TimeWork* work = options.work;
+    if (work == nullptr) {
+      own = MakeLarge<TimeWork>();
+      work = own.get();
+    }
     TimeDomainStage(ctx, ch, *work);
     TimeHistoryOutputs(ctx, ch, *work);
   }

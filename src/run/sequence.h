@@ -10,6 +10,7 @@
 #include "common/blocks.h"
 #include "common/kernel_path.h"
 #include "output/family.h"
+#include "timedomain/time.h"
 
 namespace rvtmatch {
 
@@ -25,20 +26,30 @@ struct RunOptions {
   KernelPath path = KernelPath::kFast;
   // Keep copies of intermediate results in RunRecord for plots and tables.
   bool keep_record = false;
+  // Work arrays of the time-domain stage, when the caller has them at hand
+  // (in one block with the run context, fewer fresh pages to touch); the
+  // run allocates its own when null.
+  TimeWork* work = nullptr;
+};
+
+// The run context and the time-domain work arrays in one block.
+struct RunStorage {
+  RunContext ctx;
+  TimeWork work;
 };
 
 // What a run leaves for the outputs asked for by options (plots, tables,
 // summary). Filled only when RunOptions::keep_record is set.
 struct RunRecord {
-  FileFamily names;                 // data file names as on disk
-  std::vector<std::string> files;   // files written, in order (report first)
-  std::vector<PEAKS> passes;        // peak ground motion of each random-vibration pass
-  std::vector<float> model_fas;     // model spectrum at FREQ before any ratio (g.s)
-  std::vector<float> model_fasg;    // model spectrum on the fine grid (g.s)
+  FileFamily names;                // data file names as on disk
+  std::vector<std::string> files;  // files written, in order (report first)
+  std::vector<PEAKS> passes;       // peak ground motion of each random-vibration pass
+  std::vector<float> model_fas;    // model spectrum at FREQ before any ratio (g.s)
+  std::vector<float> model_fasg;   // model spectrum on the fine grid (g.s)
   std::vector<float> rvt_rsa, rvt_rsv, rvt_fas, rvt_sprat;  // after the last RVT pass
-  std::vector<float> bin_freq;      // FBIN (Hz), NF values
-  std::vector<float> final_modulus; // AMOD of the last synthesis (g.s), NF values
-  std::vector<float> acc, vel, dis; // records written (empty when not written)
+  std::vector<float> bin_freq;                              // FBIN (Hz), NF values
+  std::vector<float> final_modulus;  // AMOD of the last synthesis (g.s), NF values
+  std::vector<float> acc, vel, dis;  // records written (empty when not written)
 };
 
 // Runs once. Every failure throws Failure; what was written stays written.
