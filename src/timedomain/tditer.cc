@@ -6,6 +6,7 @@
 
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "common/two_part.h"
 #include "model/interp.h"
 #include "timedomain/ascending_lookup.h"
 #include "timedomain/bworth.h"
@@ -64,17 +65,30 @@ void UpdateRatios(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TdWarnings
 }
 
 // Step 5.4: correct the modulus by the ratios interpolated onto the bins.
+// The fast path takes the bins in two halves on two cores, each half with a
+// lookup of its own (a lookup gives INTERB's value whatever it was asked
+// before).
 void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, KernelPath path, TMDATA& tm) {
-  AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
-  for (int32_t k = 0; k < tm.NF; ++k) {
-    const auto idx = static_cast<size_t>(k);
-    float r = 1.0f;
-    if (path == KernelPath::kStraightforward) {
+  if (path == KernelPath::kStraightforward) {
+    for (int32_t k = 0; k < tm.NF; ++k) {
+      const auto idx = static_cast<size_t>(k);
+      float r = 1.0f;
       INTERB(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ, tm.FBIN[idx], r);
-    } else {
-      r = list.Interb(tm.FBIN[idx]);
+      tm.AMOD[idx] = tm.AMOD[idx] * r;
     }
-    tm.AMOD[idx] = tm.AMOD[idx] * r;
+    return;
+  }
+  auto bins = [&](int32_t first, int32_t last) {
+    AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
+    for (int32_t k = first; k < last; ++k) {
+      const auto idx = static_cast<size_t>(k);
+      tm.AMOD[idx] = tm.AMOD[idx] * list.Interb(tm.FBIN[idx]);
+    }
+  };
+  if (tm.NF < 1024) {
+    bins(0, tm.NF);
+  } else {
+    RunHalves(0, tm.NF / 2, tm.NF, bins);
   }
 }
 
