@@ -84,11 +84,15 @@ class FieldReader {
   // field as written for a message.
   std::string_view TakeField(int32_t w) {
     field_ = Columns(w);
+    const std::string_view written = Trimmed();
+    if (written.empty()) return "0";  // an all-blank field reads as zero
+    // Blanks inside the number are left out; a field without any (the
+    // usual case) is its own text.
+    if (written.find(' ') == std::string_view::npos) return written;
     digits_.clear();
-    for (char c : field_) {
+    for (char c : written) {
       if (c != ' ') digits_ += c;
     }
-    if (digits_.empty()) digits_.push_back('0');  // an all-blank field reads as zero
     return digits_;
   }
 
