@@ -40,7 +40,7 @@ void* volatile heap_spacer = nullptr;
 }  // namespace
 
 void HeapOnHugePages() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)  // mallinfo2
   if (heap_spacer != nullptr) return;
   constexpr size_t kHugeHeap = 2 * kHugePage;
   // Grow the heap now by more than the huge-page part and a boundary's
