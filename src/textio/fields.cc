@@ -216,12 +216,14 @@ int32_t SignificantDigits(double ax, int32_t d, char* digits) {
   return (negative ? -exponent : exponent) + 1;
 }
 
-// The exponent part "E+xx" of a two-digit exponent at e; returns its end.
+// The exponent part at e, "E+xx", or "+xxx" when it needs three digits
+// (they take the place of the letter E); |exponent| <= 999. Returns its end.
 char* PutExponent(char* e, int32_t exponent) {
   const int32_t magnitude = std::abs(exponent);
-  *e++ = 'E';
+  if (magnitude <= 99) *e++ = 'E';
   *e++ = exponent < 0 ? '-' : '+';
-  *e++ = static_cast<char>('0' + magnitude / 10);
+  if (magnitude > 99) *e++ = static_cast<char>('0' + magnitude / 100);
+  *e++ = static_cast<char>('0' + magnitude / 10 % 10);
   *e++ = static_cast<char>('0' + magnitude % 10);
   return e;
 }
@@ -333,18 +335,11 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d) {
   }
   // A single-precision value never needs more than two exponent digits
   // (0.1E+39 to 0.1E-44); the three-digit form only completes the rule.
-  const int32_t magnitude = std::abs(exponent);
-  if (magnitude > 999) {
+  if (std::abs(exponent) > 999) {
     AppendStars(out, w);
     return;
   }
-  char* e = body + 2 + d;
-  // Three exponent digits take the place of the letter E.
-  if (magnitude <= 99) *e++ = 'E';
-  *e++ = exponent < 0 ? '-' : '+';
-  if (magnitude > 99) *e++ = static_cast<char>('0' + magnitude / 100);
-  *e++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *e++ = static_cast<char>('0' + magnitude % 10);
+  char* e = PutExponent(body + 2 + d, exponent);
   AppendSigned(out, w, std::signbit(x), true,
                std::string_view(body, static_cast<size_t>(e - body)));
 }
