@@ -66,8 +66,13 @@ void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeW
   }
 }
 
-// (−i·ω)^K by repeated complex multiplication (K = 0, 1, 2 in use).
+// The integration factor G: the synthesis divides by G to integrate K times.
+// K = 1: i·ω, so that the velocity is the time integral of the acceleration
+// (with the forward transform's exponent sign −1). K = 2: (−i·ω)², that is
+// −ω², formed by the same complex product as always, so that the
+// displacement keeps every digit (the sign of ω does not matter there).
 std::complex<float> IntegrationFactor(int32_t K, float omega) {
+  if (K == 1) return {0.0f, omega};
   std::complex<float> G(1.0f, 0.0f);
   for (int32_t j = 0; j < K; ++j) G = ComplexProduct(G, std::complex<float>(0.0f, -omega));
   return G;

@@ -20,11 +20,12 @@
 // replaces the earlier one). Bin i = 2..NF, f = FBIN(i−1):
 //   X = AMOD(i−1)·(PHCOS(i), PHSIN(i)) · (H1·H2) / (NPT·DT·G),
 // with H1·H2 the output filter pair (FilterPairResponse: reciprocal of a
-// filter whose corner is negative) and G = (−i·TWOPI·f)^K; bin 1 is 0, bin
+// filter whose corner is negative) and G = i·TWOPI·f for K = 1 and
+// (−i·TWOPI·f)² = −(TWOPI·f)² for K = 2 (1 for K = 0); bin 1 is 0, bin
 // NPT+2−i the conjugate of bin i, and the Nyquist bin's imaginary part zero.
 // The inverse COOL (no scaling) then gives THOUT as the real parts. With
 // AMOD in g·s and K = 0, THOUT is in g; with AMOD in cm/s, K = 1 gives cm/s
-// (the negative of the single integral) and K = 2 cm (the double integral).
+// (the single time integral) and K = 2 cm (the double integral).
 //
 // `work` is the transform array and the transform's twiddle scratch; its
 // contents between calls carry nothing. `path` chooses the kernels: kFast

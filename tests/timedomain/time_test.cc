@@ -162,7 +162,7 @@ TEST(TIMESynthesis, SingleBinGivesTheClosedFormForEachIntegration) {
     for (int32_t j = 1; j <= b.tm->NPT; ++j) {
       const double arg = 2.0 * kPiD * (i0 - 1) * (j - 1) / NPT + double{phi};
       const double expected = K == 0   ? amplitude * std::cos(arg)
-                              : K == 1 ? -amplitude * std::sin(arg)
+                              : K == 1 ? amplitude * std::sin(arg)
                                        : -amplitude * std::cos(arg);
       ASSERT_NEAR(b.THOUT[j - 1], expected, kSynthesisRel * amplitude) << "K " << K << " j " << j;
       peak = std::max(peak, std::fabs(double{b.THOUT[j - 1]}));
