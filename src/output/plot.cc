@@ -287,9 +287,9 @@ std::string PlotSvg(const RunResults& r) {
   return doc.Finish();
 }
 
-void WritePlot(const std::string& path, const RunResults& results) {
+void WritePlot(const std::string& path, const RunResults& results, Existing existing) {
   const std::string text = PlotSvg(results);
-  OutputFile file = OutputFile::CreateNew(path);
+  OutputFile file = OutputFile::CreateNew(path, existing);
   file.WriteText(text);
   file.Close();
 }

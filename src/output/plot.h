@@ -27,6 +27,7 @@
 #include <string>
 
 #include "output/summary_results.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch {
 
@@ -37,7 +38,8 @@ inline constexpr int32_t kHistoryColumns = 1040;
 std::string PlotSvg(const RunResults& results);
 
 // Writes PlotSvg to a new file; throws Failure when the file exists or
-// cannot be written (nothing is overwritten).
-void WritePlot(const std::string& path, const RunResults& results);
+// cannot be written (nothing is overwritten unless existing says so).
+void WritePlot(const std::string& path, const RunResults& results,
+               Existing existing = Existing::kRefuse);
 
 }  // namespace rvtmatch
