@@ -70,13 +70,13 @@ std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindo
     return "no listed oscillator with a design value" + (w.all() ? "" : " at " + periods);
   }
   const char* name = r.kind == SpectrumKind::kSa ? "SA" : "SV";
-  const std::string hz = Printf("%.4g to %.4g Hz", static_cast<double>(s.first_hz),
-                                static_cast<double>(s.last_hz));
-  std::string text = "time-domain " + std::string(name) + " / target over " +
-                     (w.all() ? "all " + std::to_string(s.count) + " listed oscillators, " + hz
-                              : std::to_string(s.count) + " oscillators, " + periods + " (" + hz +
-                                    ")") +
-                     ":\n";
+  const std::string hz =
+      Printf("%.4g to %.4g Hz", static_cast<double>(s.first_hz), static_cast<double>(s.last_hz));
+  std::string text =
+      "time-domain " + std::string(name) + " / target over " +
+      (w.all() ? "all " + std::to_string(s.count) + " listed oscillators, " + hz
+               : std::to_string(s.count) + " oscillators, " + periods + " (" + hz + ")") +
+      ":\n";
   text += std::string(16, ' ') + Printf("smallest %.4f, largest %.4f, mean %.4f; ",
                                         static_cast<double>(s.min), static_cast<double>(s.max),
                                         static_cast<double>(s.mean));

@@ -151,7 +151,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       cl.names.push_back(a);
     }
   }
-  if (cl.match_range && !cl.summary) fail("--match-range limits the match check of --summary; give --summary too");
+  if (cl.match_range && !cl.summary)
+    fail("--match-range limits the match check of --summary; give --summary too");
   if (cl.names.size() != 0 && cl.names.size() != 3) {
     std::string given;
     for (const std::string& n : cl.names) given += " '" + n + "'";

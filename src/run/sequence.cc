@@ -250,13 +250,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     RefuseToReplaceInput(files.report, inputs);
     RefuseToReplaceNonReport(files.report);
   }
-  Channels ch{std::move(deck),
-              OutputFile::CreateNew(files.report, existing),
-              {},
-              {},
-              options.path,
-              options.keep_record ? record : nullptr,
-              existing};
+  Channels ch{std::move(deck), OutputFile::CreateNew(files.report, existing), {},      {},
+              options.path,    options.keep_record ? record : nullptr,        existing};
   try {
     ReadInputs(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);
@@ -272,8 +267,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     }
     WriteClosingBanner(ch.report);
   } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) + "; files created before the failure: " +
-                  CreatedFiles(ch));
+    throw Failure(std::string(e.what()) +
+                  "; files created before the failure: " + CreatedFiles(ch));
   }
   if (ch.record != nullptr) RecordFilesWritten(files, ctx, *ch.record);
 }

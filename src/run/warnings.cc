@@ -135,8 +135,8 @@ std::string DeckLeftoverWarning(LineReader& deck, int last_record) {
   }
   if (count == 0) return {};
   return deck.name() + " goes on after its last record (deck record " +
-         std::to_string(last_record) + ", which ends in line " + std::to_string(end) + "): " +
-         std::to_string(count) + (count == 1 ? " line" : " lines") + " from line " +
+         std::to_string(last_record) + ", which ends in line " + std::to_string(end) +
+         "): " + std::to_string(count) + (count == 1 ? " line" : " lines") + " from line " +
          std::to_string(first) +
          " on were not read; a key or a count may ask for fewer records or values than written";
 }

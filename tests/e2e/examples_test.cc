@@ -19,26 +19,29 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 struct Example {
-  const char* folder;  // under examples/; "." for the bundled example
+  const char* folder;                // under examples/; "." for the bundled example
   std::vector<std::string> outputs;  // besides the inputs of the folder
 };
 
 void PrintTo(const Example& e, std::ostream* os) { *os << e.folder; }
 
-const std::vector<std::string> kOptionFiles = {".spectra.csv", ".histories.csv", ".svg"};
-
 std::vector<Example> Examples() {
   return {
-      {".", {"EX65.R03", "EX65.S06", "EX65.A06", "EX65.V06", "EX65.D06", "EX65.spectra.csv",
-             "EX65.histories.csv", "EX65.svg"}},
-      {"rock-sa", {"ROCK70.R03", "ROCK70.S06", "ROCK70.A06", "ROCK70.V06", "ROCK70.D06",
-                   "ROCK70.spectra.csv", "ROCK70.histories.csv", "ROCK70.svg"}},
-      {"soil-layer", {"SOIL60.R04", "SOIL60.S10", "SOIL60.A10", "SOIL60.V10", "SOIL60.D10",
-                      "SOIL60.spectra.csv", "SOIL60.histories.csv", "SOIL60.svg"}},
-      {"amplification-sv", {"AMP55.R04", "AMP55.S10", "AMP55.A10", "AMP55.V10", "AMP55.D10",
-                            "AMP55.spectra.csv", "AMP55.histories.csv", "AMP55.svg"}},
-      {"peer-seed", {"PEER55.R03", "PEER55.S06", "PEER55.A06", "PEER55.V06", "PEER55.D06",
-                     "PEER55.spectra.csv", "PEER55.histories.csv", "PEER55.svg"}},
+      {".",
+       {"EX65.R03", "EX65.S06", "EX65.A06", "EX65.V06", "EX65.D06", "EX65.spectra.csv",
+        "EX65.histories.csv", "EX65.svg"}},
+      {"rock-sa",
+       {"ROCK70.R03", "ROCK70.S06", "ROCK70.A06", "ROCK70.V06", "ROCK70.D06", "ROCK70.spectra.csv",
+        "ROCK70.histories.csv", "ROCK70.svg"}},
+      {"soil-layer",
+       {"SOIL60.R04", "SOIL60.S10", "SOIL60.A10", "SOIL60.V10", "SOIL60.D10", "SOIL60.spectra.csv",
+        "SOIL60.histories.csv", "SOIL60.svg"}},
+      {"amplification-sv",
+       {"AMP55.R04", "AMP55.S10", "AMP55.A10", "AMP55.V10", "AMP55.D10", "AMP55.spectra.csv",
+        "AMP55.histories.csv", "AMP55.svg"}},
+      {"peer-seed",
+       {"PEER55.R03", "PEER55.S06", "PEER55.A06", "PEER55.V06", "PEER55.D06", "PEER55.spectra.csv",
+        "PEER55.histories.csv", "PEER55.svg"}},
       {"no-synthesis", {"RVT75.R00", "RVT75.spectra.csv", "RVT75.svg"}},
   };
 }
@@ -64,8 +67,8 @@ TEST_P(ExampleScenario, RunsWithoutWarningAndWritesTheFilesItsKeysAskFor) {
     expected.insert(name);
   }
   ASSERT_TRUE(expected.count("deck.dat") && expected.count("freq.dat")) << source;
-  const RunResult r =
-      RunProgram(dir.path(), {"--csv", "--plot", "--summary", "deck.dat", "report.txt", "freq.dat"});
+  const RunResult r = RunProgram(
+      dir.path(), {"--csv", "--plot", "--summary", "deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "an example runs without a warning";
   EXPECT_THAT(r.out, HasSubstr("Summary of the run: "));
@@ -78,8 +81,8 @@ TEST_P(ExampleScenario, RunsWithoutWarningAndWritesTheFilesItsKeysAskFor) {
 
 INSTANTIATE_TEST_SUITE_P(AllExamples, ExampleScenario, ::testing::ValuesIn(Examples()),
                          [](const ::testing::TestParamInfo<Example>& info) {
-                           std::string name = info.param.folder[0] == '.' ? "bundled"
-                                                                          : info.param.folder;
+                           std::string name =
+                               info.param.folder[0] == '.' ? "bundled" : info.param.folder;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });

@@ -232,8 +232,8 @@ TEST_F(ExampleRun, PlotIsXmlWithFivePanelsAndTheRunsCurvePoints) {
   const auto root = reader.Parse(ReadFile(Path("EX65.svg")));
   ASSERT_TRUE(root.has_value()) << reader.error();
   EXPECT_EQ(root->name, "svg");
-  EXPECT_EQ(PanelIds(*root), (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d",
-                                                       "panel-e"}));
+  EXPECT_EQ(PanelIds(*root),
+            (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d", "panel-e"}));
   const size_t oscillators = SpectralRows(Path("EX65.S06")).size();
   const History acc = ReadHistory(Path("EX65.A06"));
   const std::map<std::string, size_t> expected = {

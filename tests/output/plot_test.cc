@@ -9,8 +9,8 @@
 
 #include "common/error.h"
 #include "output/plot_series.h"
-#include "output/summary.h"
 #include "output/scratch.h"
+#include "output/summary.h"
 #include "output/xml_check.h"
 
 namespace rvtmatch {
@@ -86,8 +86,8 @@ TEST(PlotSvg, HoldsFivePanelsAndEveryDrawablePointOfEachCurve) {
   RunResults r = SmallRun();
   r.ratio = SpectralRatios(r.td, r.target);
   const XmlElement root = Parsed(PlotSvg(r));
-  EXPECT_EQ(PanelIds(root), (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d",
-                                                      "panel-e"}));
+  EXPECT_EQ(PanelIds(root),
+            (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d", "panel-e"}));
   const std::map<std::string, size_t> expected = {
       {"target", 4},  // the zero design value is left out
       {"band", 8},    // upper and lower edge

@@ -180,7 +180,8 @@ TEST(SummaryText, NamesThePeriodRangeAndWrapsALongListOfFrequencies) {
                       "Hz):\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("\n                below 0.9 at 0.34, 0.54, 0.74,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n                below 0.9 at 0.34, 0.54, 0.74,"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(", 4.14 Hz\n"), std::string::npos) << text;
   // The list of frequencies wraps within 100 columns.
   size_t start = text.find("                below");

@@ -41,8 +41,9 @@ constexpr const char* kSeed =
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
 
 std::string SeedDeck(const std::string& design) {
-  return std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" +
-         design + "0.0 0 0.0 0\n";
+  return std::string(kHead) +
+         "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" + design +
+         "0.0 0 0.0 0\n";
 }
 
 std::vector<std::string> Names(const fs::path& dir) {
@@ -187,8 +188,10 @@ TEST(RunWarnings, SayWhatTheRunDidAndLetItGoOn) {
 }
 
 TEST(PeakEntriesWarning, StaysQuietForListsThatStartBelowTheirOscillators) {
-  const std::vector<std::vector<float>> quiet = {
-      {0.02f, 0.05f, 0.1f, 0.111f}, {0.02f, 0.05f, 1.0f}, {0.02f, 0.05f}, {0.01f, 0.02f, 0.1f, 0.2f}};
+  const std::vector<std::vector<float>> quiet = {{0.02f, 0.05f, 0.1f, 0.111f},
+                                                 {0.02f, 0.05f, 1.0f},
+                                                 {0.02f, 0.05f},
+                                                 {0.01f, 0.02f, 0.1f, 0.2f}};
   for (const auto& list : quiet) {
     FREQLIST fl{};
     SPDATA sp{};
@@ -228,8 +231,8 @@ TEST(CommandLineEdges, HelpListsTheSpectrumCommandAndTheOptions) {
   ScratchDir dir("edges-help");
   const RunResult r = RunProgram(dir.path(), {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* text : {"rvtmatch spectrum RECORD", "--overwrite", "--match-range TMIN,TMAX",
-                           "docs/deck.md"}) {
+  for (const char* text :
+       {"rvtmatch spectrum RECORD", "--overwrite", "--match-range TMIN,TMAX", "docs/deck.md"}) {
     EXPECT_THAT(r.out, HasSubstr(text));
   }
 }
@@ -244,8 +247,8 @@ TEST(CommandLineEdges, AMissingBuiltInSeedNamesTheFoldersSearched) {
   deck.replace(deck.find(named), named.size(), "0 0 0 0 1 0\n");
   WriteFile(dir.path() / "deck.dat", deck);
   WriteFile(dir.path() / "freq.dat", kFourFrequencies);
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && bin/rvtmatch deck.dat report.txt freq.dat 2> err.txt";
+  const std::string command =
+      "cd '" + dir.path().string() + "' && bin/rvtmatch deck.dat report.txt freq.dat 2> err.txt";
   EXPECT_NE(std::system(command.c_str()), 0);
   const std::string err = ReadFile(dir.path() / "err.txt");
   const std::string bin = fs::canonical(dir.path() / "bin").string();
