@@ -68,9 +68,8 @@ constexpr const char* kUsage =
     "  --version          show the version and exit\n"
     "\n"
     "Commands:\n"
-    "  spectrum RECORD    response spectrum of one acceleration record (PEER .AT2 or plain\n"
-    "                     numbers) as CSV on standard output; 'rvtmatch spectrum --help'\n"
-    "                     shows its options\n"
+    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
+    "                     output ('rvtmatch spectrum --help' shows its options)\n"
     "\n"
     "The input deck and the frequency list are described in docs/deck.md, the report and\n"
     "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
