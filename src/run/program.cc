@@ -23,6 +23,7 @@
 #include "run/console.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
+#include "timedomain/husid.h"
 
 namespace rvtmatch {
 namespace {
@@ -58,6 +59,9 @@ constexpr const char* kUsage =
     "                     corrected in every time-domain pass (the match holds for the\n"
     "                     corrected record) and the velocity and displacement records are its\n"
     "                     integrals from rest (their normalising factors then do not apply)\n"
+    "  --preserve-seed    matched records that keep the seed's build-up and duration: the\n"
+    "                     time-domain passes start from the seed's own Fourier amplitudes and\n"
+    "                     restore the seed's energy envelope between passes\n"
     "  --at2              after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
     "                     BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout\n"
     "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
@@ -85,6 +89,7 @@ struct CommandLine {
   bool summary = false;
   bool baseline = false;
   bool at2 = false;
+  bool preserve_seed = false;
   std::string unknown;  // first unrecognised option
 };
 
@@ -108,6 +113,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       cl.baseline = true;
     } else if (a == "--at2") {
       cl.at2 = true;
+    } else if (a == "--preserve-seed") {
+      cl.preserve_seed = true;
     } else if (a.size() > 1 && a[0] == '-') {
       if (cl.unknown.empty()) cl.unknown = a;
     } else {
@@ -173,6 +180,18 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   r.baseline_change = record.correction.largest_change;
   r.rest_end_velocity = record.rest.end_velocity;
   r.rest_end_displacement = record.rest.end_displacement;
+  r.preserve_seed = record.preserve_seed;
+  if (r.synthesis && !r.acc.empty()) {
+    const auto n_seed = static_cast<int32_t>(record.seed.size());
+    const auto n_acc = static_cast<int32_t>(r.acc.size());
+    const AriasMeasures seed = AriasOf(record.seed.data(), n_seed, r.DT);
+    const AriasMeasures acc = AriasOf(r.acc.data(), n_acc, r.DT);
+    r.seed_duration = seed.duration;
+    r.seed_arias = seed.intensity;
+    r.record_duration = acc.duration;
+    r.record_arias = acc.intensity;
+    r.husid_gap = LargestHusidGap(record.seed.data(), n_seed, r.acc.data(), n_acc);
+  }
   return r;
 }
 
@@ -246,6 +265,7 @@ int ProgramMain(int argc, char** argv) {
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
     options.keep_record = cl.plot || cl.csv || cl.summary || cl.at2;
     options.baseline = cl.baseline;
+    options.preserve_seed = cl.preserve_seed;
     LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
     options.work = &storage->work;
     RunRecord record;

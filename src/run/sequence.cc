@@ -39,6 +39,7 @@ struct Channels {
   KernelPath path;
   RunRecord* record;  // null unless asked for
   bool baseline;      // records at rest at both ends
+  bool preserve_seed;  // matched records keep the seed's envelope
   BaselineResult correction = {};
 };
 
@@ -122,6 +123,11 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
   in.baseline = ch.baseline;
+  in.preserve_seed = ch.preserve_seed;
+  if (ch.record != nullptr) {
+    ch.record->seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
+    ch.record->preserve_seed = ch.preserve_seed;
+  }
   in.written_digits = kHistoryDigits;
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
@@ -293,7 +299,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
               {},
               options.path,
               options.keep_record ? record : nullptr,
-              options.baseline};
+              options.baseline,
+              options.preserve_seed};
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {
