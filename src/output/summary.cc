@@ -68,7 +68,8 @@ std::string RestText(const RunResults& r) {
 std::string CharacterText(const RunResults& r) {
   std::string text = Printf("5-95 %% duration seed %.3f s, record %.3f s", r.seed_duration,
                             r.record_duration);
-  text += Printf("; Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
+  text += "\n" + std::string(16, ' ') +
+          Printf("Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
   text += "\n" + std::string(16, ' ') +
           Printf("largest gap of the normalised Husid curves %.3f", r.husid_gap);
   text += r.preserve_seed ? " (seed envelope kept by --preserve-seed)"

@@ -254,6 +254,7 @@ void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegral
 void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   WriteHistoryHeading(ch.report, mv.TITLE1);
+  if (ch.preserve_seed) WriteSeedEnvelopeLine(ch.report);
   if (ch.baseline) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
