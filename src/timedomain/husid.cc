@@ -22,8 +22,8 @@ double SumOfSquares(const float A[], int32_t N) {
 // scanning on from sample `from` (0-based) with the running sum `sum` of the
 // samples before it; both are left at the bracketing sample for the next
 // level.
-double TimeAtLevel(const float A[], int32_t N, float DT, double total, double level,
-                   int32_t& from, double& sum) {
+double TimeAtLevel(const float A[], int32_t N, float DT, double total, double level, int32_t& from,
+                   double& sum) {
   const double goal = level * total;
   for (; from < N; ++from) {
     const double a2 = static_cast<double>(A[from]) * static_cast<double>(A[from]);

@@ -120,7 +120,8 @@ Figures RunCase(const Case& c, const fs::path& seeds) {
   WriteFile(dir.path() / "deck.dat", Deck(c));
   fs::copy_file(SourceDir() / "bench" / "standard" / "freq.dat", dir.path() / "freq.dat");
   const std::string peer = "RSN8883_14383980_13849090.AT2";
-  if (c.named_seed) fs::copy_file(SourceDir() / "tests" / "data" / "peer" / peer, dir.path() / peer);
+  if (c.named_seed)
+    fs::copy_file(SourceDir() / "tests" / "data" / "peer" / peer, dir.path() / peer);
   const RunResult run = RunProgram(dir.path(), {"--preserve-seed", "--baseline", "--summary",
                                                 "deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -132,8 +133,9 @@ Figures RunCase(const Case& c, const fs::path& seeds) {
   const bool has_seed = std::regex_search(run.out, m, std::regex("  seed +(\\S+)"));
   EXPECT_TRUE(has_seed) << run.out;
   const std::vector<double> seed =
-      c.named_seed ? SeedSamples(dir.path() / peer, 4, 16396)
-                   : SeedSamples(seeds / fs::path(has_seed ? m[1].str() : "").filename(), 10, 1u << 20);
+      c.named_seed
+          ? SeedSamples(dir.path() / peer, 4, 16396)
+          : SeedSamples(seeds / fs::path(has_seed ? m[1].str() : "").filename(), 10, 1u << 20);
   Figures f;
   const double seed_duration = Duration(seed, DT), record_duration = Duration(a, DT);
   f.duration_ratio = record_duration / seed_duration;
@@ -166,11 +168,11 @@ double Median(std::vector<double> x) {
 
 TEST(PreserveSeed, RecordsKeepTheSeedsDurationAndBuildUpAndMatchTheTargetAtRest) {
   const Case cases[] = {
-      {"code_M6NF", true, 6.0, 20.0, false},     {"code_M675NF", true, 6.75, 20.0, false},
-      {"code_M75FF", true, 7.6, 79.0, false},    {"code_M5NF", true, 5.0, 10.0, false},
-      {"code_named", true, 6.5, 30.0, true},     {"scenario_M6NF", false, 6.0, 20.0, false},
+      {"code_M6NF", true, 6.0, 20.0, false},         {"code_M675NF", true, 6.75, 20.0, false},
+      {"code_M75FF", true, 7.6, 79.0, false},        {"code_M5NF", true, 5.0, 10.0, false},
+      {"code_named", true, 6.5, 30.0, true},         {"scenario_M6NF", false, 6.0, 20.0, false},
       {"scenario_M675NF", false, 6.75, 20.0, false}, {"scenario_M75FF", false, 7.6, 79.0, false},
-      {"scenario_M5NF", false, 5.0, 10.0, false}, {"scenario_named", false, 6.5, 30.0, true}};
+      {"scenario_M5NF", false, 5.0, 10.0, false},    {"scenario_named", false, 6.5, 30.0, true}};
   const fs::path seeds = fs::path(RVTMATCH_BINARY).parent_path() / "seeds";
   std::vector<double> ratios, gaps;
   std::ostringstream table;
@@ -179,11 +181,10 @@ TEST(PreserveSeed, RecordsKeepTheSeedsDurationAndBuildUpAndMatchTheTargetAtRest)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Figures f = RunCase(c, seeds);
-    table << std::left << std::setw(18) << c.name << std::right << std::setw(8)
-          << f.duration_ratio << std::setw(11) << f.husid_gap << std::setw(8) << f.lowest
-          << std::setw(9) << f.highest << std::setw(8) << f.rms_ln << std::scientific
-          << std::setprecision(1) << std::setw(9) << f.end_v << std::setw(9) << f.end_d
-          << std::fixed << std::setprecision(3) << "\n";
+    table << std::left << std::setw(18) << c.name << std::right << std::setw(8) << f.duration_ratio
+          << std::setw(11) << f.husid_gap << std::setw(8) << f.lowest << std::setw(9) << f.highest
+          << std::setw(8) << f.rms_ln << std::scientific << std::setprecision(1) << std::setw(9)
+          << f.end_v << std::setw(9) << f.end_d << std::fixed << std::setprecision(3) << "\n";
     ratios.push_back(f.duration_ratio);
     gaps.push_back(f.husid_gap);
     EXPECT_LE(f.husid_gap, kWorstHusidGap);

@@ -29,9 +29,9 @@ struct Pair {
 // 0.36/T, 0.24 g at 33 Hz and above) and a scenario shape, both smooth.
 inline std::vector<Pair> CodeSpectrum() {
   std::vector<Pair> s;
-  for (const double f : {0.1, 0.125, 0.16, 0.2, 0.25, 0.32, 0.4, 0.5, 0.63, 0.8, 1.0, 1.25, 1.6,
-                         2.0, 2.5, 3.2, 4.0, 5.0, 6.3, 8.0, 10.0, 12.5, 16.0, 20.0, 25.0, 33.0,
-                         50.0, 100.0}) {
+  for (const double f :
+       {0.1, 0.125, 0.16, 0.2, 0.25, 0.32, 0.4,  0.5,  0.63, 0.8,  1.0,  1.25, 1.6,  2.0,
+        2.5, 3.2,   4.0,  5.0, 6.3,  8.0,  10.0, 12.5, 16.0, 20.0, 25.0, 33.0, 50.0, 100.0}) {
     const double T = 1.0 / f;
     double sa = T < 0.12 ? 0.6 * (0.4 + 0.6 * T / 0.12) : T <= 0.6 ? 0.6 : 0.36 / T;
     if (T > 8.0) sa = 0.36 * 8.0 / (T * T);
@@ -48,9 +48,9 @@ inline std::vector<Pair> ScenarioSpectrum() {
 
 struct Case {
   const char* name;
-  bool code;         // code-shaped or scenario spectrum
-  double MW, R;      // choose the built-in seed
-  bool named_seed;   // the recorded PEER component instead
+  bool code;        // code-shaped or scenario spectrum
+  double MW, R;     // choose the built-in seed
+  bool named_seed;  // the recorded PEER component instead
 };
 
 inline std::string Deck(const Case& c) {
