@@ -84,6 +84,19 @@ std::string WhereText(const char* side, float edge, const std::vector<float>& hz
   return text;
 }
 
+// What the match did to the seed's build-up and duration.
+std::string CharacterText(const RunResults& r) {
+  std::string text = Printf("5-95 %% duration seed %.3f s, record %.3f s", r.seed_duration,
+                            r.record_duration);
+  text += "\n" + std::string(16, ' ') +
+          Printf("Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
+  text += "\n" + std::string(16, ' ') +
+          Printf("largest gap of the normalised Husid curves %.3f", r.husid_gap);
+  text += r.preserve_seed ? " (seed envelope kept by --preserve-seed)"
+                          : " (seed phase only; --preserve-seed keeps its envelope)";
+  return text;
+}
+
 std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindow& w) {
   if (!r.has_target) return "no design spectrum was read";
   if (!r.synthesis) return "no time-domain spectrum (no synthesis)";
@@ -176,6 +189,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
   text += Item("output peaks", PeaksText(results));
   if (results.synthesis) text += Item("from rest", RestText(results));
+  if (results.synthesis) text += Item("seed kept", CharacterText(results));
   text += Item("match", MatchText(results, stats, window));
   text += Item("files", FilesText(results));
   return text;

@@ -26,6 +26,7 @@
 #include "run/overwrite.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
+#include "timedomain/husid.h"
 
 namespace rvtmatch {
 namespace {
@@ -63,6 +64,9 @@ constexpr const char* kUsage =
     "                     corrected in every time-domain pass (the match holds for the\n"
     "                     corrected record) and the velocity and displacement records are its\n"
     "                     integrals from rest (their normalising factors then do not apply)\n"
+    "  --preserve-seed    matched records that keep the seed's build-up and duration: the\n"
+    "                     time-domain passes start from the seed's own Fourier amplitudes and\n"
+    "                     restore the seed's energy envelope between passes\n"
     "  --at2              after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
     "                     BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout\n"
     "  --match-range TMIN,TMAX\n"
@@ -106,6 +110,7 @@ struct CommandLine {
   MatchWindow match;
   bool match_range = false;
   std::string error;  // what was wrong with the command line, in one line
+  bool preserve_seed = false;
 };
 
 // "TMIN,TMAX": two periods in seconds, 0 < TMIN < TMAX.
@@ -157,6 +162,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         fail("--match-range wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; got '" +
              value + "'");
       }
+    } else if (a == "--preserve-seed") {
+      cl.preserve_seed = true;
     } else if (a.size() > 1 && a[0] == '-') {
       fail("unknown option '" + a + "'");
     } else {
@@ -230,6 +237,18 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   r.baseline_change = record.correction.largest_change;
   r.rest_end_velocity = record.rest.end_velocity;
   r.rest_end_displacement = record.rest.end_displacement;
+  r.preserve_seed = record.preserve_seed;
+  if (r.synthesis && !r.acc.empty()) {
+    const auto n_seed = static_cast<int32_t>(record.seed.size());
+    const auto n_acc = static_cast<int32_t>(r.acc.size());
+    const AriasMeasures seed = AriasOf(record.seed.data(), n_seed, r.DT);
+    const AriasMeasures acc = AriasOf(r.acc.data(), n_acc, r.DT);
+    r.seed_duration = seed.duration;
+    r.seed_arias = seed.intensity;
+    r.record_duration = acc.duration;
+    r.record_arias = acc.intensity;
+    r.husid_gap = LargestHusidGap(record.seed.data(), n_seed, r.acc.data(), n_acc);
+  }
   return r;
 }
 
@@ -314,6 +333,7 @@ int ProgramMain(int argc, char** argv) {
     options.keep_record = cl.plot || cl.csv || cl.summary || cl.at2;
     options.baseline = cl.baseline;
     options.overwrite = cl.overwrite;
+    options.preserve_seed = cl.preserve_seed;
     LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
     options.work = &storage->work;
     RunRecord record;

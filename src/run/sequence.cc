@@ -41,6 +41,7 @@ struct Channels {
   RunRecord* record;  // null unless asked for
   Existing existing;  // what creating a family file does with a name on disk
   bool baseline;      // records at rest at both ends
+  bool preserve_seed;  // matched records keep the seed's envelope
   BaselineResult correction = {};
 };
 
@@ -136,6 +137,11 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
   in.baseline = ch.baseline;
+  in.preserve_seed = ch.preserve_seed;
+  if (ch.record != nullptr) {
+    ch.record->seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
+    ch.record->preserve_seed = ch.preserve_seed;
+  }
   in.written_digits = kHistoryDigits;
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
@@ -262,6 +268,7 @@ void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegral
 void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   WriteHistoryHeading(ch.report, mv.TITLE1);
+  if (ch.preserve_seed) WriteSeedEnvelopeLine(ch.report);
   if (ch.baseline) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
@@ -326,7 +333,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
   }
   Channels ch{std::move(deck), OutputFile::CreateNew(files.report, existing), {},      {},
               options.path,    options.keep_record ? record : nullptr,        existing,
-              options.baseline};
+              options.baseline,
+              options.preserve_seed};
   try {
     ReadInputs(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);

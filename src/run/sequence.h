@@ -36,6 +36,10 @@ struct RunOptions {
   // the same names (never an input of the run); otherwise an existing name
   // stops the run.
   bool overwrite = false;
+  // Matched records that keep the seed's energy envelope (build-up and
+  // duration): the time-domain passes start from the seed's own Fourier
+  // modulus and reshape the record to the seed's envelope between passes.
+  bool preserve_seed = false;
   // Work arrays of the time-domain stage, when the caller has them at hand
   // (in one block with the run context, fewer fresh pages to touch); the
   // run allocates its own when null.
@@ -63,6 +67,8 @@ struct RunRecord {
   bool baseline = false;             // the records were baseline corrected
   BaselineResult correction;         // what the correction did (baseline only)
   RestIntegrals rest;                // the acceleration record integrated from rest
+  std::vector<float> seed;           // the seed as read (g), NPIA samples, with synthesis
+  bool preserve_seed = false;        // the passes kept the seed's envelope
 };
 
 // Runs once. The deck and the frequency list are opened, and the list read,

@@ -131,6 +131,10 @@ TEST(SummaryText, ShowsScenarioSeedPeaksMatchAndFiles) {
       "spectrum)\n"
       "  from rest     acceleration record integrated from rest ends at 0.01234 cm/s, -215.7 cm\n"
       "                (not baseline corrected; --baseline corrects it)\n"
+      "  seed kept     5-95 % duration seed 6.712 s, record 27.051 s\n"
+      "                Arias intensity seed 0.3127 m/s, record 1.046 m/s\n"
+      "                largest gap of the normalised Husid curves 0.321 (seed phase only; "
+      "--preserve-seed keeps its envelope)\n"
       "  match         time-domain SA / target over all 48 listed oscillators, 0.209 to 29.53 Hz:\n"
       "                smallest 0.8779, largest 1.2214, mean 1.0217; 2 outside 0.9 to 1.3 "
       "(2 below, 0 above)\n"
@@ -139,6 +143,11 @@ TEST(SummaryText, ShowsScenarioSeedPeaksMatchAndFiles) {
   RunResults r = MatchedRun();
   r.rest_end_velocity = 0.012341;
   r.rest_end_displacement = -215.74;
+  r.seed_duration = 6.7124;
+  r.record_duration = 27.0513;
+  r.seed_arias = 0.31274;
+  r.record_arias = 1.04612;
+  r.husid_gap = 0.32103;
   EXPECT_EQ(SummaryText(r, s), expected);
 }
 
