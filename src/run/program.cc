@@ -133,8 +133,8 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// What the outputs of the options show, from the blocks left by the run and
-// the run's record (whose vectors are taken over).
+}  // namespace
+
 RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   const MAINVARS& mv = ctx.main;
   const int32_t n = ctx.spdata.NFREQ;
@@ -176,11 +176,8 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   return r;
 }
 
-// The files and the summary asked for by options, after the run: the CSV
-// tables, the plot, then the summary (which lists them). Each file is
-// created new; an existing one throws Failure and is left as it is.
-void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
-  if (cl.csv) {
+void WriteOptionOutputs(const OptionOutputs& asked, RunResults& r) {
+  if (asked.csv) {
     const std::string spectra = r.base + ".spectra.csv";
     WriteSpectraCsv(spectra, r);
     r.files.push_back(spectra);
@@ -190,7 +187,7 @@ void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
       r.files.push_back(histories);
     }
   }
-  if (cl.at2 && !r.acc.empty()) {
+  if (asked.at2 && !r.acc.empty()) {
     for (const PeerKind kind : {PeerKind::kAcceleration, PeerKind::kVelocity,
                                 PeerKind::kDisplacement}) {
       const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
@@ -202,18 +199,16 @@ void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
       r.files.push_back(name);
     }
   }
-  if (cl.plot) {
+  if (asked.plot) {
     const std::string plot = r.base + ".svg";
     WritePlot(plot, r);
     r.files.push_back(plot);
   }
-  if (cl.summary) {
+  if (asked.summary) {
     std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio)).c_str(), stdout);
     std::fflush(stdout);
   }
 }
-
-}  // namespace
 
 int ProgramMain(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
@@ -252,7 +247,7 @@ int ProgramMain(int argc, char** argv) {
     RunSequence(files, options, storage->ctx, &record);
     if (options.keep_record) {
       RunResults results = ResultsOf(storage->ctx, record);
-      WriteOptionOutputs(cl, results);
+      WriteOptionOutputs({cl.csv, cl.at2, cl.plot, cl.summary}, results);
     }
   } catch (const Failure& e) {
     std::fflush(stdout);
