@@ -76,7 +76,7 @@ def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
     percent = np.atleast_1d(np.asarray(damping, dtype=np.float64))
     if percent.ndim != 1 or not np.all((percent >= 0) & (percent < 100)):
         raise ValueError("damping must be percentages from 0 to below 100")
-    psa, psv, sd = _core.response_spectrum(acc, dt, f, percent / 100.0)
+    psa, psv, sd, _, _ = _core.response_spectrum(acc, dt, f, percent / 100.0)
     if single:
         psa, psv, sd = psa[0], psv[0], sd[0]
     return ResponseSpectrum(psa, psv, sd, f, 1.0 / f)

@@ -7,6 +7,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,17 +35,28 @@ py::array_t<T> Owned(std::vector<T>&& values) {
 
 std::vector<double> Values(const InArray& a) { return {a.data(), a.data() + a.size()}; }
 
+int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// psa, psv, sd, and the steady-clock times (ns) at which the computation
+// without the lock began and ended, by which a test sees calls overlap.
 py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs, const InArray& dampings) {
   const std::vector<double> f = Values(freqs), d = Values(dampings);
   const py::ssize_t rows = static_cast<py::ssize_t>(d.size());
   const py::ssize_t cols = static_cast<py::ssize_t>(f.size());
   py::array_t<double> psa({rows, cols}), psv({rows, cols}), sd({rows, cols});
   double *a = psa.mutable_data(), *v = psv.mutable_data(), *s = sd.mutable_data();
+  int64_t began = 0, ended = 0;
   {
     py::gil_scoped_release unlocked;
+    began = Nanoseconds();
     SpectrumOfRecord(acc.data(), static_cast<size_t>(acc.size()), dt, d, f, a, v, s);
+    ended = Nanoseconds();
   }
-  return py::make_tuple(psa, psv, sd);
+  return py::make_tuple(psa, psv, sd, began, ended);
 }
 
 py::tuple ReadRecord(const std::string& path, std::optional<double> dt) {
