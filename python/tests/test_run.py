@@ -5,6 +5,7 @@ import concurrent.futures
 import filecmp
 import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -125,3 +126,12 @@ def test_a_seed_given_is_copied_into_the_working_folder(tmp_path):
                           seed=scenario / "SEED2048.ACC")
     assert (folder / "SEED2048.ACC").read_bytes() == (scenario / "SEED2048.ACC").read_bytes()
     assert result.acc.size > 0
+
+
+def test_the_python_example_matches_and_plots(tmp_path):
+    pytest.importorskip("matplotlib")
+    folder = tmp_path / "match"
+    done = subprocess.run([sys.executable, str(SOURCE / "examples" / "python" / "match_code_spectrum.py"),
+                           str(folder)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert (folder / "match.png").stat().st_size > 0
