@@ -197,8 +197,8 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// What the outputs of the options show, from the blocks left by the run and
-// the run's record (whose vectors are taken over).
+}  // namespace
+
 RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   const MAINVARS& mv = ctx.main;
   const int32_t n = ctx.spdata.NFREQ;
@@ -256,7 +256,7 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
 // tables, the plot, then the summary (which lists them). Each file is
 // created new (or replaces its name with --overwrite, never an input); a
 // failure names the files the run created.
-void WriteOptionOutputs(const CommandLine& cl, const RunFiles& files, RunResults& r) {
+void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResults& r) {
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
@@ -302,8 +302,6 @@ void WriteOptionOutputs(const CommandLine& cl, const RunFiles& files, RunResults
   }
 }
 
-}  // namespace
-
 int ProgramMain(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
@@ -340,7 +338,14 @@ int ProgramMain(int argc, char** argv) {
     RunSequence(files, options, storage->ctx, &record);
     if (options.keep_record) {
       RunResults results = ResultsOf(storage->ctx, record);
-      WriteOptionOutputs(cl, files, results);
+      OptionOutputs asked;
+      asked.csv = cl.csv;
+      asked.at2 = cl.at2;
+      asked.plot = cl.plot;
+      asked.summary = cl.summary;
+      asked.overwrite = cl.overwrite;
+      asked.match = cl.match;
+      WriteOptionOutputs(asked, files, results);
     }
   } catch (const Failure& e) {
     std::fflush(stdout);

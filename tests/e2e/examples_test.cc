@@ -100,7 +100,8 @@ TEST(ExampleFolders, EachHasAnEntryHereAndALineInTheReadme) {
   for (const auto& entry : fs::directory_iterator(examples)) {
     if (!entry.is_directory()) continue;
     const std::string folder = entry.path().filename().string();
-    EXPECT_TRUE(tested.count(folder)) << folder << " is not run by this test";
+    // python/ holds scripts for the Python module, run by its own tests.
+    EXPECT_TRUE(tested.count(folder) || folder == "python") << folder << " is not run by this test";
     EXPECT_THAT(readme, HasSubstr("| `" + folder + "/` |")) << folder;
   }
 }
