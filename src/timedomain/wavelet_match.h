@@ -23,8 +23,9 @@
 //     else retried with more damping;
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
-// Passes stop after kMaxWaveletPasses or when every adjusted ordinate lies within
-// kTolerance of its target (in ln).
+// Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
+// within kWaveletTolerance of its target (in ln), or when no damping gives a
+// step that lowers the misfit.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
@@ -46,7 +47,7 @@ inline constexpr double kWaveletWidth = 0.94;
 // Largest number of correction passes, the target band in ln(ratio), and
 // the longest period adjusted, in cycles over the record.
 inline constexpr int32_t kMaxWaveletPasses = 16;
-inline constexpr double kWaveletTolerance = 0.01;
+inline constexpr double kWaveletTolerance = 0.04;
 inline constexpr double kLowestCycles = 6.0;
 // The highest frequency adjusted, as a fraction of the sampling rate: above
 // it the oscillators are nearly rigid, all peak with the ground, and their
@@ -63,8 +64,7 @@ struct WaveletWork {
   std::vector<int32_t> entries;  // list entries adjusted (1-based)
   std::vector<double> kernel;    // one oscillator's discrete unit response
   std::vector<double> C, rhs, b, normal, sum;
-  std::vector<int32_t> peak_at;
-  std::vector<double> peak, target;
+  std::vector<double> target;     // peak displacement wanted (g·s²)
 };
 
 // Adjusts A(1..N) in place (see above). `corrector` may be null.
