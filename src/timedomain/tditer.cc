@@ -13,6 +13,7 @@
 #include "timedomain/histories.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
+#include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 
@@ -169,6 +170,7 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
 
   BaselineCorrector corrector;
   std::vector<double> envelope;
+  WaveletWork wavelets;
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     if (last) {
@@ -176,6 +178,11 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
            bl.THOUT.data(), PKA, work, in.path);
       if (in.baseline) {
         warn.baseline = corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
+        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
+      }
+      if (in.preserve_seed && in.NIT2 != 0) {
+        MatchByWavelets(sp, fl, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
+                        in.baseline ? &corrector : nullptr, wavelets);
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       const float before = PKA;

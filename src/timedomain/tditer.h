@@ -70,13 +70,17 @@ struct TdInputs {
   // first NIT2 − kPlainPasses passes the corrected record is reshaped to
   // the seed's energy envelope (RestoreSeedEnvelope) and its modulus and
   // phase are taken as the next pass's (TakeModulusAndPhase); the last
-  // passes match without reshaping.
+  // passes match without reshaping, and the output record is finished by
+  // wavelet corrections at the oscillators' peaks (MatchByWavelets, before
+  // the normalisation, baseline-corrected after each when in.baseline), so
+  // that the match no longer rests on the frequency-domain ratios.
   bool preserve_seed = false;
 };
 
 // The matching passes at the end of a --preserve-seed run that do not
-// reshape the record, and the averaging window of the envelope (s).
-inline constexpr int32_t kPlainPasses = 3;
+// reshape the record (the wavelet corrections do the close match, so one
+// pass is enough), and the averaging window of the envelope (s).
+inline constexpr int32_t kPlainPasses = 1;
 inline constexpr float kEnvelopeWindow = 1.0f;
 
 struct TdWarnings {

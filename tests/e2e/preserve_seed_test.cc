@@ -96,13 +96,13 @@ void MatchFigures(const fs::path& listing_file, Figures& f) {
   f.rms_ln = std::sqrt(sum / std::max(rows, 1));
 }
 
-// The figures reached on every case. The match is that of the frequency-
-// domain passes, whose ratios settle about as far from 1 as the default
-// run's (measured without the option on these cases: lowest 0.840, highest
-// 1.287, rms of ln 0.037 to 0.082; with it: 0.815, 1.154, 0.039 to 0.074).
-constexpr double kLowestRatio = 0.80;
-constexpr double kHighestRatio = 1.17;
-constexpr double kRmsLnRatio = 0.08;
+// The figures reached on every case: the frequency-domain passes leave the
+// ratios about as far from 1 as the default run's (measured on these cases:
+// 0.815 to 1.154, rms of ln 0.039 to 0.074); the wavelet corrections that
+// follow bring them within 0.91 to 1.11, rms of ln at most 0.032.
+constexpr double kLowestRatio = 0.90;
+constexpr double kHighestRatio = 1.15;
+constexpr double kRmsLnRatio = 0.035;
 constexpr double kWorstHusidGap = 0.15;
 // And as medians over the cases.
 constexpr double kMedianDurationRatio = 1.1;
