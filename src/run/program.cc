@@ -1,15 +1,20 @@
 #include "run/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -22,6 +27,7 @@
 #include "run/console.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch {
 namespace {
@@ -56,6 +62,14 @@ constexpr const char* kUsage =
     "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n";
+
+// Text on the console, checked: a stream that cannot take it (a full disk,
+// /dev/full) throws Failure naming it.
+void PrintTo(std::FILE* stream, std::string_view text) {
+  OutputFile console = OutputFile::Console(stream);
+  console.WriteText(text);
+  console.Close();
+}
 
 // Folders that may hold the built-in seed catalogue: beside the executable
 // (build tree) and in the installed data folder.
@@ -178,38 +192,58 @@ void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
     WritePlot(plot, r);
     r.files.push_back(plot);
   }
-  if (cl.summary) {
-    std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio)).c_str(), stdout);
-    std::fflush(stdout);
-  }
+  if (cl.summary) PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio)));
+}
+
+// The message of a failure, after whatever the run had buffered for the
+// console. Returns the exit status.
+int Report(std::string_view message, int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "rvtmatch: %.*s\n", static_cast<int>(message.size()), message.data());
+  return status;
 }
 
 }  // namespace
 
+void EnsureStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself: the lower ones are open by now.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 int ProgramMain(int argc, char** argv) {
+  // A file size limit then makes a write fail with a message, instead of
+  // killing the run with its files cut.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
-  if (cl.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::puts(kVersion);
-    return 0;
-  }
-  if (!cl.unknown.empty()) {
-    std::fprintf(stderr, "rvtmatch: unknown option '%s'\n\n%s", cl.unknown.c_str(), kUsage);
-    return 2;
-  }
   const std::vector<std::string>& args = cl.names;
+  RunFiles files;
   try {
-    RunFiles files;
+    if (cl.help) {
+      PrintTo(stdout, kUsage);
+      return 0;
+    }
+    if (cl.version) {
+      PrintTo(stdout, std::string(kVersion) + "\n");
+      return 0;
+    }
+    if (!cl.unknown.empty()) {
+      PrintTo(stderr, "rvtmatch: unknown option '" + cl.unknown + "'\n\n" + kUsage);
+      return 2;
+    }
     if (args.size() == 3) {
       files = {args[0], args[1], args[2]};
     } else if (args.empty()) {
       files = AskFileNames(stdin, stdout);
     } else {
-      std::fputs(kUsage, stderr);
+      PrintTo(stderr, kUsage);
       return 2;
     }
     RunOptions options;
@@ -225,13 +259,12 @@ int ProgramMain(int argc, char** argv) {
       WriteOptionOutputs(cl, results);
     }
   } catch (const Failure& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch: %s\n", e.what());
-    return 1;
+    return Report(e.what(), 1);
+  } catch (const std::bad_alloc&) {
+    const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
+    return Report("not enough memory for the run" + deck, 1);
   } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch: internal error: %s\n", e.what());
-    return 3;
+    return Report(std::string("internal error: ") + e.what(), 3);
   }
   return 0;
 }

@@ -152,7 +152,7 @@ void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float
   if (PKA != 0.0f) {
     ratio = PKV / PKA;
   } else {
-    WarnZeroPeak("acceleration (VMAX / AMAX printed as 0)");
+    WarnZeroRatio("acceleration", "VMAX / AMAX");
   }
   WriteVelocityRatio(report, ratio);
   if (!displacement) return;
@@ -160,7 +160,7 @@ void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float
   if (PKV != 0.0f) {
     shape = PKA * PKD * 981.0f / (PKV * PKV);
   } else {
-    WarnZeroPeak("velocity (AMAX * DMAX / (VMAX * VMAX) printed as 0)");
+    WarnZeroRatio("velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
   WriteShapeRatio(report, shape);
 }
@@ -213,8 +213,10 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord&
 void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
                  RunRecord* record) {
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
+  // On a failure the report is named with what was written up to it; the
+  // data files, dropped first, leave nothing behind.
   Channels ch{LineReader::Open(files.deck),
-              OutputFile::CreateNew(files.report),
+              OutputFile::CreateNew(files.report, ExistingFile::kRefuse, Unfinished::kKeep),
               {},
               {},
               options.path,
@@ -232,6 +234,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     TimeHistoryOutputs(ctx, ch, *work);
   }
   WriteClosingBanner(ch.report);
+  ch.report.Close();
   if (ch.record != nullptr) RecordFilesWritten(files, ctx, *ch.record);
 }
 

@@ -4,17 +4,33 @@
 #include <cstdio>
 #include <string>
 
+#include "textio/outfile.h"
+
 namespace rvtmatch {
+namespace {
+
+// One warning line on standard error; a failed write is a failure.
+void Warn(const std::string& text) {
+  OutputFile console = OutputFile::Console(stderr);
+  console.WriteText("rvtmatch: warning: " + text + "\n");
+  console.Close();
+}
+
+std::string Hz(float f) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(f));
+  return buf;
+}
+
+}  // namespace
 
 void WarnIfListDoesNotAscend(const FREQLIST& fl, const SPDATA& sp) {
   for (int32_t i = 1; i < sp.NFREQ; ++i) {
     if (fl.FREQ[i] < fl.FREQ[i - 1]) {
-      std::fprintf(stderr,
-                   "rvtmatch: warning: the frequency list does not ascend at entry %d (%.3f Hz after "
-                   "%.3f Hz); the correction table uses the whole list, entries 1 and 2 included, so "
-                   "frequencies below its first entry are never corrected\n",
-                   static_cast<int>(i + 1), static_cast<double>(fl.FREQ[i]),
-                   static_cast<double>(fl.FREQ[i - 1]));
+      Warn("the frequency list does not ascend at entry " + std::to_string(i + 1) + " (" +
+           Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
+           " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
+           "frequencies below its first entry are never corrected");
       return;
     }
   }
@@ -28,21 +44,20 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
   unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
   std::string list;
   for (int32_t entry : unique) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%.3f", list.empty() ? "" : ", ",
-                  static_cast<double>(fl.FREQ[entry - 1]));
-    list += buf;
+    if (!list.empty()) list += ", ";
+    list += Hz(fl.FREQ[entry - 1]);
   }
-  std::fprintf(stderr,
-               "rvtmatch: warning: the %.*s response is zero at %s Hz; the spectral ratio there was "
-               "kept at 1.0\n",
-               static_cast<int>(stage.size()), stage.data(), list.c_str());
+  Warn("the " + std::string(stage) + " response is zero at " + list +
+       " Hz; the spectral ratio there was kept at 1.0");
 }
 
 void WarnZeroPeak(std::string_view record) {
-  std::fprintf(stderr,
-               "rvtmatch: warning: the peak of the %.*s record is zero; it was not normalised\n",
-               static_cast<int>(record.size()), record.data());
+  Warn("the peak of the " + std::string(record) + " record is zero; it was not normalised");
+}
+
+void WarnZeroRatio(std::string_view record, std::string_view ratio) {
+  Warn("the peak of the " + std::string(record) + " record is zero; " + std::string(ratio) +
+       " is printed as 0");
 }
 
 }  // namespace rvtmatch

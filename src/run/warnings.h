@@ -22,4 +22,10 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
 // A record whose peak was zero: it was kept as synthesised.
 void WarnZeroPeak(std::string_view record);
 
+// A ratio of the peaks whose denominator, the peak of record, is zero: the
+// report prints the ratio as 0.
+void WarnZeroRatio(std::string_view record, std::string_view ratio);
+
+// Each warning is one line on standard error; a failed write throws Failure.
+
 }  // namespace rvtmatch
