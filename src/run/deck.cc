@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "output/family.h"
 #include "output/pages.h"
 #include "run/derived.h"
 #include "textio/liststmt.h"
@@ -34,6 +35,17 @@ void CheckSourceRecord(const LineReader& deck, const MAINVARS& mv) {
   if (mv.BETA == 0.0f) Refuse(deck, 3, "shear wave velocity BETA must not be zero");
   if (mv.REPI == 0.0f && mv.DEPTH == 0.0f) {
     Refuse(deck, 3, "source-to-site distance is zero: REPI and DEPTH are both 0");
+  }
+}
+
+// The base of the data file names is refused before anything is written
+// when it could not name files of the working folder.
+void CheckBaseName(const LineReader& deck, const std::string& TITLE2) {
+  try {
+    BaseName(TITLE2);
+  } catch (const Failure& e) {
+    throw Failure(std::string(e.what()) + ", in line " + std::to_string(deck.line_number()) +
+                  " of " + deck.name());
   }
 }
 
@@ -79,6 +91,7 @@ void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa) {
                 RecordContext(1, "TITLE1"));
   ReadFormatted(deck, TitleFormat(), std::array<Target, 1>{TextTarget{&mv.TITLE2, 80}},
                 RecordContext(2, "TITLE2"));
+  CheckBaseName(deck, mv.TITLE2);
   ReadList(deck, std::array<ListTarget, 5>{&mv.DSIGMA, &mv.RHO, &mv.REPI, &mv.DEPTH, &mv.BETA},
            RecordContext(3, "DSIGMA, RHO, REPI, DEPTH, BETA"));
   CheckSourceRecord(deck, mv);

@@ -78,6 +78,31 @@ TEST(BaseName, RefusesABaseThatWouldCutTheTag) {
   }
 }
 
+TEST(BaseName, RefusesABaseThatIsNotAPlainFileNameOfTheWorkingFolder) {
+  const struct {
+    std::string title;
+    const char* fault;
+  } cases[] = {
+      {"../ESC1", "'../ESC1' holds a folder separator"},
+      {"/tmp/ESC1", "'/tmp/ESC1' holds a folder separator"},
+      {"runs/ESC1", "'runs/ESC1' holds a folder separator"},
+      {"ESC\\1", "'ESC\\1' holds a folder separator"},
+      {".", "'.' names a folder, not a file"},
+      {"..", "'..' names a folder, not a file"},
+      {"ESC\t1", "holds a control character (code 9)"},
+      {std::string("ESC") + '\0' + "1", "holds a control character (code 0)"},
+      {"ESC\x7f", "holds a control character (code 127)"},
+  };
+  for (const auto& c : cases) {
+    const std::string expected =
+        std::string("the common output file name (deck record 2) ") + c.fault;
+    const std::string message = FailureMessage([&] { BaseName(Text80(c.title)); });
+    EXPECT_EQ(message.substr(0, expected.size()), expected) << c.title;
+  }
+  EXPECT_EQ(BaseName(Text80("...ESC1 (dots inside a name are a name)")), "...ESC1");
+  EXPECT_EQ(BaseName(Text80("R\xc3\xa9SEAU")), "R\xc3\xa9SEAU");
+}
+
 TEST(ComposeFamily, TagsTheRvtFileWithNIT1AndTheOthersWithNITT) {
   const FileFamily names = ComposeFamily(Text80("RUN1"), 3, 5);
   EXPECT_EQ(names.R, "RUN1.R03");

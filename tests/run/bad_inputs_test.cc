@@ -39,6 +39,13 @@ std::string WithRecord3(const std::string& record) {
   return "M6.0 TEST SCENARIO\nT1\n" + record + "\n150.0 1.0 0.6 6.0\n5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
 }
 
+// Deck head with record 2 (TITLE2, the base of the data file names) replaced.
+std::string WithTitle2(const std::string& title2) {
+  return "M6.0 TEST SCENARIO\n" + title2 +
+         "\n100.0 2.7 18.0 10.0 3.5\n150.0 1.0 0.6 6.0\n"
+         "5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
+}
+
 // A deck that synthesises from the 16-sample seed "s.dat": record 11 as
 // given, then the factors, the iteration counts and `rest`.
 std::string SeedDeck(const std::string& record11, const std::string& rest = "0 0\n0.0 0 0.0 0\n") {
@@ -97,11 +104,12 @@ std::vector<BadInput> Cases() {
   const std::string rec3 = "line 3 of deck.dat (deck record 3";
   const std::string rec11 = "line 8 of deck.dat (deck record 11)";
   return {
-      BadInput("empty_deck", "", "deck.dat", "deck record 1", "end of file in deck.dat, which is empty"),
+      BadInput("empty_deck", "", "deck.dat", "deck record 1",
+               "end of file in deck.dat, which is empty"),
       BadInput("truncated_record", "M6\nT1\n100.0 2.7 18.0\n", "deck.dat",
                "after line 3 of deck.dat (deck record 3", "end of file"),
-      BadInput("truncated_fixed_record", std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16\n", "deck.dat",
-               rec11, "the seed time step DT must be positive")
+      BadInput("truncated_fixed_record", std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16\n",
+               "deck.dat", rec11, "the seed time step DT must be positive")
           .Files(seed),
       BadInput("letters_for_a_number", WithRecord3("100.0 x.5 18.0 10.0 3.5"), "deck.dat", rec3,
                "unreadable number 'x.5'"),
@@ -117,12 +125,15 @@ std::vector<BadInput> Cases() {
                "repeat count out of range in '1000000000000*5.0'"),
       BadInput("line_of_100000_digits", WithRecord3(std::string(100000, '7')), "deck.dat", rec3,
                "out of range"),
-      BadInput("frequency_file_of_351_lines", GoodDeck(), "freq.dat", "line 351", "more than 350 frequencies")
+      BadInput("frequency_file_of_351_lines", GoodDeck(), "freq.dat", "line 351",
+               "more than 350 frequencies")
           .Freq(Repeated("     1.000\n", 351)),
       BadInput("namp_40000", std::string(kHead) + "0 1 0 0 0 3\n40000\n", "deck.dat",
-               "line 7 of deck.dat (deck record 9)", "more than 32769 amplification pairs (NAMP = 40000)"),
-      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"), "deck.dat",
-               "line 11 of deck.dat (deck record 14)", "the design spectrum has 304 points, more than 303")
+               "line 7 of deck.dat (deck record 9)",
+               "more than 32769 amplification pairs (NAMP = 40000)"),
+      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"),
+               "deck.dat", "line 11 of deck.dat (deck record 14)",
+               "the design spectrum has 304 points, more than 303")
           .Files(seed),
       BadInput("seed_format_unbalanced", SeedDeck("   16    1     0.010(8F9.6"), "deck.dat", rec11,
                "missing ')'")
@@ -130,32 +141,52 @@ std::vector<BadInput> Cases() {
       BadInput("seed_format_zero_width", SeedDeck("   16    1     0.010(8F0.6)"), "deck.dat", rec11,
                "zero width in F0")
           .Files(seed),
-      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"), "deck.dat",
-               rec11, "repeat count too large (at most 100000)")
+      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"),
+               "deck.dat", rec11, "repeat count too large (at most 100000)")
           .Files(seed),
-      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"), "s.dat",
-               "after line 3 of s.dat", "end of file")
+      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"),
+               "s.dat", "after line 3 of s.dat", "end of file")
           .Files(seed),
-      BadInput("report_exists", GoodDeck(), "report.txt", "", "output file 'report.txt' already exists")
+      // The data files are made in the working folder only, never through
+      // a folder or a link named in the deck.
+      BadInput("base_in_parent_folder", WithTitle2("../ESC1"), "deck.dat", "line 2 of deck.dat",
+               "the common output file name (deck record 2) '../ESC1' holds a folder separator")
+          .Absent({"../ESC1.R00"}),
+      BadInput("base_absolute", WithTitle2("/tmp/ESC1"), "deck.dat", "line 2 of deck.dat",
+               "'/tmp/ESC1' holds a folder separator")
+          .Absent({"/tmp/ESC1.R00"}),
+      BadInput("base_through_folder", WithTitle2("sub/ESC1"), "deck.dat", "line 2 of deck.dat",
+               "'sub/ESC1' holds a folder separator")
+          .Folders({"sub"})
+          .Absent({"sub/ESC1.R00"}),
+      BadInput("base_dot_dot", WithTitle2(".. PARENT"), "deck.dat", "line 2 of deck.dat",
+               "'..' names a folder, not a file")
+          .Absent({"..R00", "../..R00"}),
+      BadInput("base_with_control_character", WithTitle2("ESC\x1b[2J"), "deck.dat",
+               "line 2 of deck.dat", "holds a control character (code 27)"),
+      BadInput("report_exists", GoodDeck(), "report.txt", "",
+               "output file 'report.txt' already exists")
           .Files({{"report.txt", "keep me\n"}}),
       BadInput("data_file_exists", GoodDeck(), "T1.R00", "", "output file 'T1.R00' already exists")
           .Files({{"T1.R00", "keep me too\n"}})
           .ReportHolds("*** KEY5 AND KEY6 = 0 : NO SYNTHETIC ACCELERATION")
           .Absent({}),
-      BadInput("missing_deck", GoodDeck(), "nodeck.dat", "", "input file 'nodeck.dat' does not exist")
+      BadInput("missing_deck", GoodDeck(), "nodeck.dat", "",
+               "input file 'nodeck.dat' does not exist")
           .Absent({"report.txt", "T1.R00"})
           .Args({"nodeck.dat", "report.txt", "freq.dat"}),
       BadInput("directory_as_deck", GoodDeck(), "decks", "", "'decks' is a directory, not a file")
           .Folders({"decks"})
           .Absent({"report.txt", "T1.R00"})
           .Args({"decks", "report.txt", "freq.dat"}),
-      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat", "deck record 10 in deck.dat",
-               "is a directory, not a file")
+      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat",
+               "deck record 10 in deck.dat", "is a directory, not a file")
           .Folders({"s.dat"}),
       BadInput("directory_as_report", GoodDeck(), "out", "", "output file 'out' already exists")
           .Folders({"out"})
           .Args({"deck.dat", "out", "freq.dat"}),
-      BadInput("unreadable_deck", GoodDeck(), "deck.dat", "", "cannot open input file 'deck.dat': Permission denied")
+      BadInput("unreadable_deck", GoodDeck(), "deck.dat", "",
+               "cannot open input file 'deck.dat': Permission denied")
           .Absent({"report.txt", "T1.R00"})
           .DenyReadingDeck(),
   };
