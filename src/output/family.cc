@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "output/pages.h"
 #include "textio/format.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 
@@ -24,6 +25,7 @@ std::string NameFault(std::string_view base) {
       return "holds a control character (code " + std::to_string(code) + ")";
     }
   }
+  if (PrintableText(base) != base) return "holds bytes that are not UTF-8 text";
   const std::string shown = "'" + std::string(base) + "'";
   if (base.find_first_of("/\\") != std::string_view::npos) {
     return shown + " holds a folder separator: the data files are made in the working folder only";

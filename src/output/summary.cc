@@ -6,10 +6,16 @@
 #include <limits>
 #include <string_view>
 
+#include "textio/outfile.h"
+#include "textio/printable.h"
+
 namespace rvtmatch {
 namespace {
 
 std::string Printf(const char* format, double a, double b = 0.0, double c = 0.0) {
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+    throw NonFiniteOutput("a value of the summary is not a finite number");
+  }
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, a, b, c);
   return buffer;
@@ -71,7 +77,7 @@ std::string FilesText(const RunResults& r) {
   std::string text;
   for (const std::string& f : r.files) {
     if (!text.empty()) text += ' ';
-    text += f;
+    text += PrintableText(f);
   }
   return text;
 }
@@ -122,7 +128,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
                         const MatchWindow& window) {
   std::string text = "Summary of the run: " + results.title + "\n";
   text += Item("scenario", ScenarioText(results));
-  text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
+  text += Item("seed", results.synthesis ? PrintableText(results.seed) : "none (no synthesis)");
   text += Item("output peaks", PeaksText(results));
   text += Item("match", MatchText(results, stats, window));
   text += Item("files", FilesText(results));

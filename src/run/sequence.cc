@@ -15,6 +15,7 @@
 #include "run/derived.h"
 #include "run/design.h"
 #include "run/seed.h"
+#include "run/stage_checks.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
 #include "textio/lines.h"
@@ -35,6 +36,7 @@ struct Channels {
   FileFamily names;
   KernelPath path;
   RunRecord* record;  // null unless asked for
+  std::string freq;   // the frequency data file, for messages
 };
 
 std::vector<float> Copy(const float* values, int32_t n) {
@@ -51,10 +53,12 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
+  CheckSourceAndPath(ch.deck.name(), mv, ctx.fadata);
   WriteDerivedLines(ch.report, mv);
 
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
   ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
+  if (mv.KEY5 != 0) CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
     mv.NITT = 0;
@@ -78,6 +82,7 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
 
   RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank,
            ch.path);
+  CheckModelSpectrum(ch.deck.name(), mv, ctx.fadata, ctx.list, ctx.spdata, ctx.blank);
   const int32_t n = ctx.spdata.NFREQ;
   if (ch.record != nullptr) {
     ch.record->model_fas = Copy(ctx.list.FAS.data(), n);
@@ -92,6 +97,7 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
     } else {
       RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
     }
+    CheckRvtPass(ch.deck.name(), ch.freq, pass, mv, ctx.list, ctx.spdata);
     WritePeakTableRow(ch.report, pass, mv.PEAK);
     if (ch.record != nullptr) ch.record->passes.push_back(mv.PEAK);
     if (matching) {
@@ -119,6 +125,7 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
+  CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
   WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
   if (ch.record != nullptr) {
     ch.record->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
@@ -145,8 +152,8 @@ void WriteRecord(RunContext& ctx, Channels& ch, HistoryKind kind, OutputFile& fi
 // The ratios of the peaks: VMAX / AMAX in cm/s per g, and the shape number
 // AMAX * DMAX / VMAX^2 with AMAX in cm/s^2. A zero denominator prints 0 with
 // a warning rather than an undefined number.
-void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float PKA, float PKV,
-                     float PKD) {
+void WritePeakRatios(const Channels& ch, OutputFile& report, bool velocity, bool displacement,
+                     float PKA, float PKV, float PKD) {
   if (!velocity) return;
   float ratio = 0.0f;
   if (PKA != 0.0f) {
@@ -154,6 +161,7 @@ void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float
   } else {
     WarnZeroRatio("acceleration", "VMAX / AMAX");
   }
+  CheckPeakRatio(ch.deck.name(), "VMAX / AMAX", ratio, PKA, PKV, PKD);
   WriteVelocityRatio(report, ratio);
   if (!displacement) return;
   float shape = 0.0f;
@@ -162,6 +170,7 @@ void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float
   } else {
     WarnZeroRatio("velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
+  CheckPeakRatio(ch.deck.name(), "AMAX * DMAX / (VMAX * VMAX)", shape, PKA, PKV, PKD);
   WriteShapeRatio(report, shape);
 }
 
@@ -185,6 +194,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
       if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
     }
+    CheckRecord(ch.deck.name(), "velocity", mv, tm, bl.THOUT.data(), mv.PKV);
     WriteRecord(ctx, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV);
   }
   if (displacement) {
@@ -194,9 +204,10 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak("displacement");
     }
+    CheckRecord(ch.deck.name(), "displacement", mv, tm, bl.THOUT.data(), mv.PKD);
     WriteRecord(ctx, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD);
   }
-  WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+  WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
 void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord& record) {
@@ -220,7 +231,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
               {},
               {},
               options.path,
-              options.keep_record ? record : nullptr};
+              options.keep_record ? record : nullptr,
+              files.freq};
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {

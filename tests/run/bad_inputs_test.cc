@@ -46,6 +46,15 @@ std::string WithTitle2(const std::string& title2) {
          "5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
 }
 
+// Deck head with records 3 to 5 replaced, KEY5 = 0, and `rest` after the keys.
+std::string WithSource(const std::string& rec3, const std::string& rec4, const std::string& rec5,
+                       const std::string& keys = "0 0 0 0 0 3", const std::string& rest = "") {
+  return "M6.0 TEST SCENARIO\nT1\n" + rec3 + "\n" + rec4 + "\n" + rec5 + "\n" + keys + "\n" + rest;
+}
+constexpr const char* kRec3 = "100.0 2.7 18.0 10.0 3.5";
+constexpr const char* kRec4 = "150.0 1.0 0.6 6.0";
+constexpr const char* kRec5 = "5.0 15.0 4 0.03";
+
 // A deck that synthesises from the 16-sample seed "s.dat": record 11 as
 // given, then the factors, the iteration counts and `rest`.
 std::string SeedDeck(const std::string& record11, const std::string& rest = "0 0\n0.0 0 0.0 0\n") {
@@ -164,6 +173,98 @@ std::vector<BadInput> Cases() {
           .Absent({"..R00", "../..R00"}),
       BadInput("base_with_control_character", WithTitle2("ESC\x1b[2J"), "deck.dat",
                "line 2 of deck.dat", "holds a control character (code 27)"),
+      // Values that are physically meaningless, refused as their record is
+      // read; the merely unusual is accepted (nonfinite_test.cc).
+      BadInput("density_negative", WithSource("100.0 -2.7 18.0 10.0 3.5", kRec4, kRec5), "deck.dat",
+               rec3, "medium density RHO must be positive"),
+      BadInput("velocity_negative", WithSource("100.0 2.7 18.0 10.0 -3.5", kRec4, kRec5),
+               "deck.dat", rec3, "shear wave velocity BETA must be positive"),
+      BadInput("depth_negative", WithSource("100.0 2.7 18.0 -10.0 3.5", kRec4, kRec5), "deck.dat",
+               rec3, "source depth DEPTH must not be negative"),
+      BadInput("distance_beyond_the_earth", WithSource("100.0 2.7 1E6 10.0 3.5", kRec4, kRec5),
+               "deck.dat", rec3,
+               "epicentral distance REPI = 1e+06 km is longer than the Earth's circumference"),
+      BadInput("quality_factor_negative", WithSource(kRec3, "-150.0 1.0 0.6 6.0", kRec5),
+               "deck.dat", "line 4 of deck.dat (deck record 4)",
+               "quality factor Q must be positive"),
+      BadInput("q_control_frequency_negative", WithSource(kRec3, "150.0 -1.0 0.6 6.0", kRec5),
+               "deck.dat", "line 4 of deck.dat (deck record 4)",
+               "control frequency FQ must not be negative when ETA is not 0"),
+      BadInput("kappa_negative", WithSource(kRec3, kRec4, "5.0 15.0 4 -1"), "deck.dat",
+               "line 5 of deck.dat (deck record 5)",
+               "exponential filtering constant KAPPA must not be negative"),
+      BadInput("fmax_negative", WithSource(kRec3, kRec4, "5.0 -15.0 4 0.03"), "deck.dat",
+               "line 5 of deck.dat (deck record 5)", "FMAX must not be negative"),
+      BadInput("soil_velocity_negative",
+               WithSource(kRec3, kRec4, kRec5, "1 0 0 0 0 3", "2.0 -300 5 30 0\n2.7 3500\n"),
+               "deck.dat", "line 7 of deck.dat (deck record 7)",
+               "soil density SOILRHO and shear wave velocity SOILSV must be positive"),
+      BadInput("rock_density_zero",
+               WithSource(kRec3, kRec4, kRec5, "1 0 0 0 0 3", "2.0 300 5 30 0\n0 3500\n"),
+               "deck.dat", "line 8 of deck.dat (deck record 8)",
+               "rock density ROCKRHO and shear wave velocity ROCKSV must be positive"),
+      BadInput("amplification_factor_zero",
+               WithSource(kRec3, kRec4, kRec5, "0 1 0 0 0 3", "2 0.1 0 100 1\n"), "deck.dat",
+               "line 7 of deck.dat (deck record 9)",
+               "the amplification factor 0 of pair 1 lies outside 1E-10 to 1E+10"),
+      BadInput("amplification_factor_overflowing",
+               WithSource(kRec3, kRec4, kRec5, "0 1 0 0 0 3", "2 0.1 1 100 3E38\n"), "deck.dat",
+               "line 7 of deck.dat (deck record 9)",
+               "the amplification factor 3e+38 of pair 2 lies outside 1E-10 to 1E+10"),
+      BadInput(
+          "normalizing_factor_overflowing",
+          std::string(kHead) +
+              "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n3E38 0.0 0.0\n0 0\n0.0 0 0.0 0\n",
+          "deck.dat", "line 9 of deck.dat (deck record 12)",
+          "the normalizing factor FACTA = 3e+38 is neither 0 nor of a magnitude from 1E-10")
+          .Files(seed),
+      BadInput("design_value_zero",
+               SeedDeck("   16    1     0.010(8F9.6)", "1 0\n2 0.1 0.2 1.0 0\n"), "deck.dat",
+               "line 11 of deck.dat (deck record 14)",
+               "the design spectrum value 0 of point 2 lies outside 1E-10 to 1E+10")
+          .Files(seed),
+      // The frequency list: its two peak rows, then positive oscillator
+      // frequencies; a synthesis needs an oscillator, each within the
+      // sub-step bound of the seed's time step.
+      BadInput("oscillator_frequency_zero", GoodDeck(), "freq.dat", "line 3 of freq.dat",
+               "the oscillator frequency '     0.000' (entry 3 of the list) is not positive")
+          .Freq("     0.020\n     0.050\n     0.000\n    10.000\n"),
+      BadInput("oscillator_frequency_negative", GoodDeck(), "freq.dat", "line 4 of freq.dat",
+               "the oscillator frequency '    -1.000' (entry 4 of the list) is not positive")
+          .Freq("     0.020\n     0.050\n     1.000\n    -1.000\n"),
+      BadInput(
+          "frequency_list_empty", GoodDeck(), "freq.dat", "in freq.dat, which is empty",
+          "the frequency list holds 0 entries; it needs the peak acceleration and velocity rows")
+          .Freq(""),
+      BadInput("frequency_list_of_one_entry", GoodDeck(), "freq.dat", "after line 1 of freq.dat",
+               "the frequency list holds 1 entry")
+          .Freq("     0.020\n"),
+      BadInput("synthesis_without_an_oscillator", SeedDeck("   16    1     0.010(8F9.6)"),
+               "freq.dat", "",
+               "the frequency list freq.dat holds only its two peak rows: a synthesis needs at "
+               "least one "
+               "oscillator")
+          .Freq("     0.020\n     0.050\n")
+          .Files(seed),
+      BadInput(
+          "seed_band_leaves_no_oscillator", SeedDeck("   16    1     1.000(8F9.6)"), "freq.dat", "",
+          "the seed's time step DT = 1 s keeps only the frequencies up to 0.35 / DT = 0.35 Hz (2 "
+          "entries)")
+          .Files(seed),
+      BadInput(
+          "oscillator_beyond_the_sub_step_bound", SeedDeck("   16    1     0.010(8F9.6)"),
+          "freq.dat", "line 4 of freq.dat",
+          "the oscillator of 1e+11 Hz (line 4 of freq.dat) would need more than 1000 sub-steps per "
+          "time step of the seed (DT = 0.01 s); oscillator frequencies are limited to about 100 / "
+          "DT "
+          "= 10000 Hz")
+          .Freq("     0.020\n     0.050\n     1.000\n1.0E11\n")
+          .Files(seed),
+      BadInput("seed_is_a_device_of_zeros",
+               std::string(kHead) +
+                   "0 0 0 0 -1 0\n/dev/zero\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n0 0\n"
+                   "0.0 0 0.0 0\n",
+               "/dev/zero", "line 1 of /dev/zero", "a line longer than 16777216 characters"),
       BadInput("report_exists", GoodDeck(), "report.txt", "",
                "output file 'report.txt' already exists")
           .Files({{"report.txt", "keep me\n"}}),
