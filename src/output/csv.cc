@@ -18,7 +18,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // empty field, and an infinity is never written.
 void AppendValue(std::string& out, float value) {
   if (std::isnan(value)) return;
-  if (std::isinf(value)) throw NonFiniteOutput("a value of a CSV table is not a finite number");
+  if (std::isinf(value)) throw NonFiniteOutput("a CSV table");
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);

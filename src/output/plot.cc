@@ -57,7 +57,7 @@ Layout PageLayout(bool with_histories) {
 
 std::string Format(const char* format, double a, double b = 0.0) {
   if (!std::isfinite(a) || !std::isfinite(b)) {
-    throw NonFiniteOutput("a label of the plot is not a finite number");
+    throw NonFiniteOutput("the plot (a label)");
   }
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, a, b);

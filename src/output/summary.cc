@@ -14,7 +14,7 @@ namespace {
 
 std::string Printf(const char* format, double a, double b = 0.0, double c = 0.0) {
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-    throw NonFiniteOutput("a value of the summary is not a finite number");
+    throw NonFiniteOutput("the summary");
   }
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, a, b, c);

@@ -13,7 +13,7 @@ namespace {
 // coordinate that is not finite would make the document unreadable.
 void AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
-    throw NonFiniteOutput("a coordinate of the plot is not a finite number");
+    throw NonFiniteOutput("the plot (a coordinate)");
   }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);

@@ -177,8 +177,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const Format& format, std::span<const Value> values) {
   if (!AllFinite(values)) {
-    throw NonFiniteOutput("a value that is not a finite number was to be written to " +
-                          (console_ != nullptr ? path_ : "output file " + Quoted(path_)) +
+    throw NonFiniteOutput((console_ != nullptr ? path_ : "output file " + Quoted(path_)) +
                           " with the format " + format.text());
   }
   line_.clear();

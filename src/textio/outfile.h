@@ -33,9 +33,12 @@ enum class Unfinished {
 // A value that is not a finite number reached a writer. The run's stages
 // stop with their own message before that can happen; this is the last
 // guard, so that no NaN or Infinity is ever written.
+// The message reads "a number that is not finite was to be written to
+// <where>".
 class NonFiniteOutput : public Failure {
  public:
-  using Failure::Failure;
+  explicit NonFiniteOutput(const std::string& where)
+      : Failure("a number that is not finite was to be written to " + where) {}
 };
 
 class OutputFile {
