@@ -117,8 +117,10 @@ std::string PlaceSeedFile(const LineReader& deck, const Input& in, bool& follow)
     return {};
   }
   // A name holding a NUL is refused by the run; the file system would take
-  // only its first part.
-  if (!in.has_seed || name.empty() || name.find('\0') != std::string::npos || fs::exists(name)) {
+  // only its first part. The report is being written under a temporary
+  // name: a seed of its name could not have been there before the run.
+  if (!in.has_seed || name.empty() || name.find('\0') != std::string::npos || fs::exists(name) ||
+      name == kReport) {
     return {};
   }
   PutFile(name, in.seed);

@@ -266,24 +266,29 @@ void OutputFile::Discard() noexcept {
   buffer_ = std::string();
 }
 
-// Closes and names the file as Close() does; when that fails, the report
-// is named with what reached the disk and a data file is removed. A
-// destructor cannot report.
+// Closes and names the file as Close() does. When that fails, the report
+// is named with what reached the disk (or keeps its temporary name when its
+// final name was taken meanwhile), and a data file is removed: no message
+// could name what was left. A destructor cannot report.
 void OutputFile::KeepQuietly() noexcept {
+  const std::string temp = temp_;
   try {
     Close();
     return;
   } catch (...) {
   }
-  if (unfinished_ == Unfinished::kKeep && !temp_.empty()) {
+  if (unfinished_ == Unfinished::kKeep) {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     try {
-      GiveFinalName();
+      if (!temp_.empty()) GiveFinalName();
     } catch (...) {
       // The report keeps its temporary name.
     }
+    Discard();
+    return;
   }
   Discard();
+  if (!temp.empty()) ::unlink(temp.c_str());
 }
 
 void OutputFile::FailWrite(int error) const {

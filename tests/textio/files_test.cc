@@ -192,6 +192,18 @@ TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
   EXPECT_EQ(Contents(fs::path(temp).filename().string()), "this run\n");
 }
 
+// Dropped without an explicit Close(), no message could name the complete
+// file left under its temporary name: it is removed.
+TEST_F(Files, ADataFileDroppedWhenItsNameWasTakenLeavesNothingBehind) {
+  {
+    OutputFile out = OutputFile::CreateNew(Path("RUN1.R00"));
+    out.WriteText("this run\n");
+    Put("RUN1.R00", "another run\n");
+  }
+  EXPECT_EQ(Names(), std::set<std::string>{"RUN1.R00"});
+  EXPECT_EQ(Contents("RUN1.R00"), "another run\n");
+}
+
 // What a later --overwrite passes: the complete file replaces the old one.
 TEST_F(Files, AFileAllowedToReplaceTakesThePlaceOfTheOldOneWhenComplete) {
   Put("RUN1.R00", "earlier run\n");
