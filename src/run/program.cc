@@ -218,9 +218,10 @@ void EnsureStandardStreams() {
 }
 
 int ProgramMain(int argc, char** argv) {
-  // A file size limit then makes a write fail with a message, instead of
-  // killing the run with its files cut.
+  // A file size limit or a reader that has gone away then makes a write
+  // fail with a message, instead of killing the run with its files unnamed.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;

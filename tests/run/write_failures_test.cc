@@ -89,6 +89,19 @@ TEST(ConsoleOutput, HelpVersionAndSummaryToAFullDeviceFailWithAMessage) {
   EXPECT_THAT(ReadFile(dir.path() / "report.txt"), HasSubstr(kBanner));
 }
 
+// A reader that has gone away before the text is written (here: a pipe to
+// `true`, written 0.2 s later) is a write failure like any other.
+TEST(ConsoleOutput, APipeWhoseReaderHasGoneIsAFailureWithAMessage) {
+  ScratchDir dir("broken_pipe");
+  const std::string command = "cd '" + dir.path().string() + "' && (sleep 0.2; '" +
+                              std::string(RVTMATCH_BINARY) +
+                              "' --help 2> .stderr; echo $? > .status) | true";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir.path() / ".status"), "1\n");
+  EXPECT_EQ(ReadFile(dir.path() / ".stderr"),
+            "rvtmatch: cannot write standard output: Broken pipe\n");
+}
+
 // With its console closed the run binds the standard streams to /dev/null:
 // a warning (here: a list that does not ascend, with matching) can never
 // land in the report or a data file that took their number.
