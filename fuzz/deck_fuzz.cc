@@ -244,7 +244,9 @@ void RunWhole(const Input& in, const std::string& seed) {
   if (!seed.empty()) PutFile(seed, in.seed);
   const std::string console = RunProgramCapturingConsole(
       {"rvtmatch", "--plot", "--csv", "--summary", "deck.dat", kReport, "freq.dat"});
-  if (console.find("a number that is not finite was to be written") != std::string::npos) {
+  // The program's own message starts a line; the titles it echoes never do.
+  const std::string guard = "rvtmatch: a number that is not finite was to be written";
+  if (console.rfind(guard, 0) == 0 || console.find("\n" + guard) != std::string::npos) {
     Finding("no stage check stopped a number that is not finite: " + console);
   }
   const bool check_numbers = !MentionsNonFinite(in);
