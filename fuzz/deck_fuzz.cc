@@ -9,30 +9,33 @@
 // Every input goes through the run's reading and echo steps, from the
 // frequency file to the computed output parameters: the deck records of
 // every key branch, the seed, the controls, the design spectrum, the output
-// file family and the filter record. Inputs that make a small run (a few
-// frequencies, a short seed, at most one correcting pass in each stage)
-// then run whole, numerical stages included: every valid-looking one, and
-// one in kWholeRunShare of the others (a whole run costs more than all the
-// reading steps together). A built-in seed (KEY5 > 0) is read for one input
-// in kBuiltInShare: its thousands of samples cost more than the rest of the
-// input, and the records after it are reached as well through KEY5 < 0.
+// file family and the filter record. Every input that reads through and
+// makes a small run (a few frequencies, a short seed, at most one
+// correcting pass in each stage) then runs whole, as the program runs it,
+// with every output option: the report, the data files, the CSV tables,
+// the plot and the summary. A built-in seed (KEY5 > 0) is read for one
+// input in kBuiltInShare: its thousands of samples cost more than the rest
+// of the input, and the records after it are reached as well through
+// KEY5 < 0.
 //
 // Properties checked: the working folder holds exactly the files the run
-// named (the report, the seed, the family it created) and the seed file is
-// unchanged. With RVTMATCH_FUZZ_NONFINITE=1 in the environment, a whole run
-// of a valid-looking scenario (every value in the range an engineer would
-// give, see LooksValid) must write no NaN or Infinity.
-#include <algorithm>
+// named (the report, the seed, the family it created), no data file name
+// leads out of it, and the seed file is unchanged. A whole run writes no
+// number that is not finite to any file or to the console, leaves no
+// temporary file, and is never stopped by the last guard against such a
+// number (NonFiniteOutput): a check of the stage where it first appears
+// must stop the run first, with a message naming the stage.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
-#include <cctype>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/blocks.h"
@@ -40,8 +43,10 @@
 #include "run/deck.h"
 #include "run/derived.h"
 #include "run/design.h"
+#include "run/program.h"
 #include "run/seed.h"
 #include "run/sequence.h"
+#include "run/stage_checks.h"
 #include "support.h"
 #include "textio/format.h"
 #include "textio/lines.h"
@@ -58,7 +63,6 @@ constexpr const char* kReport = "report.txt";
 constexpr int32_t kSmallNFREQ = 6;
 constexpr int32_t kSmallPasses = 1;
 constexpr int32_t kSmallNPT = 1024;
-constexpr size_t kWholeRunShare = 16;
 constexpr size_t kBuiltInShare = 8;
 
 struct Input {
@@ -113,8 +117,10 @@ std::string PlaceSeedFile(const LineReader& deck, const Input& in, bool& follow)
     return {};
   }
   // A name holding a NUL is refused by the run; the file system would take
-  // only its first part.
-  if (!in.has_seed || name.empty() || name.find('\0') != std::string::npos || fs::exists(name)) {
+  // only its first part. The report is being written under a temporary
+  // name: a seed of its name could not have been there before the run.
+  if (!in.has_seed || name.empty() || name.find('\0') != std::string::npos || fs::exists(name) ||
+      name == kReport) {
     return {};
   }
   PutFile(name, in.seed);
@@ -137,6 +143,7 @@ Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx, std::s
   WriteFirstPage(report, mv, ctx.fadata);
   WriteKeyDescriptions(deck, report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
+  CheckSourceAndPath(deck.name(), mv, ctx.fadata);
   WriteDerivedLines(report, mv);
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
   if (mv.KEY5 > 0 && !read_built_in) return Reached::kBuiltInSeed;
@@ -147,6 +154,7 @@ Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx, std::s
     if (!seed.empty()) made.insert(seed);
   }
   ReadSeed(deck, report, {SeedCatalogueDir()}, mv, ctx.list, ctx.tmdata, ctx.spdata);
+  if (mv.KEY5 != 0) CheckOscillatorsForSynthesis("freq.dat", mv, ctx.list, ctx.spdata, ctx.tmdata);
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
     mv.NITT = 0;
@@ -155,7 +163,9 @@ Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx, std::s
     if (mv.NITT != 0) ReadDesignSpectrum(deck, report, mv, ctx.list, ctx.spdata);
   }
   const FileFamily names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
-  if (names.R.find('/') != std::string::npos) return Reached::kOutsideFolder;
+  if (names.R.find_first_of("/\\") != std::string::npos) {
+    Finding("a data file name leads out of the working folder: '" + names.R + "'");
+  }
   // The family is created name by name; each one made is expected on disk
   // even when a later one fails.
   for (const std::string* name : {&names.R, &names.S, &names.A, &names.V, &names.D}) {
@@ -183,91 +193,71 @@ bool SmallRun(const RunContext& ctx) {
   return mv.KEY5 == 0 || (mv.KEY5 < 0 && ctx.tmdata.NPT <= kSmallNPT);
 }
 
+// A number that is not finite as any writer would spell it (NaN, nan,
+// -nan, Infinity, inf), as a word of its own.
+bool HoldsNonFinite(const std::string& text) {
+  static const std::regex kToken("(^|[^A-Za-z])[-+]?(nan|inf(inity)?)([^A-Za-z]|$)",
+                                 std::regex::icase);
+  return std::regex_search(text, kToken);
+}
+
+// Titles and seed header lines are echoed: an input that holds such a word
+// itself is not held to the check of the files.
 bool MentionsNonFinite(const Input& in) {
-  std::string all = in.deck + in.freq + in.seed;
-  for (char& c : all) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return all.find("nan") != std::string::npos || all.find("inf") != std::string::npos;
+  return HoldsNonFinite(in.deck) || HoldsNonFinite(in.freq) || HoldsNonFinite(in.seed);
 }
 
-bool Within(float x, float low, float high) { return x >= low && x <= high; }
-
-bool Ascending(const float* x, int32_t n, float low, float high) {
-  for (int32_t i = 0; i < n; ++i) {
-    if (!Within(x[i], low, high) || (i > 0 && x[i] <= x[i - 1])) return false;
-  }
-  return true;
+// Runs the program with args, its console (standard output and error)
+// captured in a file of the working folder; returns that text.
+std::string RunProgramCapturingConsole(std::vector<std::string> args) {
+  constexpr const char* kConsole = ".console";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved_out = ::dup(1);
+  const int saved_err = ::dup(2);
+  const int fd = ::open(kConsole, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || saved_out < 0 || saved_err < 0) Finding("cannot capture the console");
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  ::close(fd);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ProgramMain(static_cast<int>(args.size()), argv.data());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  ::close(saved_out);
+  ::close(saved_err);
+  std::string text = GetFile(kConsole);
+  fs::remove(kConsole);
+  return text;
 }
 
-// Known and reported, not yet fixed: the soil-layer transfer function
-// squares |cos(kz)|, which overflows single precision once the layer's
-// attenuation exponent 2 pi f SOILDAMP z / SOILSV passes about 44, and
-// writes NaN where the motion is asked for deep in a thick soft layer
-// (fuzz/regressions/deck/nonfinite_deep_soil_layer: 300 m of 300 m/s soil
-// at 5 %, depth 300 m). The fine grid reaches 150 Hz.
-bool SoilAmplificationOverflows(const SMDATA& sm) {
-  return 6.2831855f * 150.0f * sm.SOILDAMP * sm.SOILDEPTH / sm.SOILSV > 40.0f;
-}
-
-// A scenario an engineer could give: every deck value in its physical
-// range, oscillator frequencies and design points ascending and positive.
-// Only such runs are held to writing finite numbers everywhere.
-bool LooksValid(const RunContext& ctx) {
-  const MAINVARS& mv = ctx.main;
-  const FADATA& fa = ctx.fadata;
-  const SMDATA& sm = ctx.smdata;
-  bool ok = Within(mv.DSIGMA, 1.0f, 1000.0f) && Within(mv.RHO, 1.5f, 3.5f) &&
-            Within(mv.REPI, 0.0f, 1000.0f) && Within(mv.DEPTH, 1.0f, 100.0f) &&
-            Within(mv.BETA, 2.0f, 5.0f) && Within(fa.Q, 20.0f, 5000.0f) && Within(fa.FQ, 0.1f, 10.0f) &&
-            Within(fa.ETA, 0.0f, 1.0f) && Within(mv.MW, 3.0f, 9.0f) && Within(mv.DAMPPCT, 0.5f, 20.0f) &&
-            Within(fa.FMAX, 0.0f, 100.0f) && mv.NFMAX >= 0 && mv.NFMAX <= 16 &&
-            Within(fa.KAPPA, 0.0f, 0.1f) && ctx.spdata.NFREQ >= 3 &&
-            Ascending(ctx.list.FREQ.data() + 2, ctx.spdata.NFREQ - 2, 0.05f, 100.0f);
-  if (fa.KEY1 != 0) {
-    ok = ok && Within(mv.SOILRHO, 1.2f, 3.0f) && Within(sm.SOILSV, 50.0f, 3000.0f) &&
-         Within(mv.SOILDAMPPCT, 0.5f, 20.0f) && Within(sm.SOILTHICK, 1.0f, 1000.0f) &&
-         Within(sm.SOILDEPTH, 0.0f, sm.SOILTHICK) && Within(mv.ROCKRHO, 1.5f, 3.5f) &&
-         Within(mv.ROCKSV, 300.0f, 5000.0f) && !SoilAmplificationOverflows(sm);
-  }
-  if (fa.KEY2 != 0) {
-    const AMDATA& am = ctx.amdata;
-    ok = ok && am.NAMP >= 1 && Ascending(am.AMPF.data(), am.NAMP, 0.01f, 200.0f);
-    for (int32_t i = 0; i < am.NAMP; ++i) ok = ok && Within(am.AMPA[i], 0.1f, 20.0f);
-  }
-  if (mv.KEY5 != 0) {
-    ok = ok && Within(ctx.tmdata.DT, 0.001f, 0.05f) && Within(mv.FACTA, -1.0f, 5.0f) &&
-         Within(mv.FACTV, -1.0f, 500.0f) && Within(mv.FACTD, -1.0f, 500.0f);
-    // A filter of order 0 is no filter: its corner frequency is not used.
-    for (const auto& [fc, order] : {std::pair{mv.FC1, mv.NF1}, std::pair{mv.FC2, mv.NF2}}) {
-      ok = ok && order >= -8 && order <= 8 && (order == 0 || Within(std::abs(fc), 0.01f, 50.0f));
-    }
-  }
-  if (mv.NITT != 0) {
-    const int32_t count = mv.NTARG > 0 ? mv.NTARG : -mv.NTARG;
-    ok = ok && Ascending(mv.TFREQ.data(), count, 0.01f, 200.0f);
-    for (int32_t j = 0; j < count; ++j) ok = ok && Within(mv.TVAL[j], 0.0001f, 500.0f);
-  }
-  return ok;
-}
-
-// The same input as files, run from the first step to the closing banner.
-void RunWhole(const Input& in, const std::string& seed, bool valid) {
+// The same input as files, run as the program runs it with every output
+// option.
+void RunWhole(const Input& in, const std::string& seed) {
   EnterScratchFolder();
   PutFile("deck.dat", in.deck);
   PutFile("freq.dat", in.freq);
   if (!seed.empty()) PutFile(seed, in.seed);
-  RunOptions options;
-  options.catalogue_dirs = {SeedCatalogueDir()};
-  ContextLease ctx;
-  const bool ran = AcceptRefusal([&] { RunSequence({"deck.dat", kReport, "freq.dat"}, options, *ctx); });
-  const char* check = std::getenv("RVTMATCH_FUZZ_NONFINITE");
-  if (!ran || !valid || check == nullptr || std::string(check) != "1" || MentionsNonFinite(in)) return;
+  const std::string console = RunProgramCapturingConsole(
+      {"rvtmatch", "--plot", "--csv", "--summary", "deck.dat", kReport, "freq.dat"});
+  // The program's own message starts a line; the titles it echoes never do.
+  const std::string guard = "rvtmatch: a number that is not finite was to be written";
+  if (console.rfind(guard, 0) == 0 || console.find("\n" + guard) != std::string::npos) {
+    Finding("no stage check stopped a number that is not finite: " + console);
+  }
+  const bool check_numbers = !MentionsNonFinite(in);
+  if (check_numbers && HoldsNonFinite(console)) {
+    Finding("the console shows a number that is not finite: " + console);
+  }
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    if (name == "deck.dat" || name == "freq.dat" || name == seed) continue;
-    const std::string text = GetFile(name);
-    if (text.find("NaN") != std::string::npos || text.find("Inf") != std::string::npos) {
-      Finding("a run wrote a non-finite number to " + name);
-    }
+    if (name.find(".partial-") != std::string::npos) Finding("a temporary was left: " + name);
+    if (name == "deck.dat" || name == "freq.dat" || name == seed || !check_numbers) continue;
+    if (HoldsNonFinite(GetFile(name))) Finding("a run wrote a non-finite number to " + name);
   }
 }
 
@@ -276,7 +266,6 @@ void Run(std::string_view text) {
   const size_t hash = std::hash<std::string_view>{}(text);
   EnterScratchFolder();
   bool small = false;
-  bool valid = false;
   std::string seed;
   {
     ContextLease ctx;
@@ -288,9 +277,8 @@ void Run(std::string_view text) {
     CheckFolder(made);
     if (!seed.empty() && GetFile(seed) != in.seed) Finding("the seed file '" + seed + "' was changed");
     small = read && reached == Reached::kEnd && SmallRun(*ctx);
-    valid = small && LooksValid(*ctx);
   }
-  if (valid || (small && hash % kWholeRunShare == 0)) RunWhole(in, seed, valid);
+  if (small) RunWhole(in, seed);
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   int failed = 0;
   int replayed = 0;
-  for (int i = 1; i < argc; ++i) {
-    // Paths are made absolute first: a target may change the working folder.
-    const fs::path arg = fs::absolute(argv[i]);
+  // Paths are made absolute first: a target may change the working folder.
+  std::vector<fs::path> args;
+  for (int i = 1; i < argc; ++i) args.push_back(fs::absolute(argv[i]));
+  for (const fs::path& arg : args) {
     if (!fs::exists(arg)) continue;  // a target without regressions yet
     std::vector<fs::path> files;
     if (fs::is_directory(arg)) {

@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "common/error.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch::fuzz {
 
@@ -64,12 +65,16 @@ std::string SeedCatalogueDir();
 [[noreturn]] void Finding(const std::string& what);
 
 // Runs action; a Failure (the program's refusal of the input) ends it
-// normally. Returns true when the action ran to its end.
+// normally. Returns true when the action ran to its end. The last guard
+// against a number that is not finite (NonFiniteOutput) is a finding: the
+// check of the stage where the number appeared should have stopped first.
 template <class Action>
 bool AcceptRefusal(Action&& action) {
   try {
     action();
     return true;
+  } catch (const NonFiniteOutput& e) {
+    Finding(std::string("no stage check stopped a number that is not finite: ") + e.what());
   } catch (const Failure&) {
     return false;
   }

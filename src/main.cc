@@ -2,6 +2,7 @@
 #include "run/program.h"
 
 int main(int argc, char** argv) {
+  rvtmatch::EnsureStandardStreams();
   rvtmatch::KeepFreedMemory();
   rvtmatch::HeapOnHugePages();
   return rvtmatch::ProgramMain(argc, argv);

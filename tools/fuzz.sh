@@ -17,8 +17,6 @@
 # sanitizer suite that way) is used as it is configured.
 # RVTMATCH_FUZZ_RUNS=N runs each target for N inputs instead of SECONDS
 # (the count that a hardening pass asks for, e.g. 1000000).
-# RVTMATCH_FUZZ_NONFINITE=1 also holds whole runs of valid-looking decks to
-# writing finite numbers only (see fuzz/deck_fuzz.cc).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}

@@ -13,6 +13,20 @@ inline constexpr int32_t kMaxBins = 32769;      // non-negative transform bins
 inline constexpr int32_t MAXT = 65536;          // seed and synthetic samples
 inline constexpr int32_t NGRID = 30000;         // fine random-vibration grid
 inline constexpr int32_t kMaxFilterOrder = 20;  // Butterworth pole table
+// Sub-steps of an oscillator per sample interval of a record: periods below
+// about DT/100 (frequencies above 100/DT, two hundred times the Nyquist
+// frequency) are refused. It bounds the work of a response spectrum at
+// 1000 oscillator steps per sample and oscillator.
+inline constexpr int32_t kMaxSubSteps = 1000;
+
+// Longest distance of the source and path the deck may give (km).
+inline constexpr float kEarthCircumference = 40075.0f;
+// Magnitudes allowed for the factors of the deck (amplification factors,
+// design spectrum values, normalizing factors): far beyond any that has a
+// meaning, and narrow enough that their products and squares stay finite
+// in single precision.
+inline constexpr float kMinFactor = 1.0e-10f;
+inline constexpr float kMaxFactor = 1.0e10f;
 
 // Physical constants as the program stores them (single precision).
 inline constexpr float kPi = 3.1415927f;

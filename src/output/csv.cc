@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Shortest text that reads back to the same float; NaN is an empty field.
+// Shortest text that reads back to the same float; NaN (no value) is an
+// empty field, and an infinity is never written.
 void AppendValue(std::string& out, float value) {
   if (std::isnan(value)) return;
+  if (std::isinf(value)) throw NonFiniteOutput("a CSV table");
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
@@ -67,8 +70,13 @@ void WriteNew(const std::string& path, const std::string& text, Existing existin
 
 }  // namespace
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string CsvField(std::string_view raw) {
+  // Line ends stay: a quoted field may hold them.
+  std::string text = PrintableText(raw);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' || raw[i] == '\n') text[i] = raw[i];
+  }
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return text;
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"') out += '"';

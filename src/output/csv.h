@@ -26,7 +26,9 @@
 namespace rvtmatch {
 
 // One field as RFC 4180 wants it: quoted, with inner quotes doubled, when it
-// holds a comma, a double quote, CR or LF; as it is otherwise.
+// holds a comma, a double quote, CR or LF; as it is otherwise. Other
+// control characters and bytes that are not UTF-8 are replaced first
+// (PrintableText).
 std::string CsvField(std::string_view text);
 
 // The table texts.

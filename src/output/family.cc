@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "output/pages.h"
 #include "textio/format.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 
@@ -13,6 +14,27 @@ std::string IterationTag(int32_t n) {
   if (tag[0] == ' ') tag[0] = '0';
   return tag;
 }
+
+namespace {
+
+// Why base is not a plain file name of the working folder, or empty.
+std::string NameFault(std::string_view base) {
+  for (const char c : base) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) {
+      return "holds a control character (code " + std::to_string(code) + ")";
+    }
+  }
+  if (PrintableText(base) != base) return "holds bytes that are not UTF-8 text";
+  const std::string shown = "'" + std::string(base) + "'";
+  if (base.find_first_of("/\\") != std::string_view::npos) {
+    return shown + " holds a folder separator: the data files are made in the working folder only";
+  }
+  if (base == "." || base == "..") return shown + " names a folder, not a file";
+  return {};
+}
+
+}  // namespace
 
 std::string BaseName(const std::string& TITLE2) {
   const std::string_view title = std::string_view(TITLE2).substr(0, kTextLength);
@@ -25,6 +47,8 @@ std::string BaseName(const std::string& TITLE2) {
         "the common output file name (deck record 2) is longer than 76 characters: the file names "
         "would be cut");
   }
+  const std::string fault = NameFault(base);
+  if (!fault.empty()) throw Failure("the common output file name (deck record 2) " + fault);
   return std::string(base);
 }
 

@@ -26,7 +26,10 @@ std::string IterationTag(int32_t n);
 
 // The characters of TITLE2 before its first blank (only its first 80
 // characters count). Throws Failure when that base is empty or longer than
-// 76 characters, because the names would then be undefined or cut.
+// 76 characters, because the names would then be undefined or cut, and
+// when it is not a plain file name of the working folder: a base holding
+// '/' or '\', a control character or bytes that are not UTF-8, or one that
+// is "." or "..".
 std::string BaseName(const std::string& TITLE2);
 
 // The five names as they are on disk (no trailing blanks), built whether or

@@ -1,6 +1,7 @@
 #include "output/histories.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <span>
 #include <string>
@@ -104,6 +105,9 @@ void WriteHistoryReportBlock(OutputFile& report, HistoryKind kind, const std::st
 void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float DT, float peak,
                           const float THOUT[]) {
   file.Write(Texts(kind).file_counts, {NPT, DT, peak});
+  if (!std::all_of(THOUT, THOUT + std::max(NPT, 0), [](float x) { return std::isfinite(x); })) {
+    throw NonFiniteOutput("output file '" + file.path() + "' (a sample of the record)");
+  }
   if (NPT < kSplitSamples) {
     std::string text;
     AppendSampleLines(text, THOUT, 0, NPT);

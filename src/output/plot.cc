@@ -68,6 +68,9 @@ Layout PageLayout(bool with_ratio, bool with_histories) {
 }
 
 std::string Format(const char* format, double a, double b = 0.0) {
+  if (!std::isfinite(a) || !std::isfinite(b)) {
+    throw NonFiniteOutput("the plot (a label)");
+  }
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return buffer;

@@ -20,8 +20,12 @@ double Log10(double v) { return std::log10(v); }
 // point is drawn 0.2 % of a decade outside the frame, where the clip hides
 // it, instead of adding an empty decade.
 constexpr double kDecadeSlack = 0.005;
-int DecadeBelow(double v) { return static_cast<int>(std::floor(Log10(v) + kDecadeSlack)); }
-int DecadeAbove(double v) { return static_cast<int>(std::ceil(Log10(v) - kDecadeSlack)); }
+// Decades of positive finite values; others (never given) count as 10^0.
+int Decade(double exponent) {
+  return std::isfinite(exponent) && std::fabs(exponent) < 1000.0 ? static_cast<int>(exponent) : 0;
+}
+int DecadeBelow(double v) { return Decade(std::floor(Log10(v) + kDecadeSlack)); }
+int DecadeAbove(double v) { return Decade(std::ceil(Log10(v) - kDecadeSlack)); }
 
 // "10" with a superscript exponent.
 std::string PowerLabel(int k) {
@@ -157,7 +161,9 @@ double RoundUp(double value) {
 LinearTicks ChooseLinearTicks(AxisRange range, int count) {
   LinearTicks ticks;
   const double span = range.hi - range.lo;
-  if (!(span > 0.0) || count < 1) return ticks;
+  // A range that is not finite has no ticks: its logarithm would overflow
+  // the integer count of decimals.
+  if (!(span > 0.0) || !std::isfinite(span) || count < 1) return ticks;
   const double raw = span / count;
   const double decade = std::pow(10.0, std::floor(Log10(raw)));
   double step = 10.0 * decade;
@@ -169,7 +175,9 @@ LinearTicks ChooseLinearTicks(AxisRange range, int count) {
   }
   ticks.decimals = std::max(0, -static_cast<int>(std::floor(Log10(step) + 1e-9)));
   const double first = std::ceil(range.lo / step - 1e-9);
-  for (double n = first; n * step <= range.hi + 1e-9 * span; n += 1.0) {
+  // Far from zero, n + 1 may round to n: the count bounds the loop.
+  for (double n = first; n * step <= range.hi + 1e-9 * span && ticks.values.size() <= 100;
+       n += 1.0) {
     ticks.values.push_back(n * step);
   }
   return ticks;

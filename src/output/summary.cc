@@ -6,10 +6,16 @@
 #include <limits>
 #include <string_view>
 
+#include "textio/outfile.h"
+#include "textio/printable.h"
+
 namespace rvtmatch {
 namespace {
 
 std::string Printf(const char* format, double a, double b = 0.0, double c = 0.0) {
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+    throw NonFiniteOutput("the summary");
+  }
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, a, b, c);
   return buffer;
@@ -100,7 +106,9 @@ std::string CharacterText(const RunResults& r) {
 std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindow& w) {
   if (!r.has_target) return "no design spectrum was read";
   if (!r.synthesis) return "no time-domain spectrum (no synthesis)";
-  const std::string periods = Printf("periods %g to %g s", w.tmin_s, w.tmax_s);
+  // The whole list is the window of infinite periods: named only when limited.
+  const std::string periods =
+      w.all() ? std::string() : Printf("periods %g to %g s", w.tmin_s, w.tmax_s);
   if (s.count == 0) {
     return "no listed oscillator with a design value" + (w.all() ? "" : " at " + periods);
   }
@@ -131,7 +139,7 @@ std::string FilesText(const RunResults& r) {
   std::string text;
   for (const std::string& f : r.files) {
     if (!text.empty()) text += ' ';
-    text += f;
+    text += PrintableText(f);
   }
   return text;
 }
@@ -186,7 +194,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
                         const MatchWindow& window) {
   std::string text = "Summary of the run: " + results.title + "\n";
   text += Item("scenario", ScenarioText(results));
-  text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
+  text += Item("seed", results.synthesis ? PrintableText(results.seed) : "none (no synthesis)");
   text += Item("output peaks", PeaksText(results));
   if (results.synthesis) text += Item("from rest", RestText(results));
   if (results.synthesis) text += Item("seed kept", CharacterText(results));

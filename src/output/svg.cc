@@ -1,12 +1,20 @@
 #include "output/svg.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
 
-// Two decimals are a hundredth of a pixel: finer than any screen shows.
+// Two decimals are a hundredth of a pixel: finer than any screen shows. A
+// coordinate that is not finite would make the document unreadable.
 void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    throw NonFiniteOutput("the plot (a coordinate)");
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.2f", value);
   out += buffer;
@@ -49,7 +57,7 @@ const char* AnchorName(SvgAnchor anchor) {
 std::string SvgEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (const char c : PrintableText(text)) {
     switch (c) {
       case '&':
         out += "&amp;";

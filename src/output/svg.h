@@ -2,7 +2,7 @@
 // needs (groups, lines, rectangles, circles, polylines, polygons, text and
 // one style sheet), coordinates in user units (pixels) with two decimals,
 // texts and attribute values escaped for XML. The writer only lays out what
-// it is given; it does not check that a coordinate is finite.
+// it is given; a coordinate that is not finite throws NonFiniteOutput.
 #pragma once
 
 #include <span>
@@ -59,7 +59,9 @@ class SvgDocument {
   int open_groups_ = 0;
 };
 
-// Text with &, <, >, " and ' replaced by their XML entities.
+// Text with &, <, >, " and ' replaced by their XML entities, after control
+// characters and bytes that are not UTF-8 are replaced (PrintableText): the
+// document is well-formed XML whatever the titles hold.
 std::string SvgEscape(std::string_view text);
 
 }  // namespace rvtmatch

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "textio/format.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch {
 namespace {
@@ -25,9 +26,9 @@ std::string ReadAnswer(std::FILE* in, const char* what) {
 }
 
 std::string Ask(std::FILE* in, std::FILE* out, const Format& prompt, const char* what) {
-  const std::string text = WriteStatement(prompt, {});
-  std::fputs(text.c_str(), out);
-  std::fflush(out);
+  OutputFile console = OutputFile::Console(out);
+  console.Write(prompt, {});
+  console.Close();
   return ReadAnswer(in, what);
 }
 

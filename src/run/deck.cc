@@ -4,9 +4,13 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/limits.h"
+#include "output/family.h"
 #include "output/pages.h"
 #include "run/derived.h"
+#include "run/stage_checks.h"
 #include "textio/liststmt.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -26,14 +30,48 @@ std::string RecordContext(int record, const char* fields) {
                 " (deck record " + std::to_string(record) + ")");
 }
 
-// Values that would divide by zero or take the logarithm of nothing are
-// refused as each record is read; the rest of the deck is trusted as written.
+// Values that would divide by zero, take the logarithm of nothing, or are
+// physically meaningless (a negative density, velocity, quality factor,
+// distance or kappa) are refused as each record is read. The merely unusual
+// (a magnitude of 9.5, 60 % damping) is accepted; a value that leads to a
+// number that is not finite later stops the run at that stage.
 void CheckSourceRecord(const LineReader& deck, const MAINVARS& mv) {
   if (mv.DSIGMA <= 0.0f) Refuse(deck, 3, "stress drop DSIGMA must be positive");
-  if (mv.RHO == 0.0f) Refuse(deck, 3, "medium density RHO must not be zero");
-  if (mv.BETA == 0.0f) Refuse(deck, 3, "shear wave velocity BETA must not be zero");
+  if (!(mv.RHO > 0.0f)) Refuse(deck, 3, "medium density RHO must be positive");
+  if (!(mv.BETA > 0.0f)) Refuse(deck, 3, "shear wave velocity BETA must be positive");
+  const struct {
+    const char* name;
+    float km;
+  } distances[] = {{"epicentral distance REPI", mv.REPI}, {"source depth DEPTH", mv.DEPTH}};
+  for (const auto& d : distances) {
+    if (d.km < 0.0f) Refuse(deck, 3, std::string(d.name) + " must not be negative");
+    if (d.km > kEarthCircumference) {
+      Refuse(deck, 3,
+             std::string(d.name) + " = " + DeckValue(d.km) +
+                 " km is longer than the Earth's circumference (40075 km)");
+    }
+  }
   if (mv.REPI == 0.0f && mv.DEPTH == 0.0f) {
     Refuse(deck, 3, "source-to-site distance is zero: REPI and DEPTH are both 0");
+  }
+}
+
+void CheckQRecord(const LineReader& deck, const FADATA& fa) {
+  if (!(fa.Q > 0.0f)) Refuse(deck, 4, "quality factor Q must be positive");
+  // Q(f) = Q (f / FQ)^ETA: a negative control frequency has no power.
+  if (fa.FQ < 0.0f && fa.ETA != 0.0f) {
+    Refuse(deck, 4, "control frequency FQ must not be negative when ETA is not 0");
+  }
+}
+
+// The base of the data file names is refused before anything is written
+// when it could not name files of the working folder.
+void CheckBaseName(const LineReader& deck, const std::string& TITLE2) {
+  try {
+    BaseName(TITLE2);
+  } catch (const Failure& e) {
+    throw Failure(std::string(e.what()) + ", in line " + std::to_string(deck.line_number()) +
+                  " of " + deck.name());
   }
 }
 
@@ -43,7 +81,7 @@ void CheckSourceRecord(const LineReader& deck, const MAINVARS& mv) {
 // overflows. No filter needs an order anywhere near the bound.
 constexpr int32_t kMaxFmaxOrder = 1000;
 
-void CheckDampingRecord(const LineReader& deck, const MAINVARS& mv) {
+void CheckDampingRecord(const LineReader& deck, const MAINVARS& mv, const FADATA& fa) {
   if (!(mv.DAMPPCT > 0.0f && mv.DAMPPCT < 100.0f)) {
     Refuse(deck, 5, "spectral damping DAMP must lie between 0 and 100 %");
   }
@@ -51,6 +89,9 @@ void CheckDampingRecord(const LineReader& deck, const MAINVARS& mv) {
     Refuse(deck, 5, "the fmax order number NFMAX = " + std::to_string(mv.NFMAX) +
                         " lies outside -1000..1000");
   }
+  if (fa.FMAX < 0.0f) Refuse(deck, 5, "fmax corner frequency FMAX must not be negative");
+  // A negative kappa would amplify exp(-pi KAPPA f) without bound.
+  if (fa.KAPPA < 0.0f) Refuse(deck, 5, "exponential filtering constant KAPPA must not be negative");
 }
 
 }  // namespace
@@ -69,7 +110,17 @@ void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp) {
     } catch (const Failure&) {
       in.Fail("unreadable frequency '" + line.substr(0, 10) + "'");
     }
+    // Entries 1 and 2 stand for the peak ground motions; from entry 3 on
+    // each is an oscillator, whose period 1 / f must exist.
+    if (n >= 2 && !(value > 0.0f)) {
+      in.Fail("the oscillator frequency '" + line.substr(0, 10) + "' (entry " +
+              std::to_string(n + 1) + " of the list) is not positive");
+    }
     fl.FREQ[n++] = value;
+  }
+  if (n < 2) {
+    in.Fail("the frequency list holds " + std::to_string(n) + (n == 1 ? " entry" : " entries") +
+            "; it needs the peak acceleration and velocity rows (entries 1 and 2)");
   }
   sp.NFREQ = n;
 }
@@ -77,17 +128,22 @@ void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp) {
 void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa) {
   ReadFormatted(deck, TitleFormat(), std::array<Target, 1>{TextTarget{&mv.TITLE1, 80}},
                 RecordContext(1, "TITLE1"));
+  // The titles head every page and file: control characters and bytes that
+  // are not UTF-8 are replaced there, column for column.
+  mv.TITLE1 = PrintableText(mv.TITLE1);
   ReadFormatted(deck, TitleFormat(), std::array<Target, 1>{TextTarget{&mv.TITLE2, 80}},
                 RecordContext(2, "TITLE2"));
+  CheckBaseName(deck, mv.TITLE2);
+  mv.TITLE2 = PrintableText(mv.TITLE2);
   ReadList(deck, std::array<ListTarget, 5>{&mv.DSIGMA, &mv.RHO, &mv.REPI, &mv.DEPTH, &mv.BETA},
            RecordContext(3, "DSIGMA, RHO, REPI, DEPTH, BETA"));
   CheckSourceRecord(deck, mv);
   ReadList(deck, std::array<ListTarget, 4>{&fa.Q, &fa.FQ, &fa.ETA, &mv.MW},
            RecordContext(4, "Q, FQ, ETA, MW"));
-  if (fa.Q == 0.0f) Refuse(deck, 4, "quality factor Q must not be zero");
+  CheckQRecord(deck, fa);
   ReadList(deck, std::array<ListTarget, 4>{&mv.DAMPPCT, &fa.FMAX, &mv.NFMAX, &fa.KAPPA},
            RecordContext(5, "DAMP, FMAX, NFMAX, KAPPA"));
-  CheckDampingRecord(deck, mv);
+  CheckDampingRecord(deck, mv, fa);
   ReadList(deck,
            std::array<ListTarget, 6>{&fa.KEY1, &fa.KEY2, &mv.KEY3, &mv.KEY4, &mv.KEY5, &mv.KEY6},
            RecordContext(6, "KEY1 to KEY6"));
@@ -145,6 +201,16 @@ void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
 
 namespace {
 
+void CheckSoilRecord(const LineReader& deck, const MAINVARS& mv, const SMDATA& sm) {
+  if (!(mv.SOILRHO > 0.0f) || !(sm.SOILSV > 0.0f)) {
+    Refuse(deck, 7, "soil density SOILRHO and shear wave velocity SOILSV must be positive");
+  }
+  if (mv.SOILDAMPPCT < 0.0f || sm.SOILTHICK < 0.0f || sm.SOILDEPTH < 0.0f) {
+    Refuse(deck, 7,
+           "soil damping SOILDAMP, thickness SOILTHICK and depth SOILDEPTH must not be negative");
+  }
+}
+
 void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA& sm) {
   static const Format kLine = Format::Parse("(/, /, 5X, \"*** KEY1 = 1 : SITE RESPONSE IS COMPUTED\")");
   static const Format kSite = Format::Parse(
@@ -156,10 +222,12 @@ void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA&
            std::array<ListTarget, 5>{&mv.SOILRHO, &sm.SOILSV, &mv.SOILDAMPPCT, &sm.SOILTHICK,
                                      &sm.SOILDEPTH},
            RecordContext(7, "SOILRHO, SOILSV, SOILDAMP, SOILTHICK, SOILDEPTH"));
-  if (sm.SOILSV == 0.0f) Refuse(deck, 7, "soil shear wave velocity SOILSV must not be zero");
+  CheckSoilRecord(deck, mv, sm);
   ReadList(deck, std::array<ListTarget, 2>{&mv.ROCKRHO, &mv.ROCKSV},
            RecordContext(8, "ROCKRHO, ROCKSV"));
-  if (mv.ROCKRHO * mv.ROCKSV == 0.0f) Refuse(deck, 8, "rock impedance ROCKRHO * ROCKSV must not be zero");
+  if (!(mv.ROCKRHO > 0.0f) || !(mv.ROCKSV > 0.0f)) {
+    Refuse(deck, 8, "rock density ROCKRHO and shear wave velocity ROCKSV must be positive");
+  }
   sm.IMPRATIO = (mv.SOILRHO * sm.SOILSV) / (mv.ROCKRHO * mv.ROCKSV);
   report.Write(kLine, {});
   report.Write(kSite, {mv.SOILRHO, sm.SOILSV, mv.SOILDAMPPCT, sm.SOILTHICK, sm.SOILDEPTH,
@@ -186,6 +254,13 @@ void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
     record.Read(&am.AMPA[i]);
   }
   record.Finish();
+  for (int32_t i = 0; i < namp; ++i) {
+    if (!WithinFactorRange(am.AMPA[i])) {
+      Refuse(deck, 9,
+             "the amplification factor " + DeckValue(am.AMPA[i]) + " of pair " +
+                 std::to_string(i + 1) + " lies outside " + kFactorRangeText);
+    }
+  }
   for (int32_t i = 1; i < namp; ++i) {
     if (am.AMPF[i] < am.AMPF[i - 1]) {
       Refuse(deck, 9, "the amplification frequencies do not ascend at pair " + std::to_string(i + 1));

@@ -1,12 +1,16 @@
 #include "run/design.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "common/error.h"
+#include "common/mathfns.h"
 #include "model/interp.h"
 #include "output/pages.h"
+#include "run/deck.h"
+#include "run/stage_checks.h"
 #include "textio/liststmt.h"
 
 namespace rvtmatch {
@@ -27,6 +31,23 @@ void CheckIterationCounts(const LineReader& deck, const MAINVARS& mv) {
     Refuse(deck, 13,
            "the iteration counts NIT1 = " + std::to_string(mv.NIT1) + " and NIT2 = " +
                std::to_string(mv.NIT2) + " must each lie in 0..99 with a sum of at most 99");
+  }
+}
+
+// A normalizing factor is 0 (the record as synthesised) or a target peak
+// whose magnitude lies in the range of factors: beyond it the scaled record
+// and its response spectrum would overflow single precision.
+void CheckFactors(const LineReader& deck, const MAINVARS& mv) {
+  const struct {
+    const char* name;
+    float value;
+  } factors[] = {{"FACTA", mv.FACTA}, {"FACTV", mv.FACTV}, {"FACTD", mv.FACTD}};
+  for (const auto& f : factors) {
+    if (f.value != 0.0f && !WithinFactorRange(std::fabs(f.value))) {
+      Refuse(deck, 12,
+             std::string("the normalizing factor ") + f.name + " = " + DeckValue(f.value) +
+                 " is neither 0 nor of a magnitude from " + kFactorRangeText);
+    }
   }
 }
 
@@ -51,6 +72,7 @@ void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv) {
       "I2)");
   ReadList(deck, std::array<ListTarget, 3>{&mv.FACTA, &mv.FACTV, &mv.FACTD},
            "deck record 12 (FACTA, FACTV, FACTD)");
+  CheckFactors(deck, mv);
   report.Write(kFactors, {mv.FACTA, mv.FACTV, mv.FACTD});
   ReadList(deck, std::array<ListTarget, 2>{&mv.NIT1, &mv.NIT2}, "deck record 13 (NIT1, NIT2)");
   CheckIterationCounts(deck, mv);
@@ -78,6 +100,13 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
     record.Read(&mv.TVAL[j]);
   }
   record.Finish();
+  for (int32_t j = 0; j < count; ++j) {
+    if (!WithinFactorRange(mv.TVAL[j])) {
+      Refuse(deck, 14,
+             "the design spectrum value " + DeckValue(mv.TVAL[j]) + " of point " +
+                 std::to_string(j + 1) + " lies outside " + kFactorRangeText);
+    }
+  }
   for (int32_t j = 1; j < count; ++j) {
     if (mv.TFREQ[j] < mv.TFREQ[j - 1]) {
       Refuse(deck, 14, "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));

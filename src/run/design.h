@@ -10,13 +10,14 @@
 namespace rvtmatch {
 
 // Records 12 and 13 with their echo: FACTA, FACTV, FACTD; NIT1, NIT2 and
-// NITT. Counts outside 0..99, or a sum above 99, are refused.
+// NITT. Counts outside 0..99, or a sum above 99, are refused, and so are
+// factors other than 0 whose magnitude lies outside 1E-10..1E+10.
 void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv);
 
 // Record 14 on its own report page: the signed count (SA when positive, SV
 // otherwise) and the pairs; TSVMAX; TSV resampled onto the frequency list.
-// More than 303 points, a zero count and frequencies that do not ascend are
-// refused.
+// More than 303 points, a zero count, frequencies that do not ascend and
+// values outside 1E-10..1E+10 (a design spectrum is positive) are refused.
 void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
                         const SPDATA& sp);
 

@@ -1,9 +1,12 @@
 #include "run/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +14,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -26,6 +31,7 @@
 #include "run/overwrite.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
+#include "textio/outfile.h"
 #include "timedomain/husid.h"
 
 namespace rvtmatch {
@@ -84,6 +90,14 @@ constexpr const char* kUsage =
     "\n"
     "The input deck and the frequency list are described in docs/deck.md, the report and\n"
     "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
+
+// Text on the console, checked: a stream that cannot take it (a full disk,
+// /dev/full) throws Failure naming it.
+void PrintTo(std::FILE* stream, std::string_view text) {
+  OutputFile console = OutputFile::Console(stream);
+  console.WriteText(text);
+  console.Close();
+}
 
 // Folders that may hold the built-in seed catalogue: beside the executable
 // (build tree) and in the installed data folder.
@@ -296,30 +310,56 @@ void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResul
     throw Failure(std::string(e.what()) + "; files created before the failure: " + list);
   }
   if (cl.summary) {
-    std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match).c_str(),
-               stdout);
-    std::fflush(stdout);
+    PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));
+  }
+}
+
+namespace {
+
+// The message of a failure, after whatever the run had buffered for the
+// console. Returns the exit status.
+int Report(std::string_view message, int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "rvtmatch: %.*s\n", static_cast<int>(message.size()), message.data());
+  return status;
+}
+
+}  // namespace
+
+void EnsureStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself: the lower ones are open by now.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
   }
 }
 
 int ProgramMain(int argc, char** argv) {
+  // A file size limit or a reader that has gone away then makes a write
+  // fail with a message, instead of killing the run with its files unnamed.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
-  if (cl.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::puts(kVersion);
-    return 0;
-  }
-  if (!cl.error.empty()) {
-    std::fprintf(stderr, "rvtmatch: %s\n\n%s", cl.error.c_str(), kUsage);
-    return 2;
-  }
   const std::vector<std::string>& args = cl.names;
+  RunFiles files;
   try {
-    RunFiles files;
+    if (cl.help) {
+      PrintTo(stdout, kUsage);
+      return 0;
+    }
+    if (cl.version) {
+      PrintTo(stdout, std::string(kVersion) + "\n");
+      return 0;
+    }
+    if (!cl.error.empty()) {
+      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + kUsage);
+      return 2;
+    }
     if (args.size() == 3) {
       files = {args[0], args[1], args[2]};
     } else {
@@ -348,13 +388,12 @@ int ProgramMain(int argc, char** argv) {
       WriteOptionOutputs(asked, files, results);
     }
   } catch (const Failure& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch: %s\n", e.what());
-    return 1;
+    return Report(e.what(), 1);
+  } catch (const std::bad_alloc&) {
+    const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
+    return Report("not enough memory for the run" + deck, 1);
   } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch: internal error: %s\n", e.what());
-    return 3;
+    return Report(std::string("internal error: ") + e.what(), 3);
   }
   return 0;
 }

@@ -8,6 +8,14 @@
 
 namespace rvtmatch {
 
+// Binds each of standard input, output and error that is closed to
+// /dev/null, so that no file opened later takes its number and receives the
+// console's text. Called first, before anything opens a file.
+void EnsureStandardStreams();
+
+// The whole program: command line, run, messages; returns the exit status
+// (0 done, 1 a failure, 2 a wrong command line, 3 an internal error). Every
+// write to the console is checked: one that fails is a failure.
 int ProgramMain(int argc, char** argv);
 
 // What the outputs of the options show, from the blocks left by a run made

@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/mathfns.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -60,7 +61,8 @@ void WriteHeaderLines(LineReader& seed, OutputFile& report, int32_t count) {
     std::string line;
     ReadFormatted(seed, kA, std::array<Target, 1>{TextTarget{&line, 80}},
                   "header line " + std::to_string(i + 1));
-    report.Write(kEcho, {std::string_view(line)});
+    const std::string shown = PrintableText(line);
+    report.Write(kEcho, {std::string_view(shown)});
   }
 }
 
@@ -74,7 +76,7 @@ void WriteSeedBlock(OutputFile& report, const MAINVARS& mv, const TMDATA& tm) {
       "(/, /, 21X, \"*** INPUT ACCELERATION TIME HISTORY FILE : \", A80, /, /, 25X, "
       "\"FOR     MW = \", F5.3, \"  AND   R = \", F10.3, \" KM.\", /, /, 25X, "
       "\"WITH  NPIA = \", I5, \"  AND  DT = \", F10.3, \" SEC.\")");
-  const std::string name = Padded(ShownName(mv.SEEDPATH), 80);
+  const std::string name = Padded(PrintableText(ShownName(mv.SEEDPATH)), 80);
   report.Write(k, {std::string_view(name), mv.MW, mv.R, tm.NPIA, tm.DT});
 }
 

@@ -18,6 +18,7 @@
 #include "run/design.h"
 #include "run/overwrite.h"
 #include "run/seed.h"
+#include "run/stage_checks.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
 #include "textio/lines.h"
@@ -43,6 +44,7 @@ struct Channels {
   bool baseline;      // records at rest at both ends
   bool preserve_seed;  // matched records keep the seed's envelope
   BaselineResult correction = {};
+  std::string freq;    // the frequency data file, for messages
 };
 
 std::vector<float> Copy(const float* values, int32_t n) {
@@ -66,10 +68,12 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
+  CheckSourceAndPath(ch.deck.name(), mv, ctx.fadata);
   WriteDerivedLines(ch.report, mv);
 
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
   ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
+  if (mv.KEY5 != 0) CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
     mv.NITT = 0;
@@ -98,6 +102,7 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
 
   RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank,
            ch.path);
+  CheckModelSpectrum(ch.deck.name(), mv, ctx.fadata, ctx.list, ctx.spdata, ctx.blank);
   const int32_t n = ctx.spdata.NFREQ;
   if (ch.record != nullptr) {
     ch.record->model_fas = Copy(ctx.list.FAS.data(), n);
@@ -112,6 +117,7 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
     } else {
       RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
     }
+    CheckRvtPass(ch.deck.name(), ch.freq, pass, mv, ctx.list, ctx.spdata);
     WritePeakTableRow(ch.report, pass, mv.PEAK);
     if (ch.record != nullptr) ch.record->passes.push_back(mv.PEAK);
     if (matching) {
@@ -146,6 +152,7 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
+  CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
   WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
   if (ch.record != nullptr) {
     ch.record->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
@@ -173,23 +180,25 @@ void WriteRecord(const TMDATA& tm, Channels& ch, HistoryKind kind, OutputFile& f
 // The ratios of the peaks: VMAX / AMAX in cm/s per g, and the shape number
 // AMAX * DMAX / VMAX^2 with AMAX in cm/s^2. A zero denominator prints 0 with
 // a warning rather than an undefined number.
-void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float PKA, float PKV,
-                     float PKD) {
+void WritePeakRatios(const Channels& ch, OutputFile& report, bool velocity, bool displacement,
+                     float PKA, float PKV, float PKD) {
   if (!velocity) return;
   float ratio = 0.0f;
   if (PKA != 0.0f) {
     ratio = PKV / PKA;
   } else {
-    WarnZeroPeak("acceleration (VMAX / AMAX printed as 0)");
+    WarnZeroRatio("acceleration", "VMAX / AMAX");
   }
+  CheckPeakRatio(ch.deck.name(), "VMAX / AMAX", ratio, PKA, PKV, PKD);
   WriteVelocityRatio(report, ratio);
   if (!displacement) return;
   float shape = 0.0f;
   if (PKV != 0.0f) {
     shape = PKA * PKD * 981.0f / (PKV * PKV);
   } else {
-    WarnZeroPeak("velocity (AMAX * DMAX / (VMAX * VMAX) printed as 0)");
+    WarnZeroRatio("velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
+  CheckPeakRatio(ch.deck.name(), "AMAX * DMAX / (VMAX * VMAX)", shape, PKA, PKV, PKD);
   WriteShapeRatio(report, shape);
 }
 
@@ -209,6 +218,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
       if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
     }
+    CheckRecord(ch.deck.name(), "velocity", mv, tm, bl.THOUT.data(), mv.PKV);
     WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV,
                 bl.THOUT.data());
   }
@@ -219,6 +229,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak("displacement");
     }
+    CheckRecord(ch.deck.name(), "displacement", mv, tm, bl.THOUT.data(), mv.PKD);
     WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD,
                 bl.THOUT.data());
   }
@@ -233,11 +244,13 @@ void IntegratedRecords(RunContext& ctx, Channels& ch, bool velocity, bool displa
   IntegrateFromRest(ctx.blank.THOUT.data(), tm.NPT, tm.DT, v.data(), d.data());
   if (velocity) {
     mv.PKV = PeakAbsolute(v.data(), tm.NPT);
+    CheckRecord(ch.deck.name(), "velocity", mv, tm, v.data(), mv.PKV);
     WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
     WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV, v.data());
   }
   if (displacement) {
     mv.PKD = PeakAbsolute(d.data(), tm.NPT);
+    CheckRecord(ch.deck.name(), "displacement", mv, tm, d.data(), mv.PKD);
     WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
     WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD, d.data());
   }
@@ -291,15 +304,18 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     if (mv.KEY6 != 0) SynthesisedRecords(ctx, ch, work, velocity, displacement);
     WarnIfDrifting(ctx, displacement, rest);
   }
-  WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+  WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
 // The files a failed run leaves behind, for its message.
 std::string CreatedFiles(const Channels& ch) {
   std::string list;
+  // The report keeps what was written; a data file stays only when it was
+  // complete and named (one still open is dropped as the failure unwinds).
   for (const OutputFile* f :
        {&ch.report, &ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
-    if (!f->path().empty()) list += (list.empty() ? "" : " ") + f->path();
+    const bool stays = f == &ch.report || !f->is_open();
+    if (!f->path().empty() && stays) list += (list.empty() ? "" : " ") + f->path();
   }
   return list;
 }
@@ -331,10 +347,19 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     RefuseToReplaceInput(files.report, inputs);
     RefuseToReplaceNonReport(files.report);
   }
-  Channels ch{std::move(deck), OutputFile::CreateNew(files.report, existing), {},      {},
-              options.path,    options.keep_record ? record : nullptr,        existing,
+  // On a failure the report is named with what was written up to it; the
+  // data files, dropped first, leave nothing behind.
+  Channels ch{std::move(deck),
+              OutputFile::CreateNew(files.report, existing, Unfinished::kKeep),
+              {},
+              {},
+              options.path,
+              options.keep_record ? record : nullptr,
+              existing,
               options.baseline,
-              options.preserve_seed};
+              options.preserve_seed,
+              {},
+              files.freq};
   try {
     ReadInputs(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);
@@ -349,6 +374,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
       TimeHistoryOutputs(ctx, ch, *work);
     }
     WriteClosingBanner(ch.report);
+    ch.report.Close();
   } catch (const Failure& e) {
     throw Failure(std::string(e.what()) +
                   "; files created before the failure: " + CreatedFiles(ch));

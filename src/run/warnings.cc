@@ -5,17 +5,33 @@
 #include <cstdio>
 #include <string>
 
+#include "textio/outfile.h"
+
 namespace rvtmatch {
+namespace {
+
+// One warning line on standard error; a failed write is a failure.
+void WarnLine(const std::string& text) {
+  OutputFile console = OutputFile::Console(stderr);
+  console.WriteText("rvtmatch: warning: " + text + "\n");
+  console.Close();
+}
+
+std::string Hz(float f) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(f));
+  return buf;
+}
+
+}  // namespace
 
 void WarnIfListDoesNotAscend(const FREQLIST& fl, const SPDATA& sp) {
   for (int32_t i = 1; i < sp.NFREQ; ++i) {
     if (fl.FREQ[i] < fl.FREQ[i - 1]) {
-      std::fprintf(stderr,
-                   "rvtmatch: warning: the frequency list does not ascend at entry %d (%.3f Hz after "
-                   "%.3f Hz); the correction table uses the whole list, entries 1 and 2 included, so "
-                   "frequencies below its first entry are never corrected\n",
-                   static_cast<int>(i + 1), static_cast<double>(fl.FREQ[i]),
-                   static_cast<double>(fl.FREQ[i - 1]));
+      WarnLine("the frequency list does not ascend at entry " + std::to_string(i + 1) + " (" +
+           Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
+           " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
+           "frequencies below its first entry are never corrected");
       return;
     }
   }
@@ -29,39 +45,40 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
   unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
   std::string list;
   for (int32_t entry : unique) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%.3f", list.empty() ? "" : ", ",
-                  static_cast<double>(fl.FREQ[entry - 1]));
-    list += buf;
+    if (!list.empty()) list += ", ";
+    list += Hz(fl.FREQ[entry - 1]);
   }
-  std::fprintf(stderr,
-               "rvtmatch: warning: the %.*s response is zero at %s Hz; the spectral ratio there was "
-               "kept at 1.0\n",
-               static_cast<int>(stage.size()), stage.data(), list.c_str());
+  WarnLine("the " + std::string(stage) + " response is zero at " + list +
+       " Hz; the spectral ratio there was kept at 1.0");
 }
 
 void WarnZeroPeak(std::string_view record) {
-  std::fprintf(stderr,
-               "rvtmatch: warning: the peak of the %.*s record is zero; it was not normalised\n",
-               static_cast<int>(record.size()), record.data());
+  WarnLine("the peak of the " + std::string(record) + " record is zero; it was not normalised");
+}
+
+void WarnZeroRatio(std::string_view record, std::string_view ratio) {
+  WarnLine("the peak of the " + std::string(record) + " record is zero; " + std::string(ratio) +
+       " is printed as 0");
 }
 
 void WarnDrift(double end_velocity, double end_displacement) {
-  std::fprintf(stderr,
-               "rvtmatch: warning: the acceleration record, integrated from rest, ends with a "
-               "velocity of %.4g cm/s and a displacement of %.4g cm; --baseline writes records "
-               "that start and end at rest\n",
-               end_velocity, end_displacement);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "the acceleration record, integrated from rest, ends with a velocity of %.4g cm/s "
+                "and a displacement of %.4g cm; --baseline writes records that start and end at "
+                "rest",
+                end_velocity, end_displacement);
+  WarnLine(text);
 }
 
 void Warn(std::string_view text) {
   if (text.empty()) return;
-  std::fprintf(stderr, "rvtmatch: warning: %.*s\n", static_cast<int>(text.size()), text.data());
+  WarnLine(std::string(text));
 }
 
 namespace {
 
-std::string Hz(float f) {
+std::string HzShort(float f) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(f));
   return buffer;
@@ -84,8 +101,8 @@ bool EvenlySpaced(const float f[]) {
 }  // namespace
 
 std::string PeakEntriesWarning(std::string_view file, const FREQLIST& fl, const SPDATA& sp) {
-  const std::string head = "entries 1 and 2 of " + std::string(file) + " (" + Hz(fl.FREQ[0]) +
-                           " and " + Hz(fl.FREQ[1]) +
+  const std::string head = "entries 1 and 2 of " + std::string(file) + " (" + HzShort(fl.FREQ[0]) +
+                           " and " + HzShort(fl.FREQ[1]) +
                            " Hz) stand for the peak ground acceleration and velocity rows, "
                            "not for oscillators";
   const std::string advice =
@@ -93,12 +110,12 @@ std::string PeakEntriesWarning(std::string_view file, const FREQLIST& fl, const 
       "oscillator in front of it (for example 0.02 and 0.05 Hz)";
   if (sp.NFREQ < 3) return {};
   if (!(fl.FREQ[0] < fl.FREQ[2] && fl.FREQ[1] < fl.FREQ[2])) {
-    return head + ", and should lie below entry 3, the first oscillator (" + Hz(fl.FREQ[2]) +
+    return head + ", and should lie below entry 3, the first oscillator (" + HzShort(fl.FREQ[2]) +
            " Hz)" + advice;
   }
   if (sp.NFREQ >= 4 && EvenlySpaced(fl.FREQ.data())) {
-    return head + "; entries 1 to 4 (" + Hz(fl.FREQ[0]) + ", " + Hz(fl.FREQ[1]) + ", " +
-           Hz(fl.FREQ[2]) + ", " + Hz(fl.FREQ[3]) + " Hz) are evenly spaced, as oscillators are" +
+    return head + "; entries 1 to 4 (" + HzShort(fl.FREQ[0]) + ", " + HzShort(fl.FREQ[1]) + ", " +
+           HzShort(fl.FREQ[2]) + ", " + HzShort(fl.FREQ[3]) + " Hz) are evenly spaced, as oscillators are" +
            advice;
   }
   return {};
@@ -119,15 +136,15 @@ std::string DesignCoverageWarning(const MAINVARS& mv, const FREQLIST& fl, const 
   }
   if (below == 0 && above == 0) return {};
   const char* unit = mv.NTARG > 0 ? " g" : " cm/s";
-  std::string text = "the design spectrum covers " + Hz(lo) + " to " + Hz(hi) +
-                     " Hz, the listed oscillators " + Hz(first) + " to " + Hz(last) + " Hz: ";
+  std::string text = "the design spectrum covers " + HzShort(lo) + " to " + HzShort(hi) +
+                     " Hz, the listed oscillators " + HzShort(first) + " to " + HzShort(last) + " Hz: ";
   if (below > 0) {
-    text += std::to_string(below) + " below " + Hz(lo) + " Hz get its first value (" +
-            Hz(mv.TVAL[0]) + unit + ")";
+    text += std::to_string(below) + " below " + HzShort(lo) + " Hz get its first value (" +
+            HzShort(mv.TVAL[0]) + unit + ")";
   }
   if (above > 0) {
-    text += std::string(below > 0 ? ", " : "") + std::to_string(above) + " above " + Hz(hi) +
-            " Hz get its last value (" + Hz(mv.TVAL[static_cast<size_t>(count - 1)]) + unit + ")";
+    text += std::string(below > 0 ? ", " : "") + std::to_string(above) + " above " + HzShort(hi) +
+            " Hz get its last value (" + HzShort(mv.TVAL[static_cast<size_t>(count - 1)]) + unit + ")";
   }
   return text + ", held flat, not extrapolated";
 }

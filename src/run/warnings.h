@@ -47,4 +47,10 @@ std::string DesignCoverageWarning(const MAINVARS& mv, const FREQLIST& fl, const 
 // non-blank lines were left unread.
 std::string DeckLeftoverWarning(LineReader& deck, int last_record);
 
+// A ratio of the peaks whose denominator, the peak of record, is zero: the
+// report prints the ratio as 0.
+void WarnZeroRatio(std::string_view record, std::string_view ratio);
+
+// Each warning is one line on standard error; a failed write throws Failure.
+
 }  // namespace rvtmatch

@@ -1,5 +1,7 @@
-// LineReader: the whole file is read at once and handed out line by line;
-// every diagnostic names the file and the line.
+// LineReader: a file is read in blocks as its lines are asked for, so that
+// a reader that stops early (a seed of which only the first samples are
+// used) never holds more than a block and one line; every diagnostic names
+// the file and the line.
 #include "textio/lines.h"
 
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -16,14 +19,20 @@
 namespace rvtmatch {
 
 struct LineReader::Impl {
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
   std::string name;
-  std::string data;
+  std::string data;  // data[pos, data.size()) not handed out yet
   size_t pos = 0;
+  int fd = -1;  // -1: text held in memory, or the file's end was read
   int64_t line_number = 0;
   bool at_end = false;
 };
 
 namespace {
+
+constexpr size_t kBlockSize = size_t{64} << 10;
 
 // A NUL inside a name is shown as \0: printed raw it would cut the message.
 std::string Quoted(const std::string& path) {
@@ -36,26 +45,49 @@ std::string Quoted(const std::string& path) {
   throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
 }
 
-// Reads everything from fd; closes it.
-std::string ReadAll(int fd, const std::string& path, off_t size_hint) {
-  std::string data;
-  data.resize(static_cast<size_t>(size_hint > 0 ? size_hint : 0) + 1);
-  size_t used = 0;
+// Appends the next block of the file to r.data; at the end of the file the
+// descriptor is closed. The part already handed out is dropped first.
+void ReadBlock(LineReader::Impl& r) {
+  r.data.erase(0, r.pos);
+  r.pos = 0;
+  const size_t used = r.data.size();
+  r.data.resize(used + kBlockSize);
   for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw Failure("cannot read input file " + Quoted(path) + ": " + std::strerror(error));
+    const ssize_t got = ::read(r.fd, r.data.data() + used, kBlockSize);
+    if (got >= 0) {
+      r.data.resize(used + static_cast<size_t>(got));
+      if (got == 0) {
+        ::close(std::exchange(r.fd, -1));
+      }
+      return;
     }
-    used += static_cast<size_t>(got);
+    if (errno == EINTR) continue;
+    const int error = errno;
+    r.data.resize(used);
+    throw Failure("cannot read input file " + Quoted(r.name) + ": " + std::strerror(error) +
+                  " (after line " + std::to_string(r.line_number) + ")");
   }
-  ::close(fd);
-  data.resize(used);
-  return data;
+}
+
+[[noreturn]] void FailLongLine(LineReader::Impl& r) {
+  ++r.line_number;
+  throw Failure("a line longer than " + std::to_string(kMaxLineLength) + " characters in line " +
+                std::to_string(r.line_number) + " of " + r.name);
+}
+
+// Position of the end of the next line in r.data (its '\n', or the data's
+// end once the file has been read to its end), reading blocks as needed.
+size_t FindLineEnd(LineReader::Impl& r) {
+  size_t searched = r.pos;
+  for (;;) {
+    const void* newline = std::memchr(r.data.data() + searched, '\n', r.data.size() - searched);
+    if (newline != nullptr)
+      return static_cast<size_t>(static_cast<const char*>(newline) - r.data.data());
+    if (r.fd < 0) return r.data.size();
+    if (r.data.size() - r.pos > kMaxLineLength) FailLongLine(r);
+    searched = r.data.size() - r.pos;
+    ReadBlock(r);
+  }
 }
 
 }  // namespace
@@ -77,7 +109,10 @@ LineReader LineReader::Open(const std::string& path) {
   if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) FailOpen(path, errno);
-  return FromText(path, ReadAll(fd, path, info.st_size));
+  auto impl = std::make_unique<Impl>();
+  impl->name = path;
+  impl->fd = fd;
+  return LineReader(std::move(impl));
 }
 
 LineReader LineReader::FromText(std::string name, std::string text) {
@@ -94,17 +129,23 @@ LineReader::~LineReader() = default;
 
 bool LineReader::NextLine(std::string& line) {
   Impl& r = *impl_;
-  if (r.pos >= r.data.size()) {
-    r.at_end = true;
-    return false;
+  try {
+    if (r.pos >= r.data.size() && r.fd >= 0) ReadBlock(r);
+    if (r.pos >= r.data.size()) {
+      r.at_end = true;
+      return false;
+    }
+    const size_t end = FindLineEnd(r);
+    size_t length = end - r.pos;
+    if (length > kMaxLineLength) FailLongLine(r);
+    const char* begin = r.data.data() + r.pos;
+    r.pos = end < r.data.size() ? end + 1 : end;
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    line.assign(begin, length);
+  } catch (const std::bad_alloc&) {
+    throw Failure("not enough memory to read line " + std::to_string(r.line_number + 1) + " of " +
+                  r.name);
   }
-  const char* begin = r.data.data() + r.pos;
-  const size_t left = r.data.size() - r.pos;
-  const void* newline = std::memchr(begin, '\n', left);
-  size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - begin) : left;
-  r.pos += newline ? length + 1 : length;
-  if (length > 0 && begin[length - 1] == '\r') --length;
-  line.assign(begin, length);
   ++r.line_number;
   return true;
 }

@@ -2,6 +2,7 @@
 // names the file and the line (record) where it happened.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,6 +12,11 @@
 #include "textio/format.h"
 
 namespace rvtmatch {
+
+// The longest line a reader hands out: more than any format text can read
+// (10^7 columns), so that only a file that is not text (a device of zeros,
+// binary data) meets it, and memory stays bounded whatever is named.
+inline constexpr size_t kMaxLineLength = size_t{1} << 24;
 
 class LineReader {
  public:
@@ -26,7 +32,10 @@ class LineReader {
   ~LineReader();
 
   // Next line without its line end (a final line without '\n' counts; a
-  // '\r' before '\n' is dropped). False at end of file.
+  // '\r' before '\n' is dropped). False at end of file. The file is read
+  // only as far as the lines asked for. Throws Failure "a line longer than
+  // 16777216 characters in line <n> of <file>", "not enough memory to read
+  // line <n> of <file>" or "cannot read input file ...".
   bool NextLine(std::string& line);
   // Number of the line last returned by NextLine (1-based; 0 before any).
   int64_t line_number() const;

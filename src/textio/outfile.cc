@@ -1,23 +1,27 @@
-// OutputFile: exclusive creation, a large write buffer, and write errors
-// turned into Failure where they happen.
+// OutputFile: a temporary beside the final name, a buffer of its own (what a
+// failed write leaves unwritten stays in it, so that a later flush can still
+// save it), and write errors turned into Failure where they happen.
 #include "textio/outfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <utility>
-
-#include "common/error.h"
+#include <variant>
 
 namespace rvtmatch {
 namespace {
 
-// Report and data files are written in blocks of 64 KiB: few enough system
-// calls, and small enough that the memory allocator keeps one buffer in its
-// heap and hands it to the next file instead of mapping fresh pages for each.
+// Report and data files are handed to the system in blocks of 64 KiB: few
+// system calls, and one reused block per file.
 constexpr size_t kBufferSize = size_t{64} << 10;
 
 // A NUL inside a name is shown as \0: printed raw it would cut the message.
@@ -27,68 +31,155 @@ std::string Quoted(const std::string& path) {
   return shown + "'";
 }
 
+std::string StreamName(std::FILE* stream) {
+  return stream == stderr ? "standard error" : "standard output";
+}
+
+// Creates a fresh temporary beside path: the name with ".partial-PID-N"
+// appended, N counting up past names that a killed run may have left.
+// O_EXCL creates it new and follows no link that bears the name.
+int CreateTemporary(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = path + ".partial-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    temp = stem + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Hands all of data to the system. Returns how much was written; a short
+// count leaves the reason in errno.
+size_t WriteAll(int fd, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::write(fd, data + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (got == 0) {
+      errno = EIO;
+      break;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+bool Missing(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// Gives temp the name path unless that name is taken: in one step where the
+// file system offers it, else by a second link to the file; a file system
+// with neither gets a check and a rename, which a file that appears in
+// between could lose.
+int NameWithoutReplacing(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return -1;
+  if (!Missing(path)) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(temp.c_str(), path.c_str());
+}
+
+bool AllFinite(std::span<const Value> values) {
+  for (const Value& v : values) {
+    if (const float* x = std::get_if<float>(&v); x != nullptr && !std::isfinite(*x)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-OutputFile OutputFile::CreateNew(const std::string& path, Existing existing) {
+OutputFile OutputFile::CreateNew(const std::string& path, ExistingFile existing,
+                                 Unfinished unfinished) {
   // The system would take the name only up to its first NUL and create
   // another file than the one named.
   if (path.find('\0') != std::string::npos) {
     throw Failure("output file name " + Quoted(path) + " holds a NUL character");
   }
-  // The name is removed rather than the file truncated: another name linked
-  // to the same file keeps its contents.
-  if (existing == Existing::kReplace && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw Failure("cannot replace output file " + Quoted(path) + ": " + std::strerror(errno));
-  }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == EEXIST) throw Failure("output file " + Quoted(path) + " already exists");
-    throw Failure("cannot create output file " + Quoted(path) + ": " + std::strerror(error));
-  }
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    throw Failure("cannot create output file " + Quoted(path) + ": " + std::strerror(error));
+  if (existing == ExistingFile::kRefuse) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      throw Failure("output file " + Quoted(path) + " already exists");
+    }
+    if (errno != ENOENT) {
+      throw Failure("cannot create output file " + Quoted(path) + ": " + std::strerror(errno));
+    }
   }
   OutputFile out;
-  out.buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);  // stdio fills it
-  std::setvbuf(file, out.buffer_.get(), _IOFBF, kBufferSize);
-  out.file_ = file;
-  out.owned_ = true;
+  out.fd_ = CreateTemporary(path, out.temp_);
+  if (out.fd_ < 0) {
+    const int error = errno;
+    out.temp_.clear();
+    throw Failure("cannot create output file " + Quoted(path) + ": " + std::strerror(error));
+  }
   out.path_ = path;
+  out.existing_ = existing;
+  out.unfinished_ = unfinished;
+  out.exceptions_at_creation_ = std::uncaught_exceptions();
+  out.buffer_.reserve(kBufferSize);
   return out;
 }
 
 OutputFile OutputFile::Console(std::FILE* stream) {
   OutputFile out;
-  out.file_ = stream;
-  out.owned_ = false;
-  out.path_ = stream == stderr ? "standard error" : "standard output";
+  out.console_ = stream;
+  out.path_ = StreamName(stream);
+  out.exceptions_at_creation_ = std::uncaught_exceptions();
   return out;
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
-      owned_(std::exchange(other.owned_, false)),
+    : fd_(std::exchange(other.fd_, -1)),
+      console_(std::exchange(other.console_, nullptr)),
       path_(std::move(other.path_)),
+      temp_(std::exchange(other.temp_, std::string())),
+      existing_(other.existing_),
+      unfinished_(other.unfinished_),
+      exceptions_at_creation_(other.exceptions_at_creation_),
       buffer_(std::move(other.buffer_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
-    CloseQuietly();
-    file_ = std::exchange(other.file_, nullptr);
-    owned_ = std::exchange(other.owned_, false);
+    KeepQuietly();
+    fd_ = std::exchange(other.fd_, -1);
+    console_ = std::exchange(other.console_, nullptr);
     path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, std::string());
+    existing_ = other.existing_;
+    unfinished_ = other.unfinished_;
+    exceptions_at_creation_ = other.exceptions_at_creation_;
     buffer_ = std::move(other.buffer_);
   }
   return *this;
 }
 
-OutputFile::~OutputFile() { CloseQuietly(); }
+OutputFile::~OutputFile() {
+  const bool failing = std::uncaught_exceptions() > exceptions_at_creation_;
+  if (failing && unfinished_ == Unfinished::kDiscard) {
+    Discard();
+  } else {
+    KeepQuietly();
+  }
+}
 
 void OutputFile::Write(const Format& format, std::span<const Value> values) {
+  if (!AllFinite(values)) {
+    throw NonFiniteOutput((console_ != nullptr ? path_ : "output file " + Quoted(path_)) +
+                          " with the format " + format.text());
+  }
   line_.clear();
   AppendStatement(line_, format, values);
   WriteText(line_);
@@ -99,39 +190,111 @@ void OutputFile::Write(const Format& format, std::initializer_list<Value> values
 }
 
 void OutputFile::WriteText(std::string_view text) {
-  if (file_ == nullptr) throw Failure("write to a closed output file " + Quoted(path_));
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) FailWrite();
-  // The console shows each statement at once: a prompt must be on screen
-  // before the answer is read.
-  if (!owned_) Flush();
+  if (console_ != nullptr) {
+    if (std::fwrite(text.data(), 1, text.size(), console_) != text.size()) FailWrite(errno);
+    // The console shows each statement at once: a prompt must be on screen
+    // before the answer is read.
+    Flush();
+    return;
+  }
+  if (fd_ < 0) throw Failure("write to a closed output file " + Quoted(path_));
+  if (buffer_.size() + text.size() > kBufferSize) FlushBuffer();
+  if (text.size() >= kBufferSize) {
+    const size_t done = WriteAll(fd_, text.data(), text.size());
+    if (done < text.size()) FailWrite(errno);
+    return;
+  }
+  buffer_.append(text);
 }
 
 void OutputFile::Flush() {
-  if (file_ != nullptr && std::fflush(file_) != 0) FailWrite();
+  if (console_ != nullptr) {
+    if (std::fflush(console_) != 0 || std::ferror(console_)) FailWrite(errno);
+    return;
+  }
+  if (fd_ >= 0) FlushBuffer();
+}
+
+// What the system did not take stays buffered for a later attempt.
+void OutputFile::FlushBuffer() {
+  if (buffer_.empty()) return;
+  const size_t done = WriteAll(fd_, buffer_.data(), buffer_.size());
+  const int error = errno;
+  buffer_.erase(0, done);
+  if (!buffer_.empty()) FailWrite(error);
+}
+
+void OutputFile::CloseDescriptor() {
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) FailWrite(errno);
+}
+
+void OutputFile::GiveFinalName() {
+  const std::string temp = std::exchange(temp_, std::string());
+  if (existing_ == ExistingFile::kReplace) {
+    if (::rename(temp.c_str(), path_.c_str()) == 0) return;
+  } else if (NameWithoutReplacing(temp, path_) == 0) {
+    return;
+  }
+  const int error = errno;
+  if (error == EEXIST) {
+    throw Failure("output file " + Quoted(path_) +
+                  " appeared while it was written; the complete file is left as " + Quoted(temp));
+  }
+  throw Failure("cannot name output file " + Quoted(path_) + ": " + std::strerror(error) +
+                "; the complete file is left as " + Quoted(temp));
 }
 
 void OutputFile::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* file = std::exchange(file_, nullptr);
-  const bool owned = std::exchange(owned_, false);
-  const bool failed = owned ? std::fclose(file) != 0 : std::fflush(file) != 0;
-  const int error = errno;
-  buffer_.reset();
-  if (failed) {
-    throw Failure("cannot write output file " + Quoted(path_) + ": " + std::strerror(error));
+  if (console_ != nullptr) {
+    Flush();
+    console_ = nullptr;
+    return;
   }
+  if (fd_ >= 0) {
+    FlushBuffer();
+    CloseDescriptor();
+  }
+  if (!temp_.empty()) GiveFinalName();
+  buffer_ = std::string();
 }
 
-void OutputFile::CloseQuietly() noexcept {
+void OutputFile::Discard() noexcept {
+  console_ = nullptr;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temp_.empty()) ::unlink(std::exchange(temp_, std::string()).c_str());
+  buffer_ = std::string();
+}
+
+// Closes and names the file as Close() does. When that fails, the report
+// is named with what reached the disk (or keeps its temporary name when its
+// final name was taken meanwhile), and a data file is removed: no message
+// could name what was left. A destructor cannot report.
+void OutputFile::KeepQuietly() noexcept {
+  const std::string temp = temp_;
   try {
     Close();
+    return;
   } catch (...) {
-    // A destructor cannot report; an explicit Close() does.
   }
+  if (unfinished_ == Unfinished::kKeep) {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    try {
+      if (!temp_.empty()) GiveFinalName();
+    } catch (...) {
+      // The report keeps its temporary name.
+    }
+    Discard();
+    return;
+  }
+  Discard();
+  if (!temp.empty()) ::unlink(temp.c_str());
 }
 
-void OutputFile::FailWrite() const {
-  throw Failure("cannot write output file " + Quoted(path_) + ": " + std::strerror(errno));
+void OutputFile::FailWrite(int error) const {
+  const std::string what =
+      console_ != nullptr ? "cannot write " + path_ : "cannot write output file " + Quoted(path_);
+  throw Failure(what + ": " + std::strerror(error));
 }
 
 }  // namespace rvtmatch

@@ -1,34 +1,61 @@
-// Output text files. Every output file is created new: creating one whose
-// name is already present fails and nothing is overwritten.
+// Output text files. Every output file is written under a temporary name in
+// the folder of its final name ("NAME.partial-PID-N") and takes its final
+// name only when it is complete, so that a file cut short (a kill, a full
+// disk) is never mistaken for a whole one. By default the final name must
+// not exist, neither when the file is created nor when it is named: nothing
+// is overwritten, and no name or link already on disk is followed.
 #pragma once
 
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "textio/format.h"
 
 namespace rvtmatch {
 
-// What creating an output file does with a name already on disk: refuse
-// (the rule), or remove that name first and create the file anew (asked for
-// explicitly by --overwrite; a symbolic link is removed, not followed).
-enum class Existing { kRefuse, kReplace };
+// Whether a file may take the place of one that already bears its name.
+enum class ExistingFile {
+  kRefuse,   // the name must be free, at creation and when the file is named
+  kReplace,  // the complete file replaces what bears the name (atomically)
+};
+
+// What becomes of a file dropped while a failure unwinds the run, before
+// Close() has named it.
+enum class Unfinished {
+  kDiscard,  // a data file: its temporary is removed, no part of it stays
+  kKeep,     // the report: named with what was written up to the failure
+};
+
+// A value that is not a finite number reached a writer. The run's stages
+// stop with their own message before that can happen; this is the last
+// guard, so that no NaN or Infinity is ever written.
+// The message reads "a number that is not finite was to be written to
+// <where>".
+class NonFiniteOutput : public Failure {
+ public:
+  explicit NonFiniteOutput(const std::string& where)
+      : Failure("a number that is not finite was to be written to " + where) {}
+};
+
+// The name the run's options use for it.
+using Existing = ExistingFile;
 
 class OutputFile {
  public:
   OutputFile() = default;
-  // Creates path, which must not exist yet (exclusive create). Throws
-  // Failure "output file '<path>' already exists", "output file name
-  // '<path>' holds a NUL character" or "cannot create output file '<path>':
-  // <reason>". With Existing::kReplace an existing file of that name is
-  // removed first ("cannot replace output file '<path>': <reason>").
-  static OutputFile CreateNew(const std::string& path, Existing existing = Existing::kRefuse);
-  // Standard output or standard error, for the console dialogue. The stream
-  // is not owned (never closed) and is flushed after every write, so that a
+  // Creates the file under a temporary name beside path. Throws Failure
+  // "output file '<path>' already exists" (kRefuse and the name is taken,
+  // by a file, a folder or a link), "output file name '<path>' holds a NUL
+  // character" or "cannot create output file '<path>': <reason>".
+  static OutputFile CreateNew(const std::string& path,
+                              ExistingFile existing = ExistingFile::kRefuse,
+                              Unfinished unfinished = Unfinished::kDiscard);
+  // Standard output or standard error, for the console. The stream is not
+  // owned (never closed) and is flushed after every write, so that a
   // prompt shows before the answer is read.
   static OutputFile Console(std::FILE* stream);
 
@@ -36,28 +63,46 @@ class OutputFile {
   OutputFile& operator=(OutputFile&&) noexcept;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();  // flushes and closes
+  // Without a Close(): while an exception unwinds, the file is discarded or
+  // kept as its Unfinished says; otherwise it is closed and named as by
+  // Close(), a failure then going unreported (the program always closes).
+  ~OutputFile();
 
   // One write statement (WriteStatement) or a text as it is. A failed
-  // write throws Failure "cannot write output file '<path>': <reason>".
+  // write throws Failure "cannot write output file '<path>': <reason>"
+  // ("cannot write standard output: ..." for the console); a real value
+  // that is not finite throws NonFiniteOutput and writes nothing.
   void Write(const Format& format, std::span<const Value> values);
   void Write(const Format& format, std::initializer_list<Value> values);
   void WriteText(std::string_view text);
   void Flush();
-  // Flushes and closes (the console is only flushed); throws as a write.
-  // The destructor closes too but cannot report a failure.
+  // Writes what is buffered, closes the file and gives it its final name
+  // (the console is only flushed). Throws as a write does, or Failure
+  // "output file '<path>' appeared while it was written; the complete file
+  // is left as '<temporary>'" when kRefuse finds the name taken.
   void Close();
-  bool is_open() const { return file_ != nullptr; }
+  // Closes and removes the file; nothing of it stays. Never throws.
+  void Discard() noexcept;
+  bool is_open() const { return fd_ >= 0 || console_ != nullptr; }
   const std::string& path() const { return path_; }
+  // The name the file bears until it is complete (empty for the console).
+  const std::string& temporary_path() const { return temp_; }
 
  private:
-  void CloseQuietly() noexcept;
-  [[noreturn]] void FailWrite() const;
+  void FlushBuffer();
+  void CloseDescriptor();
+  void GiveFinalName();
+  void KeepQuietly() noexcept;
+  [[noreturn]] void FailWrite(int error) const;
 
-  std::FILE* file_ = nullptr;
-  bool owned_ = false;
+  int fd_ = -1;
+  std::FILE* console_ = nullptr;
   std::string path_;
-  std::unique_ptr<char[]> buffer_;  // the stream's buffer, freed after fclose
+  std::string temp_;  // present on disk until named or removed
+  ExistingFile existing_ = ExistingFile::kRefuse;
+  Unfinished unfinished_ = Unfinished::kDiscard;
+  int exceptions_at_creation_ = 0;  // std::uncaught_exceptions() then
+  std::string buffer_;              // written, not yet handed to the system
   std::string line_;                // reused text of one statement
 };
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/limits.h"
 #include "common/mathfns.h"
 
 namespace rvtmatch {
@@ -95,11 +96,19 @@ inline void OscillatorStep(const OscillatorConstants<T>& k, T a0, T da, Oscillat
   s.r3 = std::max(s.r3, std::fabs(z));
 }
 
-// NSUB = trunc(10·DT/T − 0.01) + 1 in the precision of T.
+// NSUB = trunc(10·DT/T − 0.01) + 1 in the precision of T, for a time step
+// DT > 0 and a period T > 0; 0 when the count would exceed kMaxSubSteps
+// (periods below about DT/100) or is undefined (DT or T not positive, a
+// ratio that is not a number). The ratio is compared before it becomes an
+// integer, so no period and no time step can overflow the count; a caller
+// refuses an oscillator whose count is 0 before integrating it.
 static_assert(static_cast<float>(0.01) == 0.01f, "the float rule subtracts the float 0.01f");
 template <typename T>
 inline int32_t SubStepCountOf(T DT, T period) {
-  return static_cast<int32_t>(T(10) * DT / period - T(0.01)) + 1;
+  if (!(DT > T(0)) || !(period > T(0))) return 0;
+  const T ratio = T(10) * DT / period - T(0.01);
+  if (!(ratio < T(kMaxSubSteps))) return 0;
+  return static_cast<int32_t>(ratio) + 1;
 }
 
 // One step per sample interval: a0 = ACC(i), Δa = ACC(i+1) − ACC(i),

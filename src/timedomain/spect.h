@@ -52,7 +52,9 @@ void UCMPMX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2
             float WD, float D, float RES[3]);
 
 // NSUB = trunc(10·DT/T − 0.01) + 1 in single precision: ratios 10·DT/T
-// below 1.01 give 1, 2.0 gives 2, 2.02 gives 3.
+// below 1.01 give 1, 2.0 gives 2, 2.02 gives 3; 0 beyond kMaxSubSteps
+// (SubStepCountOf). The run refuses such an oscillator before SPECT; SPECT
+// and UCMPMX given one leave its response at zero.
 int32_t SubStepCount(float DT, float T);
 
 }  // namespace rvtmatch

@@ -40,6 +40,12 @@ std::set<std::string> FilesOnDisk() {
   return names;
 }
 
+// A file of the family takes its name when it is complete: closing the
+// open ones names them.
+void CloseAll(FamilyFiles& files) {
+  for (OutputFile* f : {&files.R, &files.S, &files.A, &files.V, &files.D}) f->Close();
+}
+
 TEST(IterationTag, WritesTheCountInTwoColumnsWithALeadingZero) {
   const struct {
     int32_t n;
@@ -70,6 +76,31 @@ TEST(BaseName, RefusesABaseThatWouldCutTheTag) {
               "names would be cut")
         << title.size() << " characters";
   }
+}
+
+TEST(BaseName, RefusesABaseThatIsNotAPlainFileNameOfTheWorkingFolder) {
+  const struct {
+    std::string title;
+    const char* fault;
+  } cases[] = {
+      {"../ESC1", "'../ESC1' holds a folder separator"},
+      {"/tmp/ESC1", "'/tmp/ESC1' holds a folder separator"},
+      {"runs/ESC1", "'runs/ESC1' holds a folder separator"},
+      {"ESC\\1", "'ESC\\1' holds a folder separator"},
+      {".", "'.' names a folder, not a file"},
+      {"..", "'..' names a folder, not a file"},
+      {"ESC\t1", "holds a control character (code 9)"},
+      {std::string("ESC") + '\0' + "1", "holds a control character (code 0)"},
+      {"ESC\x7f", "holds a control character (code 127)"},
+  };
+  for (const auto& c : cases) {
+    const std::string expected =
+        std::string("the common output file name (deck record 2) ") + c.fault;
+    const std::string message = FailureMessage([&] { BaseName(Text80(c.title)); });
+    EXPECT_EQ(message.substr(0, expected.size()), expected) << c.title;
+  }
+  EXPECT_EQ(BaseName(Text80("...ESC1 (dots inside a name are a name)")), "...ESC1");
+  EXPECT_EQ(BaseName(Text80("R\xc3\xa9SEAU")), "R\xc3\xa9SEAU");
 }
 
 TEST(ComposeFamily, TagsTheRvtFileWithNIT1AndTheOthersWithNITT) {
@@ -119,6 +150,8 @@ TEST(CreateFamily, ListsAndCreatesTheFilesOfTheReferenceRuns) {
     ASSERT_LT(first, expected.size());
     EXPECT_EQ(lines, Slice(expected, first - 2, lines.size()));
 
+    EXPECT_FALSE(std::filesystem::exists(names.R)) << "named before it is complete";
+    CloseAll(files);
     std::set<std::string> expected_files;
     for (const auto& entry :
          std::filesystem::directory_iterator(testing::ReferenceDir(run.run) / "expected")) {
@@ -153,9 +186,10 @@ TEST(CreateFamily, KEY6ChoosesTheHistoryFilesAndTheirListNumbers) {
       EXPECT_EQ(lines[4 + 2 * k],
                 std::string(20, ' ') + std::to_string(k + 1) + " : " + Text80(c.listed[k]));
     }
-    EXPECT_EQ(FilesOnDisk(), std::set<std::string>(c.listed.begin(), c.listed.end()));
     EXPECT_EQ(files.V.is_open(), c.KEY6 == 1 || c.KEY6 == 3);
     EXPECT_EQ(files.D.is_open(), c.KEY6 == 2 || c.KEY6 == 3);
+    CloseAll(files);
+    EXPECT_EQ(FilesOnDisk(), std::set<std::string>(c.listed.begin(), c.listed.end()));
   }
 }
 
@@ -167,9 +201,10 @@ TEST(CreateFamily, WithoutSynthesisCreatesOnlyTheRvtFileWhateverKEY6) {
   const std::vector<std::string> expected = {
       "", "", std::string(29, ' ') + "*** OUTPUT FILE IS : " + Text80("RUN1.R00")};
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(FilesOnDisk(), std::set<std::string>{"RUN1.R00"});
   EXPECT_TRUE(files.R.is_open());
   EXPECT_FALSE(files.S.is_open());
+  CloseAll(files);
+  EXPECT_EQ(FilesOnDisk(), std::set<std::string>{"RUN1.R00"});
 }
 
 TEST(CreateFamily, StopsAtAnExistingFileAndLeavesItUntouched) {
@@ -184,6 +219,7 @@ TEST(CreateFamily, StopsAtAnExistingFileAndLeavesItUntouched) {
   }
   EXPECT_NE(message.find("RUN1.A05"), std::string::npos) << message;
   EXPECT_EQ(ReadText("RUN1.A05"), "earlier run\n");
+  CloseAll(files);
   EXPECT_EQ(FilesOnDisk(), (std::set<std::string>{"RUN1.R03", "RUN1.S05", "RUN1.A05"}));
   // The report keeps what was written: the list up to the refused name.
   const auto lines = testing::ReadLines("written.txt");

@@ -64,6 +64,16 @@ TEST(ChooseLinearTicks, StepsByOneTwoOrFiveTimesAPowerOfTen) {
   EXPECT_TRUE(ChooseLinearTicks({1.0, 1.0}, 4).values.empty());
 }
 
+// A range that is not finite, or so far from zero that a step of one tick
+// does not change the count, gives no ticks or a bounded number of them,
+// never an infinite logarithm turned into an integer or an endless loop.
+TEST(ChooseLinearTicks, ARangeThatIsNotFiniteOrFarFromZeroStaysBounded) {
+  EXPECT_TRUE(ChooseLinearTicks({0.0, INFINITY}, 5).values.empty());
+  EXPECT_TRUE(ChooseLinearTicks({-INFINITY, 1.0}, 5).values.empty());
+  EXPECT_TRUE(ChooseLinearTicks({0.0, std::nan("")}, 5).values.empty());
+  EXPECT_LE(ChooseLinearTicks({1e30, 1e30 * (1.0 + 1e-14)}, 5).values.size(), 101u);
+}
+
 TEST(DecadeLabel, WritesSmallDecadesPlainAndOthersAsPowers) {
   EXPECT_EQ(DecadeLabel(-3), "0.001");
   EXPECT_EQ(DecadeLabel(-1), "0.1");

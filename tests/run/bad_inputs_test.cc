@@ -39,6 +39,22 @@ std::string WithRecord3(const std::string& record) {
   return "M6.0 TEST SCENARIO\nT1\n" + record + "\n150.0 1.0 0.6 6.0\n5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
 }
 
+// Deck head with record 2 (TITLE2, the base of the data file names) replaced.
+std::string WithTitle2(const std::string& title2) {
+  return "M6.0 TEST SCENARIO\n" + title2 +
+         "\n100.0 2.7 18.0 10.0 3.5\n150.0 1.0 0.6 6.0\n"
+         "5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
+}
+
+// Deck head with records 3 to 5 replaced, KEY5 = 0, and `rest` after the keys.
+std::string WithSource(const std::string& rec3, const std::string& rec4, const std::string& rec5,
+                       const std::string& keys = "0 0 0 0 0 3", const std::string& rest = "") {
+  return "M6.0 TEST SCENARIO\nT1\n" + rec3 + "\n" + rec4 + "\n" + rec5 + "\n" + keys + "\n" + rest;
+}
+constexpr const char* kRec3 = "100.0 2.7 18.0 10.0 3.5";
+constexpr const char* kRec4 = "150.0 1.0 0.6 6.0";
+constexpr const char* kRec5 = "5.0 15.0 4 0.03";
+
 // A deck that synthesises from the 16-sample seed "s.dat": record 11 as
 // given, then the factors, the iteration counts and `rest`.
 std::string SeedDeck(const std::string& record11, const std::string& rest = "0 0\n0.0 0 0.0 0\n") {
@@ -97,11 +113,12 @@ std::vector<BadInput> Cases() {
   const std::string rec3 = "line 3 of deck.dat (deck record 3";
   const std::string rec11 = "line 8 of deck.dat (deck record 11)";
   return {
-      BadInput("empty_deck", "", "deck.dat", "deck record 1", "end of file in deck.dat, which is empty"),
+      BadInput("empty_deck", "", "deck.dat", "deck record 1",
+               "end of file in deck.dat, which is empty"),
       BadInput("truncated_record", "M6\nT1\n100.0 2.7 18.0\n", "deck.dat",
                "after line 3 of deck.dat (deck record 3", "end of file"),
-      BadInput("truncated_fixed_record", std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16\n", "deck.dat",
-               rec11, "the seed time step DT must be positive")
+      BadInput("truncated_fixed_record", std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n   16\n",
+               "deck.dat", rec11, "the seed time step DT must be positive")
           .Files(seed),
       BadInput("letters_for_a_number", WithRecord3("100.0 x.5 18.0 10.0 3.5"), "deck.dat", rec3,
                "unreadable number 'x.5'"),
@@ -117,12 +134,15 @@ std::vector<BadInput> Cases() {
                "repeat count out of range in '1000000000000*5.0'"),
       BadInput("line_of_100000_digits", WithRecord3(std::string(100000, '7')), "deck.dat", rec3,
                "out of range"),
-      BadInput("frequency_file_of_351_lines", GoodDeck(), "freq.dat", "line 351", "more than 350 frequencies")
+      BadInput("frequency_file_of_351_lines", GoodDeck(), "freq.dat", "line 351",
+               "more than 350 frequencies")
           .Freq(Repeated("     1.000\n", 351)),
       BadInput("namp_40000", std::string(kHead) + "0 1 0 0 0 3\n40000\n", "deck.dat",
-               "line 7 of deck.dat (deck record 9)", "more than 32769 amplification pairs (NAMP = 40000)"),
-      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"), "deck.dat",
-               "line 11 of deck.dat (deck record 14)", "the design spectrum has 304 points, more than 303")
+               "line 7 of deck.dat (deck record 9)",
+               "more than 32769 amplification pairs (NAMP = 40000)"),
+      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"),
+               "deck.dat", "line 11 of deck.dat (deck record 14)",
+               "the design spectrum has 304 points, more than 303")
           .Files(seed),
       BadInput("seed_format_unbalanced", SeedDeck("   16    1     0.010(8F9.6"), "deck.dat", rec11,
                "missing ')'")
@@ -130,32 +150,144 @@ std::vector<BadInput> Cases() {
       BadInput("seed_format_zero_width", SeedDeck("   16    1     0.010(8F0.6)"), "deck.dat", rec11,
                "zero width in F0")
           .Files(seed),
-      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"), "deck.dat",
-               rec11, "repeat count too large (at most 100000)")
+      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"),
+               "deck.dat", rec11, "repeat count too large (at most 100000)")
           .Files(seed),
-      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"), "s.dat",
-               "after line 3 of s.dat", "end of file")
+      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"),
+               "s.dat", "after line 3 of s.dat", "end of file")
           .Files(seed),
-      BadInput("report_exists", GoodDeck(), "report.txt", "", "output file 'report.txt' already exists")
+      // The data files are made in the working folder only, never through
+      // a folder or a link named in the deck.
+      BadInput("base_in_parent_folder", WithTitle2("../ESC1"), "deck.dat", "line 2 of deck.dat",
+               "the common output file name (deck record 2) '../ESC1' holds a folder separator")
+          .Absent({"../ESC1.R00"}),
+      BadInput("base_absolute", WithTitle2("/tmp/ESC1"), "deck.dat", "line 2 of deck.dat",
+               "'/tmp/ESC1' holds a folder separator")
+          .Absent({"/tmp/ESC1.R00"}),
+      BadInput("base_through_folder", WithTitle2("sub/ESC1"), "deck.dat", "line 2 of deck.dat",
+               "'sub/ESC1' holds a folder separator")
+          .Folders({"sub"})
+          .Absent({"sub/ESC1.R00"}),
+      BadInput("base_dot_dot", WithTitle2(".. PARENT"), "deck.dat", "line 2 of deck.dat",
+               "'..' names a folder, not a file")
+          .Absent({"..R00", "../..R00"}),
+      BadInput("base_with_control_character", WithTitle2("ESC\x1b[2J"), "deck.dat",
+               "line 2 of deck.dat", "holds a control character (code 27)"),
+      // Values that are physically meaningless, refused as their record is
+      // read; the merely unusual is accepted (nonfinite_test.cc).
+      BadInput("density_negative", WithSource("100.0 -2.7 18.0 10.0 3.5", kRec4, kRec5), "deck.dat",
+               rec3, "medium density RHO must be positive"),
+      BadInput("velocity_negative", WithSource("100.0 2.7 18.0 10.0 -3.5", kRec4, kRec5),
+               "deck.dat", rec3, "shear wave velocity BETA must be positive"),
+      BadInput("depth_negative", WithSource("100.0 2.7 18.0 -10.0 3.5", kRec4, kRec5), "deck.dat",
+               rec3, "source depth DEPTH must not be negative"),
+      BadInput("distance_beyond_the_earth", WithSource("100.0 2.7 1E6 10.0 3.5", kRec4, kRec5),
+               "deck.dat", rec3,
+               "epicentral distance REPI = 1e+06 km is longer than the Earth's circumference"),
+      BadInput("quality_factor_negative", WithSource(kRec3, "-150.0 1.0 0.6 6.0", kRec5),
+               "deck.dat", "line 4 of deck.dat (deck record 4)",
+               "quality factor Q must be positive"),
+      BadInput("q_control_frequency_negative", WithSource(kRec3, "150.0 -1.0 0.6 6.0", kRec5),
+               "deck.dat", "line 4 of deck.dat (deck record 4)",
+               "control frequency FQ must not be negative when ETA is not 0"),
+      BadInput("kappa_negative", WithSource(kRec3, kRec4, "5.0 15.0 4 -1"), "deck.dat",
+               "line 5 of deck.dat (deck record 5)",
+               "exponential filtering constant KAPPA must not be negative"),
+      BadInput("fmax_negative", WithSource(kRec3, kRec4, "5.0 -15.0 4 0.03"), "deck.dat",
+               "line 5 of deck.dat (deck record 5)", "FMAX must not be negative"),
+      BadInput("soil_velocity_negative",
+               WithSource(kRec3, kRec4, kRec5, "1 0 0 0 0 3", "2.0 -300 5 30 0\n2.7 3500\n"),
+               "deck.dat", "line 7 of deck.dat (deck record 7)",
+               "soil density SOILRHO and shear wave velocity SOILSV must be positive"),
+      BadInput("rock_density_zero",
+               WithSource(kRec3, kRec4, kRec5, "1 0 0 0 0 3", "2.0 300 5 30 0\n0 3500\n"),
+               "deck.dat", "line 8 of deck.dat (deck record 8)",
+               "rock density ROCKRHO and shear wave velocity ROCKSV must be positive"),
+      BadInput("amplification_factor_zero",
+               WithSource(kRec3, kRec4, kRec5, "0 1 0 0 0 3", "2 0.1 0 100 1\n"), "deck.dat",
+               "line 7 of deck.dat (deck record 9)",
+               "the amplification factor 0 of pair 1 lies outside 1E-10 to 1E+10"),
+      BadInput("amplification_factor_overflowing",
+               WithSource(kRec3, kRec4, kRec5, "0 1 0 0 0 3", "2 0.1 1 100 3E38\n"), "deck.dat",
+               "line 7 of deck.dat (deck record 9)",
+               "the amplification factor 3e+38 of pair 2 lies outside 1E-10 to 1E+10"),
+      BadInput(
+          "normalizing_factor_overflowing",
+          std::string(kHead) +
+              "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n3E38 0.0 0.0\n0 0\n0.0 0 0.0 0\n",
+          "deck.dat", "line 9 of deck.dat (deck record 12)",
+          "the normalizing factor FACTA = 3e+38 is neither 0 nor of a magnitude from 1E-10")
+          .Files(seed),
+      BadInput("design_value_zero",
+               SeedDeck("   16    1     0.010(8F9.6)", "1 0\n2 0.1 0.2 1.0 0\n"), "deck.dat",
+               "line 11 of deck.dat (deck record 14)",
+               "the design spectrum value 0 of point 2 lies outside 1E-10 to 1E+10")
+          .Files(seed),
+      // The frequency list: its two peak rows, then positive oscillator
+      // frequencies; a synthesis needs an oscillator, each within the
+      // sub-step bound of the seed's time step.
+      BadInput("oscillator_frequency_zero", GoodDeck(), "freq.dat", "line 3 of freq.dat",
+               "the oscillator frequency '     0.000' (entry 3 of the list) is not positive")
+          .Freq("     0.020\n     0.050\n     0.000\n    10.000\n"),
+      BadInput("oscillator_frequency_negative", GoodDeck(), "freq.dat", "line 4 of freq.dat",
+               "the oscillator frequency '    -1.000' (entry 4 of the list) is not positive")
+          .Freq("     0.020\n     0.050\n     1.000\n    -1.000\n"),
+      BadInput(
+          "frequency_list_empty", GoodDeck(), "freq.dat", "in freq.dat, which is empty",
+          "the frequency list holds 0 entries; it needs the peak acceleration and velocity rows")
+          .Freq(""),
+      BadInput("frequency_list_of_one_entry", GoodDeck(), "freq.dat", "after line 1 of freq.dat",
+               "the frequency list holds 1 entry")
+          .Freq("     0.020\n"),
+      BadInput("synthesis_without_an_oscillator", SeedDeck("   16    1     0.010(8F9.6)"),
+               "freq.dat", "",
+               "the frequency list freq.dat holds only its two peak rows: a synthesis needs at "
+               "least one "
+               "oscillator")
+          .Freq("     0.020\n     0.050\n")
+          .Files(seed),
+      BadInput(
+          "seed_band_leaves_no_oscillator", SeedDeck("   16    1     1.000(8F9.6)"), "freq.dat", "",
+          "the seed's time step DT = 1 s keeps only the frequencies up to 0.35 / DT = 0.35 Hz (2 "
+          "entries)")
+          .Files(seed),
+      BadInput(
+          "oscillator_beyond_the_sub_step_bound", SeedDeck("   16    1     0.010(8F9.6)"),
+          "freq.dat", "line 4 of freq.dat",
+          "the oscillator of 1e+11 Hz (line 4 of freq.dat) would need more than 1000 sub-steps per "
+          "time step of the seed (DT = 0.01 s); oscillator frequencies are limited to about 100 / "
+          "DT "
+          "= 10000 Hz")
+          .Freq("     0.020\n     0.050\n     1.000\n1.0E11\n")
+          .Files(seed),
+      BadInput("seed_is_a_device_of_zeros",
+               std::string(kHead) +
+                   "0 0 0 0 -1 0\n/dev/zero\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n0 0\n"
+                   "0.0 0 0.0 0\n",
+               "/dev/zero", "line 1 of /dev/zero", "a line longer than 16777216 characters"),
+      BadInput("report_exists", GoodDeck(), "report.txt", "",
+               "output file 'report.txt' already exists")
           .Files({{"report.txt", "keep me\n"}}),
       BadInput("data_file_exists", GoodDeck(), "T1.R00", "", "output file 'T1.R00' already exists")
           .Files({{"T1.R00", "keep me too\n"}})
           .ReportHolds("*** KEY5 AND KEY6 = 0 : NO SYNTHETIC ACCELERATION")
           .Absent({}),
-      BadInput("missing_deck", GoodDeck(), "nodeck.dat", "", "input file 'nodeck.dat' does not exist")
+      BadInput("missing_deck", GoodDeck(), "nodeck.dat", "",
+               "input file 'nodeck.dat' does not exist")
           .Absent({"report.txt", "T1.R00"})
           .Args({"nodeck.dat", "report.txt", "freq.dat"}),
       BadInput("directory_as_deck", GoodDeck(), "decks", "", "'decks' is a directory, not a file")
           .Folders({"decks"})
           .Absent({"report.txt", "T1.R00"})
           .Args({"decks", "report.txt", "freq.dat"}),
-      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat", "deck record 10 in deck.dat",
-               "is a directory, not a file")
+      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat",
+               "deck record 10 in deck.dat", "is a directory, not a file")
           .Folders({"s.dat"}),
       BadInput("directory_as_report", GoodDeck(), "out", "", "output file 'out' already exists")
           .Folders({"out"})
           .Args({"deck.dat", "out", "freq.dat"}),
-      BadInput("unreadable_deck", GoodDeck(), "deck.dat", "", "cannot open input file 'deck.dat': Permission denied")
+      BadInput("unreadable_deck", GoodDeck(), "deck.dat", "",
+               "cannot open input file 'deck.dat': Permission denied")
           .Absent({"report.txt", "T1.R00"})
           .DenyReadingDeck(),
   };

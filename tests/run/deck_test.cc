@@ -129,12 +129,14 @@ TEST(ReadDeckHead, RefusesAZeroQualityFactor) {
 
 TEST(ReadFrequencyFile, ReadsOneValuePerLineWithTheImpliedDecimalPoint) {
   auto ctx = std::make_unique<RunContext>();
-  LineReader in = LineReader::FromText("freq.dat", "     0.020\n5\n\n  12.5");
+  // A blank line counts as 0.0, which only the peak rows (entries 1 and 2)
+  // may hold: an oscillator of 0 Hz is refused (RefusesOscillatorsThat...).
+  LineReader in = LineReader::FromText("freq.dat", "     0.020\n\n5\n  12.5");
   ReadFrequencyFile(in, ctx->list, ctx->spdata);
   ASSERT_EQ(ctx->spdata.NFREQ, 4);
   EXPECT_FLOAT_EQ(ctx->list.FREQ[0], 0.02f);
-  EXPECT_FLOAT_EQ(ctx->list.FREQ[1], 0.005f);  // "5" with F10.3
-  EXPECT_FLOAT_EQ(ctx->list.FREQ[2], 0.0f);    // a blank line counts as 0.0
+  EXPECT_FLOAT_EQ(ctx->list.FREQ[1], 0.0f);    // a blank line counts as 0.0
+  EXPECT_FLOAT_EQ(ctx->list.FREQ[2], 0.005f);  // "5" with F10.3
   EXPECT_FLOAT_EQ(ctx->list.FREQ[3], 12.5f);
 }
 

@@ -66,11 +66,13 @@ TEST(ReadDesignSpectrum, SpectralVelocityHeadingAndResamplingWithEndValuesHeld) 
   EXPECT_EQ(e.ctx->main.NTARG, -3);
 }
 
-TEST(ReadDesignSpectrum, SpectralAccelerationHeadingAndNegativeValuesLeaveTheMaximumAtZero) {
-  const Echo e = ReadDesign("0 0 0\n1 0\n2\n0.1 -0.1 10.0 -0.2\n", 6, kFreq);
+// A design spectrum is positive: zero and negative values are refused
+// (see RefusesRecordsOutsideTheInputDomain); TSVMAX is the largest value.
+TEST(ReadDesignSpectrum, SpectralAccelerationHeadingAndTheLargestValue) {
+  const Echo e = ReadDesign("0 0 0\n1 0\n3\n0.1 0.1 1.0 0.3 10.0 0.2\n", 6, kFreq);
   EXPECT_THAT(e.report, HasSubstr("                             FREQ.        SA\n"
                                   "                      NO.   (HERTZ)     (G'S)\n"));
-  EXPECT_FLOAT_EQ(e.ctx->main.TSVMAX, 0.0f);
+  EXPECT_FLOAT_EQ(e.ctx->main.TSVMAX, 0.3f);
 }
 
 TEST(ReadControls, NoIterationsReadsNoDesignSpectrum) {
@@ -94,6 +96,13 @@ TEST(ReadDesignSpectrum, RefusesRecordsOutsideTheInputDomain) {
       {"0 0 0\n-1 2\n", "must each lie in 0..99"},
       {"0 0 0\n100 0\n", "must each lie in 0..99"},
       {"0 0 0\n50 50\n", "a sum of at most 99"},
+      // Values that would make the corrections vanish or overflow.
+      {"0 0 0\n1 0\n2\n0.1 -0.1 10.0 -0.2\n", "value -0.1 of point 1 lies outside 1E-10 to 1E+10"},
+      {"0 0 0\n1 0\n2\n0.1 0.1 10.0 0\n", "value 0 of point 2 lies outside 1E-10 to 1E+10"},
+      {"0 0 0\n1 0\n1\n0.1 3E38\n", "value 3e+38 of point 1 lies outside"},
+      {"3E38 0 0\n", "normalizing factor FACTA = 3e+38 is neither 0 nor of a magnitude from 1E-10"},
+      {"0 -1E-20 0\n", "normalizing factor FACTV = -1e-20 is neither 0"},
+      {"0 0 -1E11\n", "normalizing factor FACTD = -1e+11 is neither 0"},
   };
   for (const Case& c : cases) {
     try {

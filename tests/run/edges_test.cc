@@ -77,15 +77,18 @@ TEST(RunEdges, AFailureAfterTheReportWasCreatedNamesTheFilesTheRunCreated) {
   WriteFile(dir.path() / "s.dat", kSeed);
   WriteFile(dir.path() / "freq.dat", kFourFrequencies);
   // The filter record is the last; its order 40 is refused after the family
-  // was created.
+  // was created. The data files, opened but not complete, are dropped: the
+  // report alone stays, and the message says so.
   std::string deck = SeedDeck("2 0.1 0.1 50.0 0.1\n");
   deck.replace(deck.rfind("0.0 0 0.0 0"), 11, "0.0 40 0.0 0");
   WriteFile(dir.path() / "deck.dat", deck);
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("(deck record 15); files created before the failure: report.txt "
-                               "T1.R01 T1.S01 T1.A01\n"));
+  EXPECT_THAT(r.err, HasSubstr("(deck record 15); files created before the failure: report.txt\n"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const char* name : {"T1.R01", "T1.S01", "T1.A01"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
 }
 
 class OverwriteRun : public ::testing::Test {

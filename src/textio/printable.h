@@ -1,0 +1,19 @@
+// Text from the inputs (titles, seed header lines, file names) made fit for
+// every output: the report and data files, the CSV tables and the SVG plot,
+// which an XML parser must accept.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rvtmatch {
+
+// The text with each byte of a control character (C0, DEL, and the C1
+// range U+0080..U+009F), of a sequence that is not UTF-8 (a stray or
+// missing continuation byte, an overlong form, a surrogate, a code point
+// beyond U+10FFFF) and of the non-characters U+FFFE and U+FFFF replaced by
+// '?'; a tab becomes a blank. Valid UTF-8 is kept as it is, and the length
+// in bytes never changes, so that fixed columns stay in place.
+std::string PrintableText(std::string_view text);
+
+}  // namespace rvtmatch
