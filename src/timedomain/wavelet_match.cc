@@ -315,15 +315,16 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vecto
   work.row_at[I] = m;
 }
 
-// Step 3: C(i, j), oscillator i at its peak sample under wavelet j (the rows
-// in two halves, one per core), and the change wanted of each peak, signed
-// as the peak.
+// Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
+// change wanted of each peak, signed as the peak. The rows are dealt to the
+// two cores alternately (even rows, odd rows), since the cost of a row grows
+// with its oscillator's period and the list is ordered by frequency.
 void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
                    WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
-  RunHalves(0, M / 2, M, [&](int32_t from, int32_t to) {
-    std::vector<double>& kernel = work.kernel[from == 0 ? 0 : 1];
-    for (int32_t i = from; i < to; ++i) {
+  RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    std::vector<double>& kernel = work.kernel[part];
+    for (int32_t i = part; i < M; i += 2) {
       SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, DT, kernel, work);
     }
   });
