@@ -2,49 +2,161 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "common/two_part.h"
 #include "timedomain/oscillator_step.h"
 
 namespace rvtmatch {
 
 namespace {
 
-// The peak |x| of one oscillator over the record, with its sign and the
-// sample nearest to it.
-struct Peak {
-  float x = 0.0f;
-  int32_t at = 0;
-};
+// Step 1 runs kLanes oscillators side by side in GCC vectors of floats (in
+// the base instruction set, each operation element-wise IEEE single
+// precision), so every lane rounds as the scalar recurrence does. The
+// templates of oscillator_step.h are forced inline, so no vector crosses a
+// call boundary and the warning on the calling convention of wide vectors
+// does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+constexpr int32_t kLanes = 4;
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+typedef int32_t LaneInts __attribute__((vector_size(kLanes * sizeof(int32_t))));
 
-// Step 1: SPECT's single-precision recurrence (oscillator_step.h) with the
-// same constants and sub-steps, noting where the peak of |x| occurs.
-Peak TrackPeak(int32_t N, float DT, const float A[], float T, float W, float D, float r) {
+// Every lane = s exactly (no arithmetic, so the sign of a zero survives).
+[[gnu::always_inline]] inline Lanes Broadcast(float s) {
+  Lanes v;
+#pragma GCC unroll 16
+  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
+  return v;
+}
+
+[[gnu::always_inline]] inline LaneInts BroadcastInt(int32_t s) {
+  LaneInts v;
+#pragma GCC unroll 16
+  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
+  return v;
+}
+
+// SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
+// (step DT/NSUB) below, formed by the same scalar code.
+void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<float>& k,
+                    int32_t& NSUB) {
+  const float r = std::sqrt(1.0f - D * D);
   const float W2 = W * W;
   const float W3 = W * W2;
   const float WD = W * r;
-  const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
+  NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
   const float h = NSUB == 1 ? DT : DT / static_cast<float>(NSUB);
-  const auto k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
+  k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
+}
+
+// Up to kBatch vectors of one sub-step count side by side, so that the
+// divider works on one vector while another waits for its quotient.
+constexpr int32_t kBatch = 4;
+
+struct LaneBatch {
+  int32_t slot[kBatch * kLanes];  // oscillator of each lane
+  int32_t used = 0, NSUB = 1;     // lanes that are not padding, sub-steps
+};
+
+// The constants of NB vectors field by field, lane l from oscillator slot[l].
+template <int32_t NB>
+void PackConstants(const WaveletWork& work, const int32_t slot[], OscillatorConstants<Lanes> k[]) {
+  constexpr int32_t kFields = sizeof(OscillatorConstants<float>) / sizeof(float);
+  static_assert(sizeof(OscillatorConstants<Lanes>) == kFields * sizeof(Lanes));
+  for (int32_t b = 0; b < NB; ++b) {
+    float packed[kFields][kLanes];
+    for (int32_t l = 0; l < kLanes; ++l) {
+      float fields[kFields];
+      std::memcpy(fields, &work.constants[static_cast<size_t>(slot[b * kLanes + l])], sizeof fields);
+      for (int32_t f = 0; f < kFields; ++f) packed[f][l] = fields[f];
+    }
+    std::memcpy(&k[b], packed, sizeof k[b]);
+  }
+}
+
+// Step 1 for the NB vectors of one batch: SPECT's single-precision
+// recurrence, noting where the peak of |x| first occurs (a sub-step counts
+// for the nearer sample). Writes peaks[slot[l]] for the lanes in use.
+template <int32_t NB>
+void TrackPeakLanes(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
+                    WaveletPeak peaks[]) {
+  OscillatorConstants<Lanes> k[NB];
+  PackConstants<NB>(work, batch.slot, k);
+  const int32_t NSUB = batch.NSUB;
   const float fsub = static_cast<float>(NSUB);
-  float x = 0.0f, v = 0.0f, best = 0.0f;
-  Peak p;
+  Lanes x[NB], v[NB], best[NB], at_x[NB];
+  LaneInts at[NB];
+  for (int32_t b = 0; b < NB; ++b) {
+    x[b] = v[b] = best[b] = at_x[b] = Broadcast(0.0f);
+    at[b] = BroadcastInt(0);
+  }
   for (int32_t i = 0; i + 1 < N; ++i) {
     const float da = NSUB == 1 ? A[i + 1] - A[i] : (A[i + 1] - A[i]) / fsub;
-    const SegmentTerms<float> t = SegmentTermsOf(k, da);
+    SegmentTerms<Lanes> t[NB];
+#pragma GCC unroll 4
+    for (int32_t b = 0; b < NB; ++b) t[b] = SegmentTermsOf(k[b], Broadcast(da));
     float a0 = A[i];
     for (int32_t j = 0; j < NSUB; ++j) {
-      AdvanceOscillator(k, t, a0, x, v);
-      if (std::fabs(x) > best) {
-        best = std::fabs(x);
-        p.x = x;
-        p.at = 2 * (j + 1) > NSUB ? i + 1 : i;
+      const Lanes a0_lanes = Broadcast(a0);
+      const LaneInts sample = BroadcastInt(2 * (j + 1) > NSUB ? i + 1 : i);
+#pragma GCC unroll 4
+      for (int32_t b = 0; b < NB; ++b) {
+        AdvanceOscillator(k[b], t[b], a0_lanes, x[b], v[b]);
+        const Lanes ax = (Lanes)((LaneInts)x[b] & 0x7fffffff);
+        const LaneInts higher = best[b] < ax;
+        best[b] = (Lanes)(((LaneInts)ax & higher) | ((LaneInts)best[b] & ~higher));
+        at_x[b] = (Lanes)(((LaneInts)x[b] & higher) | ((LaneInts)at_x[b] & ~higher));
+        at[b] = (sample & higher) | (at[b] & ~higher);
       }
       a0 = a0 + da;
     }
   }
-  return p;
+  for (int32_t l = 0; l < batch.used; ++l) {
+    peaks[batch.slot[l]] = {at_x[l / kLanes][l % kLanes], at[l / kLanes][l % kLanes]};
+  }
+}
+
+void TrackBatch(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
+                WaveletPeak peaks[]) {
+  static_assert(kBatch == 4);
+  switch ((batch.used + kLanes - 1) / kLanes) {
+    case 1: return TrackPeakLanes<1>(A, N, work, batch, peaks);
+    case 2: return TrackPeakLanes<2>(A, N, work, batch, peaks);
+    case 3: return TrackPeakLanes<3>(A, N, work, batch, peaks);
+    default: return TrackPeakLanes<4>(A, N, work, batch, peaks);
+  }
+}
+
+// Step 1 for every adjusted oscillator: batches of one sub-step count (the
+// last vector of a batch padded with its last oscillator), cut in two halves
+// of about equal work, one per core.
+void TrackPeaks(const float A[], int32_t N, const WaveletWork& work,
+                std::vector<WaveletPeak>& peaks) {
+  LaneBatch batches[kMaxFreq];  // each holds at least one oscillator
+  int32_t count = 0;
+  int64_t total = 0;
+  const auto M = static_cast<int32_t>(work.order.size());
+  for (int32_t i = 0; i < M;) {
+    LaneBatch& u = batches[count++];
+    u.NSUB = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
+    while (u.used < kBatch * kLanes && i < M &&
+           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == u.NSUB) {
+      u.slot[u.used++] = work.order[static_cast<size_t>(i++)];
+    }
+    for (int32_t l = u.used; l < kBatch * kLanes; ++l) u.slot[l] = u.slot[u.used - 1];
+    total += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+  }
+  int32_t middle = 0;
+  for (int64_t first = 0; 2 * first < total; ++middle) {
+    const LaneBatch& u = batches[middle];
+    first += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+  }
+  RunHalves(0, middle, count, [&](int32_t from, int32_t to) {
+    for (int32_t u = from; u < to; ++u) TrackBatch(A, N, work, batches[u], peaks.data());
+  });
 }
 
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
@@ -72,15 +184,9 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
   }
 }
 
-// One wavelet's samples A(first..first + size − 1).
-struct Wavelet {
-  int32_t first = 0;
-  std::vector<double> w;
-};
-
 // Step 2: the tapered cosine of oscillator (ω, ξ) placed for a peak at
 // sample `at`, cut where its taper falls below 1e-7.
-void MakeWavelet(double W, double D, double DT, int32_t at, int32_t N, Wavelet& out) {
+void MakeWavelet(double W, double D, double DT, int32_t at, int32_t N, WaveletShape& out) {
   const double WD = W * std::sqrt(1.0 - D * D);
   const double shift = std::atan2(std::sqrt(1.0 - D * D), D) / WD;
   const double gamma = kWaveletWidth * std::pow(W / (2.0 * 3.141592653589793), -0.93);
@@ -127,11 +233,11 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
 }
 
 // Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once.
-void AddWavelets(const std::vector<Wavelet>& wavelets, const std::vector<double>& b, float A[],
-                 int32_t N, std::vector<double>& sum) {
+void AddWavelets(const std::vector<WaveletShape>& wavelets, const std::vector<double>& b,
+                 float A[], int32_t N, std::vector<double>& sum) {
   sum.assign(static_cast<size_t>(N), 0.0);
   for (size_t j = 0; j < wavelets.size(); ++j) {
-    const Wavelet& wj = wavelets[j];
+    const WaveletShape& wj = wavelets[j];
     for (size_t n = 0; n < wj.w.size(); ++n)
       sum[static_cast<size_t>(wj.first) + n] += b[j] * wj.w[n];
   }
@@ -143,14 +249,12 @@ void AddWavelets(const std::vector<Wavelet>& wavelets, const std::vector<double>
 // Step 1 for every adjusted oscillator: the peaks of A, and the sum of the
 // squared ln(peak/target) (infinite when a peak is zero), the worst |ln| in
 // `worst`.
-double Misfit(const SPDATA& sp, const WaveletWork& work, const float A[], int32_t N, float DT,
-              std::vector<Peak>& peaks, double& worst) {
-  const float r = std::sqrt(1.0f - sp.DAMP * sp.DAMP);
+double Misfit(const WaveletWork& work, const float A[], int32_t N,
+              std::vector<WaveletPeak>& peaks, double& worst) {
+  TrackPeaks(A, N, work, peaks);
   double sum = 0.0;
   worst = 0.0;
   for (size_t i = 0; i < work.entries.size(); ++i) {
-    const auto idx = static_cast<size_t>(work.entries[i] - 1);
-    peaks[i] = TrackPeak(N, DT, A, sp.PERIOD[idx], sp.OMEGA[idx], sp.DAMP, r);
     const double x = std::fabs(static_cast<double>(peaks[i].x));
     if (x == 0.0) return worst = HUGE_VAL;
     const double e = std::log(x / work.target[i]);
@@ -160,32 +264,72 @@ double Misfit(const SPDATA& sp, const WaveletWork& work, const float A[], int32_
   return sum;
 }
 
-// Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
-// change wanted of each peak, signed as the peak.
-void Sensitivities(const SPDATA& sp, const std::vector<Peak>& peaks,
-                   const std::vector<Wavelet>& wavelets, float DT, WaveletWork& work) {
+// Step 2: the wavelet of each oscillator at its peak sample, made anew only
+// where that sample has moved (wavelet_new marks those).
+void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
+                   WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
-  const double dt = static_cast<double>(DT), D = static_cast<double>(sp.DAMP);
-  work.C.assign(static_cast<size_t>(M * M), 0.0);
-  work.rhs.assign(static_cast<size_t>(M), 0.0);
-  for (int32_t i = 0; i < M; ++i) {
-    const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
-    const double W = static_cast<double>(sp.OMEGA[idx]);
-    const int32_t m = peaks[static_cast<size_t>(i)].at;
-    const double Q = work.target[static_cast<size_t>(i)];
-    const int32_t L =
-        D > 0.0 ? std::min<int32_t>(m + 1, static_cast<int32_t>(9.0 / (D * W * dt)) + 2) : m + 1;
-    UnitResponse(L, DT, sp.PERIOD[idx], W, D, work.kernel);
-    for (int32_t j = 0; j < M; ++j) {
-      const Wavelet& wj = wavelets[static_cast<size_t>(j)];
-      const int32_t from = std::max(wj.first, m - L + 1);
-      const int32_t to = std::min(wj.first + static_cast<int32_t>(wj.w.size()) - 1, m);
-      double s = 0.0;
-      for (int32_t n = from; n <= to; ++n) {
-        s += wj.w[static_cast<size_t>(n - wj.first)] * work.kernel[static_cast<size_t>(m - n)];
-      }
-      work.C[static_cast<size_t>(i * M + j)] = s / Q;
+  RunHalves(0, M / 2, M, [&](int32_t from, int32_t to) {
+    for (int32_t j = from; j < to; ++j) {
+      const auto J = static_cast<size_t>(j);
+      const auto idx = static_cast<size_t>(work.entries[J] - 1);
+      work.wavelet_new[J] = work.wavelet_at[J] != peaks[J].at;
+      if (!work.wavelet_new[J]) continue;
+      MakeWavelet(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP),
+                  static_cast<double>(DT), peaks[J].at, N, work.wavelets[J]);
+      work.wavelet_at[J] = peaks[J].at;
     }
+  });
+}
+
+// Row i of C: oscillator i at its peak sample m under each wavelet j, over
+// the lags where its unit response has not yet decayed below e^−9 (1.2e-4
+// of its first swing: 9/(2πξ) cycles, 29 at 5 % damping); only the entries
+// whose row or wavelet is new when the row's sample has not moved.
+void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vector<double>& kernel,
+                    WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.entries.size());
+  const auto I = static_cast<size_t>(i);
+  const bool moved = work.row_at[I] != m;
+  bool any = moved;
+  for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
+  if (!any) return;
+  const auto idx = static_cast<size_t>(work.entries[I] - 1);
+  const double dt = static_cast<double>(DT), D = static_cast<double>(sp.DAMP);
+  const double W = static_cast<double>(sp.OMEGA[idx]);
+  const double Q = work.target[I];
+  const int32_t L =
+      D > 0.0 ? std::min<int32_t>(m + 1, static_cast<int32_t>(9.0 / (D * W * dt)) + 2) : m + 1;
+  UnitResponse(L, DT, sp.PERIOD[idx], W, D, kernel);
+  for (int32_t j = 0; j < M; ++j) {
+    if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
+    const WaveletShape& wj = work.wavelets[static_cast<size_t>(j)];
+    const int32_t from = std::max(wj.first, m - L + 1);
+    const int32_t to = std::min(wj.first + static_cast<int32_t>(wj.w.size()) - 1, m);
+    double s = 0.0;
+    for (int32_t n = from; n <= to; ++n) {
+      s += wj.w[static_cast<size_t>(n - wj.first)] * kernel[static_cast<size_t>(m - n)];
+    }
+    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / Q;
+  }
+  work.row_at[I] = m;
+}
+
+// Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
+// change wanted of each peak, signed as the peak. The rows are dealt to the
+// two cores alternately (even rows, odd rows), since the cost of a row grows
+// with its oscillator's period and the list is ordered by frequency.
+void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
+                   WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.entries.size());
+  RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    std::vector<double>& kernel = work.kernel[part];
+    for (int32_t i = part; i < M; i += 2) {
+      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, DT, kernel, work);
+    }
+  });
+  for (int32_t i = 0; i < M; ++i) {
+    const double Q = work.target[static_cast<size_t>(i)];
     const double x = static_cast<double>(peaks[static_cast<size_t>(i)].x);
     work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (Q - std::fabs(x)) / Q;
   }
@@ -215,16 +359,18 @@ bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
   return Solve(M, work.normal, r, work.b);
 }
 
-}  // namespace
 
-void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
-                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
-  if (N < 3) return;
+// The oscillators adjusted, their targets and SPECT's constants, and the
+// caches of wavelets and rows of C emptied.
+void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N, float DT,
+                       WaveletWork& work) {
   const double dt = static_cast<double>(DT);
   const double lowest = kLowestCycles / (static_cast<double>(N) * dt);
   const double highest = kHighestFraction / dt;
   work.entries.clear();
   work.target.clear();
+  work.constants.clear();
+  work.nsub.clear();
   for (int32_t k = 3; k <= sp.NFREQ; ++k) {
     const auto idx = static_cast<size_t>(k - 1);
     const double f = static_cast<double>(fl.FREQ[idx]);
@@ -233,29 +379,48 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
     work.entries.push_back(k);
     const double tsv = static_cast<double>(fl.TSV[idx]);
     work.target.push_back(NTARG > 0 ? tsv / (W * W) : tsv / (static_cast<double>(kGravity) * W));
+    work.constants.emplace_back();
+    work.nsub.push_back(1);
+    SpectConstants(DT, sp.PERIOD[idx], sp.OMEGA[idx], sp.DAMP, work.constants.back(),
+                   work.nsub.back());
   }
+  const size_t M = work.entries.size();
+  work.order.resize(M);
+  for (size_t i = 0; i < M; ++i) work.order[i] = static_cast<int32_t>(i);
+  std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
+    return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
+  });
+  work.wavelets.assign(M, WaveletShape{});
+  work.wavelet_at.assign(M, -1);
+  work.row_at.assign(M, -1);
+  work.wavelet_new.assign(M, 1);
+  work.C.assign(M * M, 0.0);
+  work.rhs.assign(M, 0.0);
+}
+
+}  // namespace
+
+void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
+                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
+  if (N < 3) return;
+  ChooseOscillators(sp, fl, NTARG, N, DT, work);
   const auto M = static_cast<int32_t>(work.entries.size());
   if (M == 0) return;
-  std::vector<Peak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
-  std::vector<Wavelet> wavelets(static_cast<size_t>(M));
+  std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
-  double misfit = Misfit(sp, work, A, N, DT, peaks, worst);
+  double misfit = Misfit(work, A, N, peaks, worst);
   for (int32_t pass = 0; pass < kMaxWaveletPasses && worst > kWaveletTolerance; ++pass) {
-    for (int32_t j = 0; j < M; ++j) {
-      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(j)] - 1);
-      MakeWavelet(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP), dt,
-                  peaks[static_cast<size_t>(j)].at, N, wavelets[static_cast<size_t>(j)]);
-    }
-    Sensitivities(sp, peaks, wavelets, DT, work);
+    PlaceWavelets(sp, peaks, N, DT, work);
+    Sensitivities(sp, peaks, DT, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
       if (!DampedStep(M, lambda, work)) return;
       std::copy(A, A + N, trial.begin());
-      AddWavelets(wavelets, work.b, trial.data(), N, work.sum);
+      AddWavelets(work.wavelets, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);
       double trial_worst = 0.0;
-      const double trial_misfit = Misfit(sp, work, trial.data(), N, DT, tried, trial_worst);
+      const double trial_misfit = Misfit(work, trial.data(), N, tried, trial_worst);
       if (trial_misfit < misfit) {
         std::copy(trial.begin(), trial.end(), A);
         peaks.swap(tried);

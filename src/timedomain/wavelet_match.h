@@ -38,6 +38,7 @@
 
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
+#include "timedomain/oscillator_step.h"
 
 namespace rvtmatch {
 
@@ -60,13 +61,39 @@ inline constexpr double kInitialDamping = 0.1;
 inline constexpr double kSmallestDamping = 1e-3;
 inline constexpr int32_t kDampingAttempts = 6;
 
-struct WaveletWork {
-  std::vector<int32_t> entries;  // list entries adjusted (1-based)
-  std::vector<double> kernel;    // one oscillator's discrete unit response
-  std::vector<double> C, rhs, b, normal, sum;
-  std::vector<double> target;     // peak displacement wanted (g·s²)
+// The peak |x| of one oscillator over the record, signed as x, and the
+// sample nearest to it (0-based).
+struct WaveletPeak {
+  float x = 0.0f;
+  int32_t at = 0;
 };
 
+// One wavelet's samples A(first..first + w.size() − 1), 0-based.
+struct WaveletShape {
+  int32_t first = 0;
+  std::vector<double> w;
+};
+
+// Work arrays of MatchByWavelets, kept between calls so that a run
+// allocates them once. Entry i of each per-oscillator array belongs to list
+// entry entries[i].
+struct WaveletWork {
+  std::vector<int32_t> entries;  // list entries adjusted (1-based)
+  std::vector<double> target;    // peak displacement wanted (g·s²)
+  // SPECT's step constants and sub-step count of each oscillator, and the
+  // oscillators ordered by sub-step count, most first, for the lanes.
+  std::vector<OscillatorConstants<float>> constants;
+  std::vector<int32_t> nsub, order;
+  // The wavelets of the last pass, and the peak samples that the wavelets
+  // (wavelet_at) and the rows of C (row_at) were made for: a row or column
+  // whose sample has not moved is kept, since its wavelet and its
+  // oscillator's unit response are the same.
+  std::vector<WaveletShape> wavelets;
+  std::vector<int32_t> wavelet_at, row_at;
+  std::vector<char> wavelet_new;
+  std::vector<double> kernel[2];  // each core's unit response
+  std::vector<double> C, rhs, b, normal, sum, product;
+};
 // Adjusts A(1..N) in place (see above). `corrector` may be null.
 void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
                      float DT, BaselineCorrector* corrector, WaveletWork& work);
