@@ -1,6 +1,7 @@
 #include "run/deck.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "common/error.h"
@@ -115,6 +116,10 @@ void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp) {
     if (n >= 2 && !(value > 0.0f)) {
       in.Fail("the oscillator frequency '" + line.substr(0, 10) + "' (entry " +
               std::to_string(n + 1) + " of the list) is not positive");
+    }
+    if (n >= 2 && !std::isfinite(1.0f / value)) {
+      in.Fail("the oscillator frequency '" + line.substr(0, 10) + "' (entry " +
+              std::to_string(n + 1) + " of the list) is so small that its period overflows");
     }
     fl.FREQ[n++] = value;
   }

@@ -232,6 +232,9 @@ std::vector<BadInput> Cases() {
       BadInput("oscillator_frequency_negative", GoodDeck(), "freq.dat", "line 4 of freq.dat",
                "the oscillator frequency '    -1.000' (entry 4 of the list) is not positive")
           .Freq("     0.020\n     0.050\n     1.000\n    -1.000\n"),
+      BadInput("oscillator_period_overflowing", GoodDeck(), "freq.dat", "line 3 of freq.dat",
+               "(entry 3 of the list) is so small that its period overflows")
+          .Freq("     0.020\n     0.050\n1.0E-39\n    10.000\n"),
       BadInput(
           "frequency_list_empty", GoodDeck(), "freq.dat", "in freq.dat, which is empty",
           "the frequency list holds 0 entries; it needs the peak acceleration and velocity rows")
