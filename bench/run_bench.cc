@@ -39,9 +39,9 @@ void CopyScenario(const fs::path& to, int scenario) {
 
 // Runs the program in `dir`, standard input and output on /dev/null; returns
 // its exit status.
-int RunIn(const fs::path& dir, bool straightforward) {
+int RunIn(const fs::path& dir, const std::vector<std::string>& options) {
   std::vector<std::string> args = {RVTMATCH_BINARY};
-  if (straightforward) args.push_back("--straightforward");
+  args.insert(args.end(), options.begin(), options.end());
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -74,8 +74,7 @@ double ChildPeakMiB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void RunScenario(benchmark::State& state, int scenario) {
-  const bool straightforward = state.range(0) != 0;
+void RunScenario(benchmark::State& state, int scenario, const std::vector<std::string>& options) {
   double cpu_ms = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -83,7 +82,7 @@ void RunScenario(benchmark::State& state, int scenario) {
     CopyScenario(dir, scenario);
     const double cpu_before = ChildCpuMs();
     state.ResumeTiming();
-    const int status = RunIn(dir, straightforward);
+    const int status = RunIn(dir, options);
     state.PauseTiming();
     cpu_ms += ChildCpuMs() - cpu_before;
     fs::remove_all(dir);
@@ -95,8 +94,17 @@ void RunScenario(benchmark::State& state, int scenario) {
   state.counters["peak_rss_MiB"] = ChildPeakMiB();
 }
 
-void BM_StandardRun(benchmark::State& state) { RunScenario(state, 0); }
-void BM_ExampleRun(benchmark::State& state) { RunScenario(state, 1); }
+std::vector<std::string> Straightforward(const benchmark::State& state) {
+  if (state.range(0) != 0) return {"--straightforward"};
+  return {};
+}
+
+void BM_StandardRun(benchmark::State& state) { RunScenario(state, 0, Straightforward(state)); }
+void BM_ExampleRun(benchmark::State& state) { RunScenario(state, 1, Straightforward(state)); }
+
+// The standard scenario with the options that change the records: compare
+// with StandardRun/straightforward:0 of the same run of the benchmark.
+void BM_StandardRunBaseline(benchmark::State& state) { RunScenario(state, 0, {"--baseline"}); }
 
 BENCHMARK(BM_ExampleRun)
     ->Name("ExampleRun")
@@ -111,6 +119,11 @@ BENCHMARK(BM_StandardRun)
     ->ArgName("straightforward")
     ->Arg(0)
     ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StandardRunBaseline)
+    ->Name("StandardRun/baseline")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

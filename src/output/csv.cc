@@ -97,11 +97,13 @@ std::string HistoriesCsv(const RunResults& r) {
   std::vector<std::string> header = {"time (s)", "acceleration (g)"};
   std::vector<const std::vector<float>*> columns = {&r.acc};
   if (!r.vel.empty()) {
-    header.push_back("velocity (cm/s)");
+    header.push_back(r.baseline ? "velocity integrated from rest (cm/s)"
+                                : "velocity of the periodic synthesis (cm/s)");
     columns.push_back(&r.vel);
   }
   if (!r.dis.empty()) {
-    header.push_back("displacement (cm)");
+    header.push_back(r.baseline ? "displacement integrated from rest (cm)"
+                                : "displacement of the periodic synthesis (cm)");
     columns.push_back(&r.dis);
   }
   std::string out;

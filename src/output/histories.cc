@@ -73,6 +73,15 @@ void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1) {
   report.Write(kHeading, {});
 }
 
+void WriteBaselineLine(OutputFile& report, double largest_change, double end_velocity,
+                       double end_displacement) {
+  static const Format kLine = Format::Parse(
+      R"f((/, 5X, "BASELINE CORRECTED: LARGEST CHANGE ", E10.3, " G;  UNCORRECTED, FROM REST, )f"
+      R"f(ENDED AT ", E10.3, " CM/SEC AND ", E10.3, " CM"))f");
+  report.Write(kLine, {static_cast<float>(largest_change), static_cast<float>(end_velocity),
+                       static_cast<float>(end_displacement)});
+}
+
 void WriteHistoryFileHead(OutputFile& file, HistoryKind kind, const std::string& TITLE1,
                           int32_t NITT) {
   WriteTitleRecord(file, TITLE1);

@@ -20,9 +20,18 @@ namespace rvtmatch {
 
 enum class HistoryKind { kAcceleration, kVelocity, kDisplacement };
 
+// Significant digits of a sample in a time-history file (E12.5).
+inline constexpr int32_t kHistoryDigits = 5;
+
 // Report: page header, then the "*** OUTPUT TIME HISTORY INFORMATION ***"
 // line.
 void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1);
+
+// Report, after the heading: one line saying that the records were baseline
+// corrected, the largest change of an acceleration sample (g) and how far
+// from rest the record ended before it (cm/s, cm).
+void WriteBaselineLine(OutputFile& report, double largest_change, double end_velocity,
+                       double end_displacement);
 
 // Lines 1 and 2 of a time-history file.
 void WriteHistoryFileHead(OutputFile& file, HistoryKind kind, const std::string& TITLE1,

@@ -39,6 +39,28 @@ std::string PeaksText(const RunResults& r) {
   text +=
       r.vel.empty() ? ", PGV not written" : Printf(", PGV %.4f cm/s", static_cast<double>(r.PKV));
   text += r.dis.empty() ? ", PGD not written" : Printf(", PGD %.4f cm", static_cast<double>(r.PKD));
+  if (!r.vel.empty() || !r.dis.empty()) {
+    text += r.baseline ? "\n" + std::string(16, ' ') +
+                             "(PGV, PGD of the records written: integrals from rest of the "
+                             "acceleration record)"
+                       : "\n" + std::string(16, ' ') +
+                             "(PGV, PGD of the records written: periodic syntheses of the "
+                             "matched spectrum)";
+  }
+  return text;
+}
+
+// Where the acceleration record, integrated from rest by the trapezoidal
+// rule, ends: what a structural analysis started from rest would see.
+std::string RestText(const RunResults& r) {
+  std::string text = Printf("acceleration record integrated from rest ends at %.4g cm/s, %.4g cm",
+                            r.rest_end_velocity, r.rest_end_displacement);
+  if (r.baseline) {
+    text += "\n" + std::string(16, ' ') +
+            Printf("(baseline corrected; largest change of a sample %.3g g)", r.baseline_change);
+  } else {
+    text += "\n" + std::string(16, ' ') + "(not baseline corrected; --baseline corrects it)";
+  }
   return text;
 }
 
@@ -124,6 +146,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   text += Item("scenario", ScenarioText(results));
   text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
   text += Item("output peaks", PeaksText(results));
+  if (results.synthesis) text += Item("from rest", RestText(results));
   text += Item("match", MatchText(results, stats, window));
   text += Item("files", FilesText(results));
   return text;

@@ -55,6 +55,15 @@ struct RunResults {
   std::vector<float> vel;                    // cm/s
   std::vector<float> dis;                    // cm
   float PKA = 0.0f, PKV = 0.0f, PKD = 0.0f;  // their peaks as written (g, cm/s, cm)
+
+  // Rest at both ends. With baseline the acceleration record was corrected
+  // (largest change of a sample in g) and the velocity and displacement
+  // records are its integrals from rest; without it they are periodic
+  // syntheses of the matched spectrum.
+  bool baseline = false;
+  double baseline_change = 0.0;         // g
+  double rest_end_velocity = 0.0;      // the acceleration record integrated from rest, cm/s
+  double rest_end_displacement = 0.0;  // and cm, at its last sample
 };
 
 }  // namespace rvtmatch

@@ -16,6 +16,7 @@
 #include "common/large_block.h"
 #include "output/csv.h"
 #include "output/family.h"
+#include "output/peer.h"
 #include "output/plot.h"
 #include "output/summary.h"
 #include "output/summary_results.h"
@@ -53,6 +54,12 @@ constexpr const char* kUsage =
     "  --csv              after the run, write BASE.spectra.csv and, with time histories,\n"
     "                     BASE.histories.csv\n"
     "  --summary          after the run, print a short summary on standard output\n"
+    "  --baseline         records at rest at both ends: the acceleration record is baseline\n"
+    "                     corrected in every time-domain pass (the match holds for the\n"
+    "                     corrected record) and the velocity and displacement records are its\n"
+    "                     integrals from rest (their normalising factors then do not apply)\n"
+    "  --at2              after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
+    "                     BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout\n"
     "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n";
@@ -76,6 +83,8 @@ struct CommandLine {
   bool plot = false;
   bool csv = false;
   bool summary = false;
+  bool baseline = false;
+  bool at2 = false;
   std::string unknown;  // first unrecognised option
 };
 
@@ -95,6 +104,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       cl.csv = true;
     } else if (a == "--summary") {
       cl.summary = true;
+    } else if (a == "--baseline") {
+      cl.baseline = true;
+    } else if (a == "--at2") {
+      cl.at2 = true;
     } else if (a.size() > 1 && a[0] == '-') {
       if (cl.unknown.empty()) cl.unknown = a;
     } else {
@@ -156,6 +169,10 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   r.PKA = mv.PKA;
   r.PKV = mv.PKV;
   r.PKD = mv.PKD;
+  r.baseline = record.baseline;
+  r.baseline_change = record.correction.largest_change;
+  r.rest_end_velocity = record.rest.end_velocity;
+  r.rest_end_displacement = record.rest.end_displacement;
   return r;
 }
 
@@ -171,6 +188,18 @@ void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
       const std::string histories = r.base + ".histories.csv";
       WriteHistoriesCsv(histories, r);
       r.files.push_back(histories);
+    }
+  }
+  if (cl.at2 && !r.acc.empty()) {
+    for (const PeerKind kind : {PeerKind::kAcceleration, PeerKind::kVelocity,
+                                PeerKind::kDisplacement}) {
+      const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
+                                          : kind == PeerKind::kVelocity   ? r.vel
+                                                                          : r.dis;
+      if (samples.empty()) continue;
+      const std::string name = r.base + std::string(PeerExtension(kind));
+      WritePeerRecord(name, kind, r.title, r.DT, samples);
+      r.files.push_back(name);
     }
   }
   if (cl.plot) {
@@ -215,7 +244,8 @@ int ProgramMain(int argc, char** argv) {
     RunOptions options;
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
-    options.keep_record = cl.plot || cl.csv || cl.summary;
+    options.keep_record = cl.plot || cl.csv || cl.summary || cl.at2;
+    options.baseline = cl.baseline;
     LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
     options.work = &storage->work;
     RunRecord record;

@@ -1,5 +1,7 @@
 #include "run/sequence.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "rvt/rvtstage.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
+#include "timedomain/baseline.h"
 #include "timedomain/histories.h"
 #include "timedomain/tditer.h"
 #include "timedomain/time.h"
@@ -35,6 +38,8 @@ struct Channels {
   FileFamily names;
   KernelPath path;
   RunRecord* record;  // null unless asked for
+  bool baseline;      // records at rest at both ends
+  BaselineResult correction = {};
 };
 
 std::vector<float> Copy(const float* values, int32_t n) {
@@ -114,8 +119,10 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
 
 void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
-  const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
-                    mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
+  TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
+              mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
+  in.baseline = ch.baseline;
+  in.written_digits = kHistoryDigits;
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
@@ -125,21 +132,22 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
     ch.record->final_modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
   }
   if (warn.zero_peak) WarnZeroPeak("acceleration");
+  ch.correction = warn.baseline;
   const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
                               mv.NITT,   mv.NTARG,        mv.TSVMAX};
   WriteSdfListing(ch.report, ch.family.S, listing, ctx.list, ctx.spdata);
 }
 
-void WriteRecord(RunContext& ctx, Channels& ch, HistoryKind kind, OutputFile& file,
-                 const std::string& name, float peak) {
+void WriteRecord(const TMDATA& tm, Channels& ch, HistoryKind kind, OutputFile& file,
+                 const std::string& name, float peak, const float THOUT[]) {
   if (ch.record != nullptr) {
     std::vector<float>& keep = kind == HistoryKind::kAcceleration ? ch.record->acc
                                : kind == HistoryKind::kVelocity   ? ch.record->vel
                                                                   : ch.record->dis;
-    keep = Copy(ctx.blank.THOUT.data(), ctx.tmdata.NPT);
+    keep = Copy(THOUT, tm.NPT);
   }
-  WriteHistoryReportBlock(ch.report, kind, name, ctx.tmdata.NPT, ctx.tmdata.DT, peak);
-  WriteHistoryFileBody(file, kind, ctx.tmdata.NPT, ctx.tmdata.DT, peak, ctx.blank.THOUT.data());
+  WriteHistoryReportBlock(ch.report, kind, name, tm.NPT, tm.DT, peak);
+  WriteHistoryFileBody(file, kind, tm.NPT, tm.DT, peak, THOUT);
 }
 
 // The ratios of the peaks: VMAX / AMAX in cm/s per g, and the shape number
@@ -165,18 +173,14 @@ void WritePeakRatios(OutputFile& report, bool velocity, bool displacement, float
   WriteShapeRatio(report, shape);
 }
 
-void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
+// The periodic velocity and displacement syntheses of the modulus, each
+// normalised by its own factor.
+void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velocity,
+                        bool displacement) {
   MAINVARS& mv = ctx.main;
   TMDATA& tm = ctx.tmdata;
   BLANK& bl = ctx.blank;
-  WriteHistoryHeading(ch.report, mv.TITLE1);
-  WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
-  WriteRecord(ctx, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA);
-  if (mv.KEY6 == 0) return;
-
   ScaleModulusToCmPerSec(tm);
-  const bool velocity = mv.KEY6 == 1 || mv.KEY6 == 3;
-  const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
   if (velocity) {
     TIME(1, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
          bl.THOUT.data(), mv.PKV, work, ch.path);
@@ -185,7 +189,8 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
       if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
     }
-    WriteRecord(ctx, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV);
+    WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV,
+                bl.THOUT.data());
   }
   if (displacement) {
     TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
@@ -194,7 +199,76 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak("displacement");
     }
-    WriteRecord(ctx, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD);
+    WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD,
+                bl.THOUT.data());
+  }
+}
+
+// The velocity and displacement records of a baseline-corrected run: the
+// integrals from rest of the acceleration record in THOUT, which stays.
+void IntegratedRecords(RunContext& ctx, Channels& ch, bool velocity, bool displacement) {
+  MAINVARS& mv = ctx.main;
+  const TMDATA& tm = ctx.tmdata;
+  std::vector<float> v(static_cast<size_t>(tm.NPT)), d(v.size());
+  IntegrateFromRest(ctx.blank.THOUT.data(), tm.NPT, tm.DT, v.data(), d.data());
+  if (velocity) {
+    mv.PKV = PeakAbsolute(v.data(), tm.NPT);
+    WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
+    WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV, v.data());
+  }
+  if (displacement) {
+    mv.PKD = PeakAbsolute(d.data(), tm.NPT);
+    WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
+    WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD, d.data());
+  }
+}
+
+// Without the correction: a record that drifts when integrated from rest
+// earns one warning naming the option that prevents it. The yardstick is
+// the peak of the displacement record written, or when none is written the
+// peak of the displacement from rest about its straight line from rest to
+// its end.
+void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegrals& rest) {
+  double yardstick = displacement ? static_cast<double>(ctx.main.PKD) : 0.0;
+  if (!displacement) {
+    const TMDATA& tm = ctx.tmdata;
+    std::vector<float> d(static_cast<size_t>(tm.NPT));
+    IntegrateFromRest(ctx.blank.THOUT.data(), tm.NPT, tm.DT, nullptr, d.data());
+    const double last = tm.NPT > 1 ? static_cast<double>(tm.NPT - 1) : 1.0;
+    for (int32_t j = 0; j < tm.NPT; ++j) {
+      const double line = rest.end_displacement * static_cast<double>(j) / last;
+      yardstick = std::max(yardstick, std::fabs(static_cast<double>(d[static_cast<size_t>(j)]) - line));
+    }
+  }
+  if (std::fabs(rest.end_displacement) > 0.1 * yardstick) {
+    WarnDrift(rest.end_velocity, rest.end_displacement);
+  }
+}
+
+void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
+  MAINVARS& mv = ctx.main;
+  WriteHistoryHeading(ch.report, mv.TITLE1);
+  if (ch.baseline) {
+    WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
+                      ch.correction.end_displacement);
+  }
+  WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
+  WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
+              ctx.blank.THOUT.data());
+  const RestIntegrals rest =
+      IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
+  if (ch.record != nullptr) {
+    ch.record->baseline = ch.baseline;
+    ch.record->correction = ch.correction;
+    ch.record->rest = rest;
+  }
+  const bool velocity = mv.KEY6 == 1 || mv.KEY6 == 3;
+  const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
+  if (ch.baseline) {
+    if (mv.KEY6 != 0) IntegratedRecords(ctx, ch, velocity, displacement);
+  } else {
+    if (mv.KEY6 != 0) SynthesisedRecords(ctx, ch, work, velocity, displacement);
+    WarnIfDrifting(ctx, displacement, rest);
   }
   WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
@@ -218,7 +292,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
               {},
               {},
               options.path,
-              options.keep_record ? record : nullptr};
+              options.keep_record ? record : nullptr,
+              options.baseline};
   ReadInputs(files, options, ctx, ch);
   RandomVibrationStage(ctx, ch);
   if (ctx.main.KEY5 != 0) {

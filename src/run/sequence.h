@@ -10,6 +10,7 @@
 #include "common/blocks.h"
 #include "common/kernel_path.h"
 #include "output/family.h"
+#include "timedomain/baseline.h"
 #include "timedomain/time.h"
 
 namespace rvtmatch {
@@ -26,6 +27,11 @@ struct RunOptions {
   KernelPath path = KernelPath::kFast;
   // Keep copies of intermediate results in RunRecord for plots and tables.
   bool keep_record = false;
+  // Records at rest at both ends: the acceleration record is baseline
+  // corrected in every time-domain pass, and the velocity and displacement
+  // records are its integrals from rest (the normalising factors of velocity
+  // and displacement then do not apply).
+  bool baseline = false;
   // Work arrays of the time-domain stage, when the caller has them at hand
   // (in one block with the run context, fewer fresh pages to touch); the
   // run allocates its own when null.
@@ -50,6 +56,9 @@ struct RunRecord {
   std::vector<float> bin_freq;                              // FBIN (Hz), NF values
   std::vector<float> final_modulus;  // AMOD of the last synthesis (g.s), NF values
   std::vector<float> acc, vel, dis;  // records written (empty when not written)
+  bool baseline = false;             // the records were baseline corrected
+  BaselineResult correction;         // what the correction did (baseline only)
+  RestIntegrals rest;                // the acceleration record integrated from rest
 };
 
 // Runs once. Every failure throws Failure; what was written stays written.

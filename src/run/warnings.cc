@@ -45,4 +45,12 @@ void WarnZeroPeak(std::string_view record) {
                static_cast<int>(record.size()), record.data());
 }
 
+void WarnDrift(double end_velocity, double end_displacement) {
+  std::fprintf(stderr,
+               "rvtmatch: warning: the acceleration record, integrated from rest, ends with a "
+               "velocity of %.4g cm/s and a displacement of %.4g cm; --baseline writes records "
+               "that start and end at rest\n",
+               end_velocity, end_displacement);
+}
+
 }  // namespace rvtmatch

@@ -22,4 +22,8 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
 // A record whose peak was zero: it was kept as synthesised.
 void WarnZeroPeak(std::string_view record);
 
+// The acceleration record, integrated from rest, ends far from rest (cm/s
+// and cm); --baseline would correct it.
+void WarnDrift(double end_velocity, double end_displacement);
+
 }  // namespace rvtmatch

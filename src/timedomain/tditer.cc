@@ -111,6 +111,13 @@ void ApplyFilterGain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl) {
   }
 }
 
+void ScaleBaselineResult(float s, BaselineResult& r) {
+  const auto factor = static_cast<double>(s);
+  r.end_velocity *= factor;
+  r.end_displacement *= factor;
+  r.largest_change *= factor;
+}
+
 }  // namespace
 
 void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,
@@ -126,17 +133,29 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     fl.PRV[static_cast<size_t>(k)] = 0.0f;
   }
 
+  BaselineCorrector corrector;
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     if (last) {
       TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(),
            bl.THOUT.data(), PKA, work, in.path);
+      if (in.baseline) {
+        warn.baseline = corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
+        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
+      }
+      const float before = PKA;
       if (!NormalizeByFactor(bl.THOUT.data(), tm.NPT, in.FACTA, in.AMAX, PKA)) {
         warn.zero_peak = true;
+      }
+      if (in.baseline && before != 0.0f) ScaleBaselineResult(PKA / before, warn.baseline);
+      if (in.baseline && in.written_digits > 0) {
+        RoundWithErrorFeedback(bl.THOUT.data(), tm.NPT, in.written_digits);
+        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
     } else {
       TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
            work, in.path);
+      if (in.baseline) corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
     }
     OscillatorResponse(in, sp, tm, bl, fl);
     UpdateRatios(in, sp, fl, warn);

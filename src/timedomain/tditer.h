@@ -23,6 +23,8 @@
 //     NIT2 ≠ 0 SPRAT(k) = TSV(k)/PAA(k) (SA) or TSV(k)/PRV(k) (SV); except in
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
+// With in.baseline each synthesis of step 5 is baseline-corrected before
+// the normalisation and SPECT, and PKA is the peak of the corrected record.
 //
 // in.path chooses the kernels: kFast runs SPECT (vector lanes, two threads),
 // the transform with its twiddle scratch and the bin lookups as ascending
@@ -42,6 +44,7 @@
 
 #include "common/blocks.h"
 #include "common/kernel_path.h"
+#include "timedomain/baseline.h"
 #include "timedomain/time.h"
 
 namespace rvtmatch {
@@ -51,11 +54,23 @@ struct TdInputs {
   float FACTA, AMAX, F1, DF, FC1, FC2;
   int32_t NF1, NF2;
   KernelPath path = KernelPath::kFast;  // kernels: fast or plain, same digits
+  // Baseline correction of every synthesised record before its response is
+  // taken (BaselineCorrector), so that the last pass matches the corrected
+  // record; the last pass corrects before it normalises.
+  bool baseline = false;
+  // With baseline: the significant digits the record is written with; the
+  // output record is rounded to them (RoundWithErrorFeedback) before its
+  // response is taken, so that the samples written are the samples
+  // integrated and matched. 0 leaves the record unrounded.
+  int32_t written_digits = 0;
 };
 
 struct TdWarnings {
   std::vector<int32_t> zero_response_entries;  // list entries k (1-based)
   bool zero_peak = false;
+  // The correction of the output record (in.baseline), on the scale of the
+  // record as normalised.
+  BaselineResult baseline;
 };
 
 void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,

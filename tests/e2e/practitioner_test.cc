@@ -157,8 +157,9 @@ TEST_F(ExampleRun, HistoriesCsvReadsBackToTheRecordFiles) {
   const History dis = ReadHistory(Path("EX65.D06"));
   const auto csv = CsvRows(Path("EX65.histories.csv"));
   ASSERT_EQ(csv.size(), acc.samples.size() + 1);
-  EXPECT_EQ(csv[0], (std::vector<std::string>{"time (s)", "acceleration (g)", "velocity (cm/s)",
-                                              "displacement (cm)"}));
+  EXPECT_EQ(csv[0], (std::vector<std::string>{"time (s)", "acceleration (g)",
+                                              "velocity of the periodic synthesis (cm/s)",
+                                              "displacement of the periodic synthesis (cm)"}));
   for (size_t j = 0; j < acc.samples.size(); ++j) {
     const auto& f = csv[j + 1];
     ASSERT_EQ(f.size(), 4u);

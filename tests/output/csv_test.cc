@@ -112,12 +112,16 @@ TEST(HistoriesCsv, GivesTimeAndTheRecordsWrittenOnly) {
   r.dis = {1.2365665f, 1.0f, 0.5f};
   const std::vector<std::string> rows = CsvRows(HistoriesCsv(r));
   const std::vector<std::string> expected = {
-      "time (s),acceleration (g),displacement (cm)",
+      "time (s),acceleration (g),displacement of the periodic synthesis (cm)",
       "0.000,-0.015815072,1.2365665",
       "0.005,0.25,1",
       "0.010,-1e-06,0.5",
   };
   EXPECT_EQ(rows, expected);
+
+  r.baseline = true;
+  EXPECT_EQ(CsvRows(HistoriesCsv(r))[0],
+            "time (s),acceleration (g),displacement integrated from rest (cm)");
 }
 
 TEST(HistoriesCsv, PrintsTimesWithTheDecimalsOfTheStep) {

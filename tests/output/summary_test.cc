@@ -110,11 +110,34 @@ TEST(SummaryText, ShowsScenarioSeedPeaksMatchAndFiles) {
       "  scenario      MW 6.50, hypocentral distance 24.99 km, stress drop 100.0 bar\n"
       "  seed          /data/seeds/M675-NF.DAT\n"
       "  output peaks  PGA 0.1419 g, PGV 17.9876 cm/s, PGD 5.6749 cm\n"
+      "                (PGV, PGD of the records written: periodic syntheses of the matched "
+      "spectrum)\n"
+      "  from rest     acceleration record integrated from rest ends at 0.01234 cm/s, -215.7 cm\n"
+      "                (not baseline corrected; --baseline corrects it)\n"
       "  match         time-domain SA / target over 48 oscillators from 0.209 to 29.53 Hz:\n"
       "                smallest 0.8779, largest 1.2214, mean 1.0217; 2 outside 0.9 to 1.3 "
       "(2 below, 0 above)\n"
       "  files         report.txt EX65.R03 EX65.svg\n";
-  EXPECT_EQ(SummaryText(MatchedRun(), s), expected);
+  RunResults r = MatchedRun();
+  r.rest_end_velocity = 0.012341;
+  r.rest_end_displacement = -215.74;
+  EXPECT_EQ(SummaryText(r, s), expected);
+}
+
+TEST(SummaryText, SaysThatBaselineCorrectedRecordsAreIntegralsFromRest) {
+  RunResults r = MatchedRun();
+  r.baseline = true;
+  r.baseline_change = 0.000147;
+  r.rest_end_velocity = -3.3e-7;
+  r.rest_end_displacement = 1.7e-5;
+  const std::string text = SummaryText(r, {});
+  EXPECT_NE(text.find("(PGV, PGD of the records written: integrals from rest of the acceleration "
+                      "record)"),
+            std::string::npos);
+  EXPECT_NE(text.find("  from rest     acceleration record integrated from rest ends at -3.3e-07 "
+                      "cm/s, 1.7e-05 cm\n                (baseline corrected; largest change of a "
+                      "sample 0.000147 g)\n"),
+            std::string::npos);
 }
 
 TEST(SummaryText, SaysWhatARunWithoutRecordsOrDesignSpectrumLacks) {

@@ -11,11 +11,11 @@ namespace rvtmatch {
 namespace {
 
 constexpr double kTwoPiD = 6.283185307179586;
-constexpr float kUntouched = -5.0f;
+constexpr float kUntouchedEntry = -5.0f;
 
 // An oscillator set with the given frequencies at entries 3.., as the
 // frequency list sets OMEGA and PERIOD.
-SPDATA Oscillators(const std::vector<float>& freqs, float damping) {
+SPDATA OscillatorBlock(const std::vector<float>& freqs, float damping) {
   SPDATA sp;
   sp.DAMP = damping;
   sp.NFREQ = 2 + static_cast<int32_t>(freqs.size());
@@ -34,29 +34,29 @@ std::vector<float> NoiseRecord(int32_t n, uint32_t seed) {
   return acc;
 }
 
-struct Spectrum {
-  std::vector<float> PAA = std::vector<float>(kMaxFreq, kUntouched);
-  std::vector<float> PRV = std::vector<float>(kMaxFreq, kUntouched);
+struct SpectResult {
+  std::vector<float> PAA = std::vector<float>(kMaxFreq, kUntouchedEntry);
+  std::vector<float> PRV = std::vector<float>(kMaxFreq, kUntouchedEntry);
 };
 
-Spectrum ResponseOf(const SPDATA& sp, int32_t NPT, float DT, const std::vector<float>& acc) {
-  Spectrum s;
+SpectResult ResponseOf(const SPDATA& sp, int32_t NPT, float DT, const std::vector<float>& acc) {
+  SpectResult s;
   SPECT(sp, NPT, DT, acc.data(), s.PAA.data(), s.PRV.data());
   return s;
 }
 
 TEST(SPECT, ZeroRecordOrSingleSampleGivesZeroResponse) {
-  const SPDATA sp = Oscillators({0.2f, 1.0f, 10.0f, 50.0f}, 0.05f);
+  const SPDATA sp = OscillatorBlock({0.2f, 1.0f, 10.0f, 50.0f}, 0.05f);
   const std::vector<float> zeros(256, 0.0f);
   const std::vector<float> noise = NoiseRecord(256, 3u);
   for (auto [NPT, record] : {std::pair{256, &zeros}, {1, &noise}, {0, &noise}}) {
-    const Spectrum s = ResponseOf(sp, NPT, 0.01f, *record);
+    const SpectResult s = ResponseOf(sp, NPT, 0.01f, *record);
     for (int32_t k = 3; k <= sp.NFREQ; ++k) {
       EXPECT_EQ(s.PAA[k - 1], 0.0f) << "NPT " << NPT << " k " << k;
       EXPECT_EQ(s.PRV[k - 1], 0.0f) << "NPT " << NPT << " k " << k;
     }
-    EXPECT_EQ(s.PAA[0], kUntouched);
-    EXPECT_EQ(s.PRV[1], kUntouched);
+    EXPECT_EQ(s.PAA[0], kUntouchedEntry);
+    EXPECT_EQ(s.PRV[1], kUntouchedEntry);
   }
 }
 
@@ -81,7 +81,7 @@ TEST(SPECT, PeriodOfTenStepsUsesOneStepPerSample) {
   // Exactly 10·DT (CMPMAX), and just below it (UCMPMX with one sub-step):
   // both must equal the single-step integration bit for bit.
   for (float T : {T10, T10 / 1.005f}) {
-    SPDATA sp = Oscillators({1.0f / T}, 0.05f);
+    SPDATA sp = OscillatorBlock({1.0f / T}, 0.05f);
     sp.PERIOD[2] = T;
     const float W = sp.OMEGA[2], W2 = W * W, W3 = W * W2;
     const float WD = W * std::sqrt(1.0f - sp.DAMP * sp.DAMP);
@@ -90,7 +90,7 @@ TEST(SPECT, PeriodOfTenStepsUsesOneStepPerSample) {
     float RESU[3];
     UCMPMX(499, DT, acc.data(), T, W, W2, W3, WD, sp.DAMP, RESU);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(RESU[i], RES[i]) << "T " << T << " RES(" << i + 1 << ")";
-    const Spectrum s = ResponseOf(sp, 500, DT, acc);
+    const SpectResult s = ResponseOf(sp, 500, DT, acc);
     EXPECT_EQ(s.PAA[2], W2 * RES[0]) << "T " << T;
     EXPECT_EQ(s.PRV[2], W * RES[0] * 981.0f) << "T " << T;
   }
@@ -113,8 +113,8 @@ TEST(SPECT, ShortPeriodsSampleTheSameTrajectoryMoreFinely) {
   }
   EXPECT_GT(sub[0], single[0] * 1.01f);
 
-  const SPDATA sp = Oscillators({1.0f / T}, D);
-  const Spectrum s = ResponseOf(sp, 2000, DT, acc);
+  const SPDATA sp = OscillatorBlock({1.0f / T}, D);
+  const SpectResult s = ResponseOf(sp, 2000, DT, acc);
   EXPECT_EQ(s.PAA[2], sp.OMEGA[2] * sp.OMEGA[2] * sub[0]);
 }
 
@@ -140,9 +140,9 @@ TEST(SPECT, LightlyDampedOscillatorReachesClosedFormSteadyState) {
   const float DT = 0.005f, fd = 2.0f, D = 0.02f;
   // 1 and 2.5 Hz: one step per sample; 30 and 60 Hz: 2 and 3 sub-steps.
   const std::vector<float> freqs = {1.0f, 2.5f, 8.0f, 30.0f, 60.0f};
-  const SPDATA sp = Oscillators(freqs, D);
+  const SPDATA sp = OscillatorBlock(freqs, D);
   const std::vector<float> acc = RampedSine(fd, DT, 16000, 40.0);
-  const Spectrum s = ResponseOf(sp, 16000, DT, acc);
+  const SpectResult s = ResponseOf(sp, 16000, DT, acc);
   const double wf = kTwoPiD * double{fd};
   for (size_t i = 0; i < freqs.size(); ++i) {
     const double w = double{sp.OMEGA[i + 2]};

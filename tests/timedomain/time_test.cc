@@ -270,3 +270,57 @@ TEST(PeakAbsolute, GivesTheBitsOfOneRunningPeakWhereverThePeakAndTheGapsLie) {
 
 }  // namespace
 }  // namespace rvtmatch
+
+namespace rvtmatch {
+namespace {
+
+// Cumulative trapezoidal integral of x (per sample step DT), from 0.
+std::vector<double> CumulativeTrapezoid(const std::vector<float>& x, double DT) {
+  std::vector<double> y(x.size(), 0.0);
+  for (size_t j = 1; j < x.size(); ++j) {
+    y[j] = y[j - 1] + 0.5 * DT * (double{x[j - 1]} + double{x[j]});
+  }
+  return y;
+}
+
+// The trapezoidal rule integrates the band below 1/50 of the Nyquist
+// frequency to about (π/50)²/12 ≈ 3e-4 of the amplitude; 1e-3 of the peak
+// leaves room for single-precision synthesis and still fails a sign error by
+// a factor of about two thousand.
+constexpr double kIntegralOfPeak = 1e-3;
+
+TEST(TIMESynthesis, VelocityIsTheIntegralOfTheAccelerationAndDisplacementOfTheVelocity) {
+  TimeBlocks b(12, 0.01f);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> phase(-3.14159f, 3.14159f);
+  for (int32_t i = 1; i <= b.tm->NF; ++i) {
+    const float phi = phase(random);
+    b.PHCOS[i - 1] = std::cos(phi);
+    b.PHSIN[i - 1] = std::sin(phi);
+    // A smooth band from 0.1 to 1 Hz (Nyquist 50 Hz), nothing above.
+    const float f = b.tm->FBIN[i - 1];
+    b.tm->AMOD[i - 1] = (f >= 0.1f && f <= 1.0f) ? 0.05f : 0.0f;
+  }
+  std::vector<std::vector<float>> records;
+  for (int32_t K : {0, 1, 2}) {
+    b.Synthesise(K);
+    records.emplace_back(b.THOUT.begin(), b.THOUT.begin() + b.tm->NPT);
+  }
+  const double DT = double{b.tm->DT};
+  for (int32_t K : {1, 2}) {
+    const std::vector<double> integral = CumulativeTrapezoid(records[K - 1], DT);
+    const std::vector<float>& synthesis = records[K];
+    double peak = 0.0;
+    for (const float x : synthesis) peak = std::max(peak, std::fabs(double{x}));
+    ASSERT_GT(peak, 0.0);
+    // The periodic synthesis starts where the record is, not at rest.
+    const double start = double{synthesis[0]};
+    for (size_t j = 0; j < synthesis.size(); ++j) {
+      ASSERT_NEAR(double{synthesis[j]} - start, integral[j], kIntegralOfPeak * peak)
+          << "K " << K << " sample " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rvtmatch

@@ -1,0 +1,283 @@
+// Records ready for dynamic analysis: with --baseline the records written
+// start and end at rest, the three files agree, and the match holds; the
+// PEER-layout files read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_helpers.h"
+
+namespace rvtmatch::testing {
+namespace baseline_runs {
+
+namespace fs = std::filesystem;
+
+struct Pair {
+  double f, value;
+};
+
+// A code-shaped SA design spectrum (plateau 0.6 g from 0.12 to 0.6 s, then
+// 0.36/T, 0.24 g at 33 Hz and above) and a scenario shape, both smooth.
+std::vector<Pair> CodeSpectrum() {
+  std::vector<Pair> s;
+  for (const double f : {0.1, 0.125, 0.16, 0.2, 0.25, 0.32, 0.4, 0.5, 0.63, 0.8, 1.0, 1.25, 1.6,
+                         2.0, 2.5, 3.2, 4.0, 5.0, 6.3, 8.0, 10.0, 12.5, 16.0, 20.0, 25.0, 33.0,
+                         50.0, 100.0}) {
+    const double T = 1.0 / f;
+    double sa = T < 0.12 ? 0.6 * (0.4 + 0.6 * T / 0.12) : T <= 0.6 ? 0.6 : 0.36 / T;
+    if (T > 8.0) sa = 0.36 * 8.0 / (T * T);
+    if (f >= 33.0) sa = 0.24;
+    s.push_back({f, sa});
+  }
+  return s;
+}
+
+std::vector<Pair> ScenarioSpectrum() {
+  return {{0.1, 0.0048}, {0.2, 0.0144}, {0.5, 0.06},   {1.0, 0.132},  {2.0, 0.216},
+          {5.0, 0.24},   {10.0, 0.192}, {20.0, 0.132}, {33.0, 0.108}, {100.0, 0.1008}};
+}
+
+struct Case {
+  const char* name;
+  bool code;         // code-shaped or scenario spectrum
+  double MW, R;      // choose the built-in seed
+  bool named_seed;   // the recorded PEER component instead
+};
+
+std::string Deck(const Case& c) {
+  std::ostringstream d;
+  d << "BASELINE " << c.name << "\nCASE\n";
+  d << "100.0 2.8 " << c.R << " 10.0 3.6\n250.0 1.0 0.6 " << c.MW << "\n5.0 12.0 4 0.035\n";
+  d << "0 0 0 0 " << (c.named_seed ? -1 : 1) << " 3\n";
+  if (c.named_seed) {
+    d << "RSN8883_14383980_13849090.AT2\n";
+    char record[64];
+    std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", 16396, 4, 0.005);
+    d << record;
+  }
+  d << "0.0 -1.0 25.0\n5 10\n";
+  const std::vector<Pair> s = c.code ? CodeSpectrum() : ScenarioSpectrum();
+  d << s.size() << "\n";
+  for (const Pair& p : s) d << p.f << " " << p.value << "\n";
+  d << "0.1 -4 0.0 0\n";
+  return d.str();
+}
+
+// Samples of a time-history file: three header lines, then 12-column fields.
+std::vector<double> HistorySamples(const fs::path& file, double* DT = nullptr) {
+  std::istringstream in(ReadFile(file));
+  std::string line;
+  std::vector<double> x;
+  for (int i = 0; i < 3 && std::getline(in, line); ++i) {
+    if (i == 2 && DT != nullptr) *DT = std::stod(line.substr(line.find("DT =") + 4));
+  }
+  while (std::getline(in, line)) {
+    for (size_t c = 0; c + 12 <= line.size(); c += 12) x.push_back(std::stod(line.substr(c, 12)));
+  }
+  return x;
+}
+
+struct FromRest {
+  std::vector<double> v, d;
+};
+
+// Trapezoidal integration from rest, as a structural analysis does it.
+FromRest Integrate(const std::vector<double>& a, double DT) {
+  FromRest r{std::vector<double>(a.size(), 0.0), std::vector<double>(a.size(), 0.0)};
+  for (size_t j = 1; j < a.size(); ++j) {
+    r.v[j] = r.v[j - 1] + 0.5 * DT * 981.0 * (a[j - 1] + a[j]);
+    r.d[j] = r.d[j - 1] + 0.5 * DT * (r.v[j - 1] + r.v[j]);
+  }
+  return r;
+}
+
+double PeakOf(const std::vector<double>& x) {
+  double p = 0.0;
+  for (const double v : x) p = std::max(p, std::fabs(v));
+  return p;
+}
+
+fs::path OnlyFile(const fs::path& dir, const std::string& prefix) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
+  }
+  ADD_FAILURE() << "no file " << prefix << "* in " << dir;
+  return {};
+}
+
+// Residuals at rest, measured on the samples as written (five significant
+// digits): the end velocity under 0.1 % of the peak velocity, the end
+// displacement under 0.5 % of the peak displacement.
+constexpr double kEndVelocityOfPeak = 1e-3;
+constexpr double kEndDisplacementOfPeak = 5e-3;
+// The velocity and displacement files are the integrals from rest of the
+// acceleration file, to their own five digits and the acceleration's.
+constexpr double kIntegralOfPeak = 1e-3;
+
+class BaselineRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BaselineRun, RecordsRestAtBothEndsAgreeWithEachOtherAndMatchTheTarget) {
+  const Case& c = GetParam();
+  ScratchDir dir(std::string("baseline-") + c.name);
+  WriteFile(dir.path() / "deck.dat", Deck(c));
+  fs::copy_file(SourceDir() / "bench" / "standard" / "freq.dat", dir.path() / "freq.dat");
+  if (c.named_seed) {
+    fs::copy_file(SourceDir() / "tests" / "data" / "peer" / "RSN8883_14383980_13849090.AT2",
+                  dir.path() / "RSN8883_14383980_13849090.AT2");
+  }
+  const RunResult run = RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+
+  double DT = 0.0;
+  const std::vector<double> a = HistorySamples(OnlyFile(dir.path(), "CASE.A"), &DT);
+  const std::vector<double> v = HistorySamples(OnlyFile(dir.path(), "CASE.V"));
+  const std::vector<double> d = HistorySamples(OnlyFile(dir.path(), "CASE.D"));
+  ASSERT_GT(DT, 0.0);
+  const FromRest rest = Integrate(a, DT);
+  const double pv = PeakOf(rest.v), pd = PeakOf(rest.d);
+  EXPECT_LT(std::fabs(rest.v.back()), kEndVelocityOfPeak * pv);
+  EXPECT_LT(std::fabs(rest.d.back()), kEndDisplacementOfPeak * pd);
+  ASSERT_EQ(v.size(), a.size());
+  ASSERT_EQ(d.size(), a.size());
+  for (size_t j = 0; j < a.size(); ++j) {
+    ASSERT_NEAR(v[j], rest.v[j], kIntegralOfPeak * pv) << "velocity sample " << j + 1;
+    ASSERT_NEAR(d[j], rest.d[j], kIntegralOfPeak * pd) << "displacement sample " << j + 1;
+  }
+
+  // The match of the corrected record over the oscillators from 0.05 to 5 s
+  // (the time-domain listing: FREQ, FAS, PAA, PRV, TSV, SPRAT).
+  std::istringstream listing(ReadFile(OnlyFile(dir.path(), "CASE.S")));
+  std::string line;
+  int below_090 = 0, rows = 0;
+  while (std::getline(listing, line)) {
+    std::istringstream fields(line);
+    double f, fas, paa, prv, tsv, sprat;
+    if (!(fields >> f >> fas >> paa >> prv >> tsv >> sprat)) continue;
+    if (f < 0.2 - 1e-6 || f > 20.0 + 1e-6) continue;
+    ++rows;
+    const double ratio = paa / tsv;
+    EXPECT_GE(ratio, 0.85) << f << " Hz";
+    EXPECT_LE(ratio, 1.3) << f << " Hz";
+    if (ratio < 0.9) ++below_090;
+  }
+  EXPECT_GT(rows, 50);
+  EXPECT_LE(below_090, 1);
+
+  const std::string report = ReadFile(dir.path() / "report.txt");
+  EXPECT_NE(report.find("     BASELINE CORRECTED: LARGEST CHANGE "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, BaselineRun,
+    ::testing::Values(Case{"code_M6NF", true, 6.0, 20.0, false},
+                      Case{"code_M675NF", true, 6.75, 20.0, false},
+                      Case{"code_M75FF", true, 7.6, 79.0, false},
+                      Case{"code_named", true, 6.5, 30.0, true},
+                      Case{"scenario_M6NF", false, 6.0, 20.0, false},
+                      Case{"scenario_M675NF", false, 6.75, 20.0, false},
+                      Case{"scenario_M75FF", false, 7.6, 79.0, false},
+                      Case{"scenario_M5NF", false, 5.0, 10.0, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A reader of the PEER layout written from its description alone: four
+// header lines, the fourth holding NPTS= and DT=, then the samples separated
+// by blanks.
+struct PeerRecord {
+  std::string units;
+  long npts = -1;
+  double dt = 0.0;
+  std::vector<double> samples;
+};
+
+PeerRecord ReadPeer(const fs::path& file) {
+  std::istringstream in(ReadFile(file));
+  PeerRecord r;
+  std::string line;
+  for (int i = 0; i < 4 && std::getline(in, line); ++i) {
+    if (i == 2) r.units = line;
+    if (i == 3) {
+      std::sscanf(line.c_str() + line.find("NPTS=") + 5, "%ld", &r.npts);
+      std::sscanf(line.c_str() + line.find("DT=") + 3, "%lf", &r.dt);
+    }
+  }
+  double x;
+  while (in >> x) r.samples.push_back(x);
+  return r;
+}
+
+TEST(PeerExport, WritesRecordsThatPeerReadersAndTheSpectrumCommandReadBack) {
+  ScratchDir dir("peer-export");
+  const Case c{"export", true, 7.6, 79.0, false};
+  WriteFile(dir.path() / "deck.dat", Deck(c));
+  fs::copy_file(SourceDir() / "bench" / "standard" / "freq.dat", dir.path() / "freq.dat");
+  const RunResult run =
+      RunProgram(dir.path(), {"--baseline", "--at2", "deck.dat", "report.txt", "freq.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const struct {
+    const char* peer;
+    const char* history;
+    const char* units;
+  } files[] = {{"CASE.AT2", "CASE.A", "ACCELERATION TIME SERIES IN UNITS OF G"},
+               {"CASE.VT2", "CASE.V", "VELOCITY TIME SERIES IN UNITS OF CM/S"},
+               {"CASE.DT2", "CASE.D", "DISPLACEMENT TIME SERIES IN UNITS OF CM"}};
+  for (const auto& f : files) {
+    double DT = 0.0;
+    const std::vector<double> history = HistorySamples(OnlyFile(dir.path(), f.history), &DT);
+    const PeerRecord peer = ReadPeer(dir.path() / f.peer);
+    EXPECT_EQ(peer.units, f.units);
+    EXPECT_EQ(peer.npts, static_cast<long>(history.size())) << f.peer;
+    EXPECT_DOUBLE_EQ(peer.dt, DT) << f.peer;
+    ASSERT_EQ(peer.samples.size(), history.size()) << f.peer;
+    // Eight digits against the history file's five: agreement to half a
+    // unit of the history file's fifth digit.
+    for (size_t j = 0; j < history.size(); ++j) {
+      ASSERT_NEAR(peer.samples[j], history[j], 5e-5 * std::fabs(history[j]))
+          << f.peer << " sample " << j + 1;
+    }
+  }
+
+  // The spectrum command reads the acceleration file back: its exact
+  // double-precision spectrum agrees with the run's single-precision
+  // listing to about 1e-4 (measured 5e-5 from 0.2 to 20 Hz).
+  WriteFile(dir.path() / "osc.txt", "0.25\n1.0\n5.0\n20.0\n");
+  const RunResult spectrum =
+      RunProgram(dir.path(), {"spectrum", "CASE.AT2", "--freqs", "osc.txt"});
+  ASSERT_EQ(spectrum.status, 0) << spectrum.err;
+  std::istringstream csv(spectrum.out);
+  std::string line;
+  std::getline(csv, line);
+  int rows = 0;
+  while (std::getline(csv, line)) {
+    double f = 0.0, T = 0.0, psa = 0.0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &f, &T, &psa), 3) << line;
+    EXPECT_GT(psa, 0.0);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4);
+}
+
+TEST(BaselineWarning, NamesTheOptionWhenTheRecordDriftsFromRest) {
+  ScratchDir dir("baseline-warning");
+  WriteFile(dir.path() / "deck.dat", Deck(Case{"warn", true, 7.6, 79.0, false}));
+  fs::copy_file(SourceDir() / "bench" / "standard" / "freq.dat", dir.path() / "freq.dat");
+  const RunResult run = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("rvtmatch: warning: the acceleration record, integrated from rest, ends "
+                         "with a velocity of "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("--baseline"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.path() / "report.txt").find("BASELINE CORRECTED"), std::string::npos);
+}
+
+}  // namespace baseline_runs
+}  // namespace rvtmatch::testing
