@@ -34,8 +34,9 @@
 namespace rvtmatch {
 
 // Oscillator steps (samples times sub-steps, summed over oscillators,
-// dampings and components) one call may ask for: about a minute of work.
-inline constexpr int64_t kMaxOscillatorSteps = 100'000'000'000;
+// dampings and components) one call may ask for: some seconds of work in
+// vector lanes on two cores, under a minute for a pair.
+inline constexpr int64_t kMaxOscillatorSteps = 20'000'000'000;
 
 int SpectrumCommand(int argc, char** argv);
 

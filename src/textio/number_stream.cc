@@ -21,6 +21,8 @@ constexpr size_t kPiece = size_t{1} << 16;
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
+bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+
 std::string Quoted(const std::string& path) {
   std::string quoted(1, '\'');
   quoted += Printable(path);
@@ -35,11 +37,17 @@ std::string Quoted(const std::string& path) {
 }  // namespace
 
 std::optional<double> ParseDecimal(std::string_view word) {
-  std::string text(word);
-  std::replace(text.begin(), text.end(), 'D', 'E');
-  std::replace(text.begin(), text.end(), 'd', 'e');
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
+  char fortran[kMaxNumberWord];
+  const bool has_d =
+      std::any_of(word.begin(), word.end(), [](char c) { return (c | 0x20) == 'd'; });
+  if (has_d && word.size() <= sizeof fortran) {
+    for (size_t i = 0; i < word.size(); ++i) {
+      fortran[i] = word[i] == 'D' ? 'E' : word[i] == 'd' ? 'e' : word[i];
+    }
+    word = std::string_view(fortran, word.size());
+  }
+  const char* first = word.data();
+  const char* last = word.data() + word.size();
   if (first != last && *first == '+') ++first;
   double value = 0.0;
   const auto [end, error] = std::from_chars(first, last, value);
@@ -176,33 +184,47 @@ void NumberStream::SkipLines(int32_t count) {
 }
 
 bool NumberStream::Next(double& value, std::string_view what) {
-  int c = Get();
-  for (;; c = Get()) {
-    if (c < 0) {
-      exhausted_ = true;
-      return false;
+  for (;;) {
+    if (pos_ == piece_.size()) {
+      piece_.clear();
+      pos_ = 0;
+      if (!Fill()) {
+        exhausted_ = true;
+        return false;
+      }
     }
+    const char c = piece_[pos_];
     if (c == '\n') {
       ++line_;
       at_line_start_ = true;
     } else if (c == '#' && at_line_start_) {
       SkipRestOfLine();
+      continue;
     } else if (!IsBlank(c)) {
       break;
     }
+    ++pos_;
   }
   at_line_start_ = false;
   word_line_ = line_;
-  std::string word(1, static_cast<char>(c));
-  for (c = Get(); c >= 0 && c != '\n' && !IsBlank(c); c = Get()) {
-    if (word.size() == kMaxNumberWord) {
-      Fail("unreadable " + std::string(what) + " '" + Printable(word) + "...'");
+  // A word that ends inside the piece is read in place; one that runs to
+  // the piece's end is gathered across pieces.
+  size_t end = pos_;
+  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsWordEnd(piece_[end])) ++end;
+  std::string gathered;
+  std::string_view word;
+  if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {
+    word = std::string_view(piece_).substr(pos_, end - pos_);
+    pos_ = end;
+  } else {
+    for (int c = Get(); c >= 0 && !IsWordEnd(c); c = Get()) {
+      if (gathered.size() == kMaxNumberWord) {
+        Fail("unreadable " + std::string(what) + " '" + Printable(gathered) + "...'");
+      }
+      gathered += static_cast<char>(c);
     }
-    word += static_cast<char>(c);
-  }
-  if (c == '\n') {
-    ++line_;
-    at_line_start_ = true;
+    if (pos_ > 0 && IsWordEnd(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
+    word = gathered;
   }
   const std::optional<double> number = ParseDecimal(word);
   if (!number) Fail("unreadable " + std::string(what) + " '" + Printable(word) + "'");

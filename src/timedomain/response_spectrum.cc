@@ -5,13 +5,14 @@
 
 #include "common/mathfns.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/response_lanes.h"
+#include "timedomain/response_setup.h"
 #include "timedomain/rotd.h"
 
 namespace rvtmatch {
 
 namespace {
 
-constexpr double kTwoPiDouble = 6.283185307179586;
 constexpr double kGravityDouble = 981.0;  // cm/s² per g
 
 // One record, one oscillator: OscillatorPeaks as it stands.
@@ -33,12 +34,7 @@ ResponsePeaks RecordPeaks(const GroundMotion& m, const SpectrumOscillator& o) {
 ResponsePeaks PairPeaks(const GroundMotion& m, const SpectrumOscillator& o,
                         const RotationTable& rot) {
   const int32_t NS1 = static_cast<int32_t>(m.acc1.size()) - 1;
-  const double W = kTwoPiDouble * o.freq;
-  const double r = std::sqrt(1.0 - o.damping * o.damping);
-  const int32_t NSUB = SubStepsOf(m.dt, 1.0 / o.freq);
-  const double h = m.dt / static_cast<double>(NSUB);
-  const OscillatorConstants<double> k =
-      MakeOscillatorConstants(W, W * W, W * (W * W), W * r, o.damping, h);
+  const auto [NSUB, k] = ResponseOscillatorOf(m.dt, o);
   const double fsub = static_cast<double>(NSUB);
   const double* A1 = m.acc1.data();
   const double* A2 = m.acc2.data();
@@ -71,7 +67,10 @@ int32_t SubStepsOf(double dt, double T) { return T < 10.0 * dt ? SubStepCountOf(
 
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
                                            std::span<const SpectrumOscillator> oscillators,
-                                           KernelPath /*path*/) {
+                                           KernelPath path) {
+  if (path == KernelPath::kFast) {
+    return ResponsePeaksInLanes(BestSimdLevel(), ResponseThreads::kAuto, motion, oscillators);
+  }
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(oscillators.size());
   if (motion.acc2.empty()) {

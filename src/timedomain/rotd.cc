@@ -22,16 +22,6 @@ RotationTable MakeRotationTable() {
   return rot;
 }
 
-void RaiseRotatedPeaks(const RotationTable& rot, double x1, double x2, RotatedPeaks& p) {
-  double least = p.peak[0];
-  for (int32_t k = 0; k < kRotDAngles; ++k) {
-    p.peak[k] = std::max(p.peak[k], std::fabs(rot.c[k] * x1 + rot.s[k] * x2));
-    least = std::min(least, p.peak[k]);
-  }
-  const bool squares_hold = least >= kRotatedSkipFloor && least <= kRotatedSkipCeiling;
-  p.skip_to = squares_hold ? least * least * (1.0 - kRotatedSkipMargin) : -1.0;
-}
-
 RotD RotDOf(const RotatedPeaks& p) {
   double sorted[kRotDAngles];
   std::copy(p.peak, p.peak + kRotDAngles, sorted);

@@ -21,7 +21,11 @@
 // detect).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+#include "common/mathfns.h"
 
 namespace rvtmatch {
 
@@ -32,19 +36,40 @@ inline constexpr double kRotatedSkipCeiling = 1e100;
 
 // cos θ and sin θ at the 180 angles.
 struct RotationTable {
-  double c[kRotDAngles];
-  double s[kRotDAngles];
+  alignas(64) double c[kRotDAngles];
+  alignas(64) double s[kRotDAngles];
 };
 
 RotationTable MakeRotationTable();
 
 struct RotatedPeaks {
-  double peak[kRotDAngles] = {};  // P(θ)
-  double skip_to = -1.0;          // a step with x1² + x2² ≤ skip_to raises no P(θ)
+  alignas(64) double peak[kRotDAngles] = {};  // P(θ)
+  double skip_to = -1.0;                      // a step with x1² + x2² ≤ skip_to raises no P(θ)
 };
 
-// Every P(θ) raised to |x_θ| where that is larger; skip_to renewed.
-void RaiseRotatedPeaks(const RotationTable& rot, double x1, double x2, RotatedPeaks& p);
+// Every P(θ) raised to |x_θ| where that is larger (std::max's rule), and
+// skip_to renewed. Inline, so that the lane kernels compile it for their
+// instruction set: each angle is one independent evaluation, and the
+// smallest peak is the same in whatever order it is sought.
+[[gnu::always_inline]] inline void RaiseRotatedPeaks(const RotationTable& rot, double x1, double x2,
+                                                     RotatedPeaks& p) {
+  for (int32_t k = 0; k < kRotDAngles; ++k) {
+    const double v = std::fabs(rot.c[k] * x1 + rot.s[k] * x2);
+    p.peak[k] = p.peak[k] < v ? v : p.peak[k];
+  }
+  constexpr int32_t kChains = 4;
+  static_assert(kRotDAngles % kChains == 0);
+  double least[kChains];
+  for (int32_t j = 0; j < kChains; ++j) least[j] = p.peak[j];
+  for (int32_t k = kChains; k < kRotDAngles; k += kChains) {
+    for (int32_t j = 0; j < kChains; ++j) {
+      least[j] = p.peak[k + j] < least[j] ? p.peak[k + j] : least[j];
+    }
+  }
+  const double smallest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+  const bool squares_hold = smallest >= kRotatedSkipFloor && smallest <= kRotatedSkipCeiling;
+  p.skip_to = squares_hold ? smallest * smallest * (1.0 - kRotatedSkipMargin) : -1.0;
+}
 
 inline void ObserveRotated(const RotationTable& rot, double x1, double x2, RotatedPeaks& p) {
   if (x1 * x1 + x2 * x2 <= p.skip_to) return;

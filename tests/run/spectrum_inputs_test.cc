@@ -126,6 +126,13 @@ TEST_P(SpectrumRefusal, StopsWithOneMessageAndNoOutput) {
   EXPECT_EQ(r.out, "");
 }
 
+// n lines of the same text.
+std::string Lines(int n, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += line + "\n";
+  return text;
+}
+
 const std::string kHead = "PEER NGA STRONG MOTION DATABASE RECORD\nX\n";
 const std::string kSamples = "0.1 0.2 0.3\n0.2\n";
 
@@ -222,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"r.txt", "--dt", "0.01", "--periods", "p.txt"},
                 1,
                 "more than 10000 period values, the most a list may hold, in line 10001 of p.txt"},
+        Refusal{"work_above_limit",
+                {{"r.txt", Lines(300, "0.1")}, {"p.txt", Lines(7000, "1e-5")}},
+                {"r.txt", "--dt", "0.01", "--periods", "p.txt"},
+                1,
+                "the spectrum of r.txt would take 20930000000 oscillator steps, more than the "
+                "20000000000 one call may take"},
         Refusal{"response_not_finite",
                 {{"r.txt", "1e308 -1e308 1e308\n"}, {"f.txt", "0.01\n"}},
                 {"r.txt", "--dt", "0.01", "--freqs", "f.txt"},
