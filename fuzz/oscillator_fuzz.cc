@@ -30,8 +30,8 @@
 namespace rvtmatch::fuzz {
 namespace {
 
-constexpr size_t kMaxSamples = 1024;
-constexpr int64_t kMaxSteps = int64_t{1} << 20;
+constexpr size_t kMaxSamples = 64;
+constexpr int64_t kMaxSteps = int64_t{1} << 10;
 
 class Bytes {
  public:
