@@ -105,6 +105,9 @@ void BM_ExampleRun(benchmark::State& state) { RunScenario(state, 1, Straightforw
 // The standard scenario with the options that change the records: compare
 // with StandardRun/straightforward:0 of the same run of the benchmark.
 void BM_StandardRunBaseline(benchmark::State& state) { RunScenario(state, 0, {"--baseline"}); }
+void BM_StandardRunPreserveSeed(benchmark::State& state) {
+  RunScenario(state, 0, {"--preserve-seed"});
+}
 
 BENCHMARK(BM_ExampleRun)
     ->Name("ExampleRun")
@@ -124,6 +127,11 @@ BENCHMARK(BM_StandardRun)
 
 BENCHMARK(BM_StandardRunBaseline)
     ->Name("StandardRun/baseline")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StandardRunPreserveSeed)
+    ->Name("StandardRun/preserve-seed")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

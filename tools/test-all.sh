@@ -5,9 +5,12 @@
 #      the whole suite again (the fuzz corpora are replayed in both);
 #   3. each fuzz target for FUZZ_SECONDS seconds (default 10; 0 skips them),
 #      from the sanitizer build (longer rounds: tools/fuzz.sh).
+#   4. the Python module, built in its own folder (RVTMATCH_BUILD_DIR with
+#      -py appended) for /usr/bin/python3, and its pytest tests.
 # Chromium, with which a test renders the plot page, is installed first when
 # /usr/bin/chromium is missing and apt-get can install it; otherwise that
-# test skips.
+# test skips. Likewise python3-numpy, python3-pytest, python3-pybind11 and
+# python3-dev for the module; without them its stage is skipped with a note.
 #
 # RVTMATCH_BUILD_DIR names the Release build folder (default build); the
 # sanitizer build goes beside it, with -asan-fuzz (clang++) or -asan appended.
@@ -36,8 +39,32 @@ ensure_chromium() {
   rm -f "$log"
 }
 
+python_ready() {
+  /usr/bin/python3 -c "import numpy, pytest, pybind11" 2> /dev/null &&
+    [[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ]] &&
+    /usr/bin/python3 -c "import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()['include'], 'Python.h')))"
+}
+
+ensure_python() {
+  python_ready && return 0
+  local log packages=(python3-numpy python3-pytest python3-pybind11 pybind11-dev python3-dev)
+  log=$(mktemp)
+  if [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null &&
+    { apt-get install -y --no-install-recommends "${packages[@]}" > "$log" 2>&1 ||
+      { apt-get update > "$log" 2>&1 &&
+        apt-get install -y --no-install-recommends "${packages[@]}" > "$log" 2>&1; }; }; then
+    echo "installed ${packages[*]} for the Python module"
+  else
+    echo "note: numpy, pytest or pybind11 for /usr/bin/python3 are missing and could not be" \
+      "installed (needs root and apt-get); the Python module will not be tested"
+  fi
+  rm -f "$log"
+}
+
 stage "chromium"
 DEBIAN_FRONTEND=noninteractive ensure_chromium
+stage "Python packages"
+DEBIAN_FRONTEND=noninteractive ensure_python
 
 stage "Release build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
@@ -72,5 +99,16 @@ if $fuzzing; then
   RVTMATCH_FUZZ_BUILD="$asan_build" tools/fuzz.sh "$fuzz_seconds"
 elif [[ $fuzz_seconds -gt 0 ]]; then
   echo "note: clang++ is missing; the fuzz targets were not run"
+fi
+if python_ready; then
+  stage "Python module build"
+  py_build=$build-py
+  cmake -S . -B "$py_build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_PYTHON=ON -DRVTMATCH_TESTS=OFF \
+    -DRVTMATCH_BENCH=OFF
+  cmake --build "$py_build" -j2
+  py_build=$(cd "$py_build" && pwd)
+  stage "Python module tests"
+  PYTHONPATH="$py_build/python" RVTMATCH_BINARY="$py_build/src/rvtmatch" \
+    RVTMATCH_SOURCE_DIR="$root" /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 fi
 stage "all passed"

@@ -59,8 +59,8 @@ void AppendTime(std::string& out, std::size_t j, float DT, int decimals) {
   out += buffer;
 }
 
-void WriteNew(const std::string& path, const std::string& text) {
-  OutputFile file = OutputFile::CreateNew(path);
+void WriteNew(const std::string& path, const std::string& text, Existing existing) {
+  OutputFile file = OutputFile::CreateNew(path, existing);
   file.WriteText(text);
   file.Close();
 }
@@ -120,12 +120,12 @@ std::string HistoriesCsv(const RunResults& r) {
   return out;
 }
 
-void WriteSpectraCsv(const std::string& path, const RunResults& results) {
-  WriteNew(path, SpectraCsv(results));
+void WriteSpectraCsv(const std::string& path, const RunResults& results, Existing existing) {
+  WriteNew(path, SpectraCsv(results), existing);
 }
 
-void WriteHistoriesCsv(const std::string& path, const RunResults& results) {
-  WriteNew(path, HistoriesCsv(results));
+void WriteHistoriesCsv(const std::string& path, const RunResults& results, Existing existing) {
+  WriteNew(path, HistoriesCsv(results), existing);
 }
 
 }  // namespace rvtmatch

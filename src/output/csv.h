@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "output/summary_results.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch {
 
@@ -33,8 +34,10 @@ std::string SpectraCsv(const RunResults& results);
 std::string HistoriesCsv(const RunResults& results);
 
 // Writes the table to a new file; throws Failure when the file exists or
-// cannot be written (nothing is overwritten).
-void WriteSpectraCsv(const std::string& path, const RunResults& results);
-void WriteHistoriesCsv(const std::string& path, const RunResults& results);
+// cannot be written (nothing is overwritten unless existing says so).
+void WriteSpectraCsv(const std::string& path, const RunResults& results,
+                     Existing existing = Existing::kRefuse);
+void WriteHistoriesCsv(const std::string& path, const RunResults& results,
+                       Existing existing = Existing::kRefuse);
 
 }  // namespace rvtmatch

@@ -46,20 +46,21 @@ void WriteListLine(OutputFile& report, int32_t number, const std::string& name) 
 
 // The list line comes first, so a refused creation leaves the name in the
 // report.
-void ListAndCreate(OutputFile& report, int32_t number, const std::string& name, OutputFile& file) {
+void ListAndCreate(OutputFile& report, int32_t number, const std::string& name, OutputFile& file,
+                   Existing existing) {
   WriteListLine(report, number, name);
-  file = OutputFile::CreateNew(name);
+  file = OutputFile::CreateNew(name, existing);
 }
 
 }  // namespace
 
 void CreateFamily(OutputFile& report, int32_t KEY5, int32_t KEY6, const FileFamily& names,
-                  FamilyFiles& files) {
+                  FamilyFiles& files, Existing existing) {
   static const Format kSingle = Format::Parse(R"f((/, /, 29X, "*** OUTPUT FILE IS : ", A80))f");
   static const Format kListHead =
       Format::Parse(R"f((/, /, 5X, "*** KEY6 = ", I1, " : OUTPUT FILES ARE :"))f");
 
-  files.R = OutputFile::CreateNew(names.R);
+  files.R = OutputFile::CreateNew(names.R, existing);
   if (KEY5 == 0) {
     const std::string printed = Text80(names.R);
     report.Write(kSingle, {std::string_view(printed)});
@@ -67,12 +68,12 @@ void CreateFamily(OutputFile& report, int32_t KEY5, int32_t KEY6, const FileFami
   }
   report.Write(kListHead, {KEY6});
   WriteListLine(report, 1, names.R);
-  ListAndCreate(report, 2, names.S, files.S);
-  ListAndCreate(report, 3, names.A, files.A);
+  ListAndCreate(report, 2, names.S, files.S, existing);
+  ListAndCreate(report, 3, names.A, files.A, existing);
   const bool velocity = KEY6 == 1 || KEY6 == 3;
   const bool displacement = KEY6 == 2 || KEY6 == 3;
-  if (velocity) ListAndCreate(report, 4, names.V, files.V);
-  if (displacement) ListAndCreate(report, velocity ? 5 : 4, names.D, files.D);
+  if (velocity) ListAndCreate(report, 4, names.V, files.V, existing);
+  if (displacement) ListAndCreate(report, velocity ? 5 : 4, names.D, files.D, existing);
 }
 
 }  // namespace rvtmatch

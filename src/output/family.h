@@ -49,10 +49,10 @@ struct FamilyFiles {
 // Otherwise the "*** KEY6 = " line, then for R, S, A, V (KEY6 1 or 3) and D
 // (KEY6 2 or 3, listed as 4 or 5) the list line followed by the creation of
 // that file (R exists already). Every file is created new: a name already
-// on disk throws Failure at its creation and nothing is overwritten; the
-// report keeps the lines written before. KEY6 outside 0..3 is not checked
-// here (the deck reader refuses it).
+// on disk throws Failure at its creation and nothing is overwritten (unless
+// existing is Existing::kReplace); the report keeps the lines written before.
+// KEY6 outside 0..3 is not checked here (the deck reader refuses it).
 void CreateFamily(OutputFile& report, int32_t KEY5, int32_t KEY6, const FileFamily& names,
-                  FamilyFiles& files);
+                  FamilyFiles& files, Existing existing = Existing::kRefuse);
 
 }  // namespace rvtmatch

@@ -73,6 +73,13 @@ void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1) {
   report.Write(kHeading, {});
 }
 
+void WriteSeedEnvelopeLine(OutputFile& report) {
+  static const Format kLine = Format::Parse(
+      R"f((/, 5X, "MATCHED KEEPING THE SEED'S ENERGY ENVELOPE: PASSES STARTED FROM THE SEED'S )f"
+      R"f(FOURIER AMPLITUDES"))f");
+  report.Write(kLine, {});
+}
+
 void WriteBaselineLine(OutputFile& report, double largest_change, double end_velocity,
                        double end_displacement) {
   static const Format kLine = Format::Parse(

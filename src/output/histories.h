@@ -33,6 +33,10 @@ void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1);
 void WriteBaselineLine(OutputFile& report, double largest_change, double end_velocity,
                        double end_displacement);
 
+// Report, after the heading (--preserve-seed only): one line saying that the
+// match kept the seed's energy envelope.
+void WriteSeedEnvelopeLine(OutputFile& report);
+
 // Lines 1 and 2 of a time-history file.
 void WriteHistoryFileHead(OutputFile& file, HistoryKind kind, const std::string& TITLE1,
                           int32_t NITT);

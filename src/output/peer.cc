@@ -66,8 +66,8 @@ std::string PeerRecordText(PeerKind kind, std::string_view title, float DT,
 }
 
 void WritePeerRecord(const std::string& path, PeerKind kind, std::string_view title, float DT,
-                     const std::vector<float>& samples) {
-  OutputFile file = OutputFile::CreateNew(path);
+                     const std::vector<float>& samples, Existing existing) {
+  OutputFile file = OutputFile::CreateNew(path, existing);
   file.WriteText(PeerRecordText(kind, title, DT, samples));
   file.Close();
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/outfile.h"
+
 namespace rvtmatch {
 
 enum class PeerKind { kAcceleration, kVelocity, kDisplacement };
@@ -25,9 +27,9 @@ std::string_view PeerExtension(PeerKind kind);
 std::string PeerRecordText(PeerKind kind, std::string_view title, float DT,
                            const std::vector<float>& samples);
 
-// Creates path new (never overwriting) and writes the record; a failure
-// throws Failure naming the file.
+// Creates path (new, or replacing a file of that name when `existing`
+// says so) and writes the record; a failure throws Failure naming the file.
 void WritePeerRecord(const std::string& path, PeerKind kind, std::string_view title, float DT,
-                     const std::vector<float>& samples);
+                     const std::vector<float>& samples, Existing existing);
 
 }  // namespace rvtmatch

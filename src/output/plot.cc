@@ -26,7 +26,10 @@ constexpr std::string_view kStyle =
     ".tick{stroke:#444;stroke-width:1}"
     ".legendbox{fill:#ffffff;fill-opacity:0.88;stroke:#aaaaaa;stroke-width:0.8}"
     ".curve{fill:none;stroke-width:1.8;stroke-linejoin:round}"
-    ".target{stroke:#000000;stroke-dasharray:7 4}"
+    ".halo{stroke:#ffffff;stroke-width:5;stroke-opacity:0.9}"
+    ".target{stroke:#000000;stroke-width:2.2;stroke-dasharray:9 4}"
+    ".ratio{stroke:#d62728}.limit{stroke:#444444;stroke-width:1.2;stroke-dasharray:6 4}"
+    ".unity{stroke:#888888;stroke-width:1}.limitlabel{font-size:12px;fill:#444}"
     ".band{fill:#9aa5b1;fill-opacity:0.35;stroke:none}"
     ".rvt{stroke:#1f77b4}.td{stroke:#d62728}"
     ".model{stroke:#555555;stroke-dasharray:7 4}.modulus{stroke:#1f77b4;stroke-width:1.1}"
@@ -35,23 +38,32 @@ constexpr std::string_view kStyle =
     ".pga{stroke:#1f77b4}.pgv{stroke:#2ca02c}"
     ".dot.pga{fill:#1f77b4;stroke:none}.dot.pgv{fill:#2ca02c;stroke:none}";
 
-// Where the panels sit on the page.
+// Where the panels sit on the page: (a) and (b) side by side; below (a)
+// the ratio (c), on the same frequency axis, beside it the passes (d) as two
+// short strips; without the ratio, the two plots of (d) side by side; the
+// records (e) across the page below.
 struct Layout {
   double height = 0.0;
   PlotArea spectra, fourier;  // (a), (b)
-  PlotArea histories;         // (c): all strips together
+  PlotArea ratio;             // (c)
   PlotArea pga, pgv;          // (d)
+  PlotArea histories;         // (e): all strips together
 };
 
-Layout PageLayout(bool with_histories) {
+Layout PageLayout(bool with_ratio, bool with_histories) {
   Layout l;
   l.spectra = {100.0, 110.0, 460.0, 420.0};
   l.fourier = {700.0, 110.0, 460.0, 420.0};
-  l.histories = {100.0, 650.0, static_cast<double>(kHistoryColumns), 555.0};
-  const double d_top = with_histories ? 1305.0 : 650.0;
-  l.pga = {100.0, d_top, 460.0, 220.0};
-  l.pgv = {700.0, d_top, 460.0, 220.0};
-  l.height = d_top + 295.0;
+  l.ratio = {100.0, 650.0, 460.0, 220.0};
+  if (with_ratio) {
+    l.pga = {700.0, 650.0, 460.0, 95.0};
+    l.pgv = {700.0, 775.0, 460.0, 95.0};
+  } else {
+    l.pga = {100.0, 650.0, 460.0, 220.0};
+    l.pgv = {700.0, 650.0, 460.0, 220.0};
+  }
+  l.histories = {100.0, 990.0, static_cast<double>(kHistoryColumns), 555.0};
+  l.height = with_histories ? 1605.0 : 945.0;
   return l;
 }
 
@@ -105,12 +117,17 @@ void DrawBand(SvgDocument& doc, const Axis& x, const Axis& y, const RunResults& 
   doc.Polygon(outline, "band", {{"data-series", "band"}});
 }
 
+// The frequency axis of (a), (b) and (c): the listed oscillators.
+Axis FrequencyAxis(const RunResults& r, const PlotArea& area) {
+  const std::span<const float> freq_only[] = {r.freq};
+  return Axis::Log(DataRange(freq_only), area.x, area.x + area.width);
+}
+
 void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   const bool sa = r.kind == SpectrumKind::kSa;
   const std::vector<float> upper = Scaled(r.target, MatchWindow{}.band_hi);
-  const std::span<const float> freq_only[] = {r.freq};
   const std::span<const float> values[] = {r.target, upper, r.rvt, r.td};
-  const Axis x = Axis::Log(DecadeRange(freq_only, 6), area.x, area.x + area.width);
+  const Axis x = FrequencyAxis(r, area);
   const Axis y = Axis::Log(DecadeRange(values, 5), area.y + area.height, area.y);
   OpenPanel(doc, "a", area,
             Format("(a) Response spectra, %g %% damping", 100.0 * static_cast<double>(r.DAMP)));
@@ -119,7 +136,6 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   std::vector<LegendItem> legend;
   if (r.has_target) {
     DrawBand(doc, x, y, r);
-    Curve(doc, x, y, r.freq, r.target, "target");
     const MatchWindow band;
     legend.push_back({Format("%g to %g times the target", static_cast<double>(band.band_lo),
                              static_cast<double>(band.band_hi)),
@@ -132,6 +148,12 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
     Curve(doc, x, y, r.freq, r.td, "td");
     legend.push_back({"time domain, final record", "td", LegendMark::kLine});
   }
+  // The target goes on top, over a white halo, so that the computed curves
+  // that follow it closely do not hide it.
+  if (r.has_target) {
+    doc.Polyline(CurvePoints(x, y, r.freq, r.target), "curve halo");
+    Curve(doc, x, y, r.freq, r.target, "target");
+  }
   doc.CloseGroup();
   // SA falls to the peak acceleration at high frequencies and SV to nearly
   // nothing there, so one lower corner stays free in each case.
@@ -142,9 +164,8 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
 }
 
 void PanelFourier(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
-  const std::span<const float> freqs[] = {r.freq, r.bin_freq};
   const std::span<const float> values[] = {r.model_fas, r.modulus};
-  const Axis x = Axis::Log(DecadeRange(freqs, 6), area.x, area.x + area.width);
+  const Axis x = FrequencyAxis(r, area);
   const Axis y = Axis::Log(DecadeRange(values, 6), area.y + area.height, area.y);
   OpenPanel(doc, "b", area, "(b) Fourier amplitude");
   DrawFrame(doc, area, x, y, {}, {});
@@ -160,6 +181,49 @@ void PanelFourier(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   // range spans six decades below its top, so the lower left stays free.
   DrawLegend(doc, area, legend, LegendCorner::kBottomLeft);
   DrawAxisNames(doc, area, "Frequency (Hz)", "Fourier amplitude (g.s)");
+  doc.CloseGroup();
+}
+
+// Ratio axis: at least 0.6 to 1.5, widened in steps of 0.1 to hold every
+// finite ratio.
+AxisRange RatioRange(std::span<const float> ratio) {
+  double lo = 0.6, hi = 1.5;
+  for (const float q : ratio) {
+    if (!std::isfinite(q)) continue;
+    lo = std::min(lo, std::floor(10.0 * static_cast<double>(q)) / 10.0);
+    hi = std::max(hi, std::ceil(10.0 * static_cast<double>(q)) / 10.0);
+  }
+  return {std::max(lo, 0.0), hi};
+}
+
+void LimitLine(SvgDocument& doc, const Axis& x, const Axis& y, float level) {
+  const AxisRange xr = x.range();
+  const std::vector<float> xs = {static_cast<float>(xr.lo), static_cast<float>(xr.hi)};
+  const std::vector<float> ys = {level, level};
+  const std::string name = Format("limit-%g", static_cast<double>(level));
+  doc.Polyline(CurvePoints(x, y, xs, ys), "curve limit", {{"data-series", name}});
+}
+
+void PanelRatio(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
+  const MatchWindow band;
+  const Axis x = FrequencyAxis(r, area);
+  const AxisRange yr = RatioRange(r.ratio);
+  const Axis y = Axis::Linear(yr, area.y + area.height, area.y);
+  OpenPanel(doc, "c", area,
+            Format("(c) Time domain / target, %g to %g", static_cast<double>(band.band_lo),
+                   static_cast<double>(band.band_hi)));
+  DrawFrame(doc, area, x, y, {}, ChooseLinearTicks(yr, 5));
+  OpenClipped(doc, "c", area);
+  doc.Line(area.x, y.Map(1.0), area.x + area.width, y.Map(1.0), "unity");
+  LimitLine(doc, x, y, band.band_lo);
+  LimitLine(doc, x, y, band.band_hi);
+  Curve(doc, x, y, r.freq, r.ratio, "ratio");
+  doc.CloseGroup();
+  for (const float level : {band.band_lo, band.band_hi}) {
+    doc.Text(area.x + area.width - 6.0, y.Map(static_cast<double>(level)) - 5.0,
+             Format("%g", static_cast<double>(level)), SvgAnchor::kEnd, "limitlabel");
+  }
+  DrawAxisNames(doc, area, "Frequency (Hz)", r.kind == SpectrumKind::kSa ? "SA ratio" : "SV ratio");
   doc.CloseGroup();
 }
 
@@ -211,7 +275,7 @@ void PanelHistories(SvgDocument& doc, const RunResults& r, const PlotArea& area)
   if (!r.dis.empty()) {
     records.push_back({"displacement", "Displacement (cm)", "cm", r.dis, r.PKD});
   }
-  OpenPanel(doc, "c", area, "(c) Records written");
+  OpenPanel(doc, "e", area, "(e) Records written");
   constexpr double kGap = 22.0;
   const double n = static_cast<double>(records.size());
   const double strip = (area.height - 30.0 - kGap * (n - 1.0)) / n;
@@ -225,7 +289,7 @@ void PanelHistories(SvgDocument& doc, const RunResults& r, const PlotArea& area)
 }
 
 void PassPlot(SvgDocument& doc, std::span<const float> values, std::string_view series,
-              std::string_view y_name, const PlotArea& area) {
+              std::string_view y_name, const PlotArea& area, bool x_named) {
   const double n = static_cast<double>(values.size());
   float largest = 0.0f;
   for (const float v : values) largest = std::max(largest, v);
@@ -234,8 +298,9 @@ void PassPlot(SvgDocument& doc, std::span<const float> values, std::string_view 
   const Axis y = Axis::Linear(yr, area.y + area.height, area.y);
   LinearTicks x_ticks = ChooseLinearTicks({0.0, std::max(1.0, n - 1.0)}, 10);
   x_ticks.decimals = 0;
+  x_ticks.labelled = x_named;
   std::erase_if(x_ticks.values, [&](double v) { return v > n - 1.0 || v != std::floor(v); });
-  DrawFrame(doc, area, x, y, x_ticks, ChooseLinearTicks(yr, 4));
+  DrawFrame(doc, area, x, y, x_ticks, ChooseLinearTicks(yr, area.height < 150.0 ? 2 : 4));
   std::vector<float> pass(values.size());
   for (std::size_t k = 0; k < pass.size(); ++k) pass[k] = static_cast<float>(k);
   Curve(doc, x, y, pass, values, series);
@@ -243,9 +308,10 @@ void PassPlot(SvgDocument& doc, std::span<const float> values, std::string_view 
     doc.Circle(x.Map(static_cast<double>(pass[k])), y.Map(static_cast<double>(values[k])), 3.5,
                "dot " + std::string(series));
   }
-  DrawAxisNames(doc, area, "Random-vibration pass", y_name);
+  DrawAxisNames(doc, area, x_named ? "Random-vibration pass" : "", y_name);
 }
 
+// Stacked strips (pgv below pga) share the pass axis named under the lower.
 void PanelPasses(SvgDocument& doc, const RunResults& r, const PlotArea& pga, const PlotArea& pgv) {
   std::vector<float> a, v;
   for (const PEAKS& p : r.passes) {
@@ -253,8 +319,9 @@ void PanelPasses(SvgDocument& doc, const RunResults& r, const PlotArea& pga, con
     v.push_back(p.VMAX);
   }
   OpenPanel(doc, "d", pga, "(d) Peak ground motion by random-vibration pass");
-  PassPlot(doc, a, "pga", "PGA (g)", pga);
-  PassPlot(doc, v, "pgv", "PGV (cm/s)", pgv);
+  const bool stacked = pgv.y > pga.y;
+  PassPlot(doc, a, "pga", "PGA (g)", pga, !stacked);
+  PassPlot(doc, v, "pgv", "PGV (cm/s)", pgv, true);
   doc.CloseGroup();
 }
 
@@ -274,7 +341,8 @@ std::string Subheading(const RunResults& r) {
 
 std::string PlotSvg(const RunResults& r) {
   const bool histories = r.synthesis && !r.acc.empty();
-  const Layout layout = PageLayout(histories);
+  const bool ratio = r.has_target && !r.td.empty();
+  const Layout layout = PageLayout(ratio, histories);
   SvgDocument doc(kPlotWidth, layout.height);
   doc.Title(r.base + ": " + r.title);
   doc.StyleSheet(kStyle);
@@ -282,14 +350,15 @@ std::string PlotSvg(const RunResults& r) {
   doc.Text(40.0, 56.0, Subheading(r), SvgAnchor::kStart, "subheading");
   PanelSpectra(doc, r, layout.spectra);
   PanelFourier(doc, r, layout.fourier);
-  if (histories) PanelHistories(doc, r, layout.histories);
+  if (ratio) PanelRatio(doc, r, layout.ratio);
   PanelPasses(doc, r, layout.pga, layout.pgv);
+  if (histories) PanelHistories(doc, r, layout.histories);
   return doc.Finish();
 }
 
-void WritePlot(const std::string& path, const RunResults& results) {
+void WritePlot(const std::string& path, const RunResults& results, Existing existing) {
   const std::string text = PlotSvg(results);
-  OutputFile file = OutputFile::CreateNew(path);
+  OutputFile file = OutputFile::CreateNew(path, existing);
   file.WriteText(text);
   file.Close();
 }

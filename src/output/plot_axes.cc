@@ -23,6 +23,24 @@ constexpr double kDecadeSlack = 0.005;
 int DecadeBelow(double v) { return static_cast<int>(std::floor(Log10(v) + kDecadeSlack)); }
 int DecadeAbove(double v) { return static_cast<int>(std::ceil(Log10(v) - kDecadeSlack)); }
 
+// "10" with a superscript exponent.
+std::string PowerLabel(int k) {
+  static const char* const kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                             "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  std::string label = "10";
+  if (k < 0) label += "\u207b";
+  for (const char digit : std::to_string(std::abs(k))) label += kSuperscript[digit - '0'];
+  return label;
+}
+
+// Values within a hair of the range count as inside: a decade at the end of
+// a range is drawn on the frame even when the range came from a float
+// (0.1f lies 1.5e-8 above 0.1).
+constexpr double kInside = 1e-6;
+bool Inside(double v, AxisRange r) {
+  return v >= r.lo * (1.0 - kInside) && v <= r.hi * (1.0 + kInside);
+}
+
 void DrawXTick(SvgDocument& doc, const PlotArea& a, double px, const std::string& label,
                bool major) {
   doc.Line(px, a.y, px, a.y + a.height, major ? "grid" : "grid minor");
@@ -44,13 +62,21 @@ void DrawYTick(SvgDocument& doc, const PlotArea& a, double py, const std::string
 
 template <typename DrawTick>
 void DrawLogTicks(const Axis& axis, DrawTick draw) {
-  const int k0 = DecadeBelow(axis.range().lo);
-  const int k1 = DecadeAbove(axis.range().hi);
+  const AxisRange r = axis.range();
+  const std::vector<LogLabel> labels = LogAxisLabels(r);
+  const int k0 = static_cast<int>(std::floor(Log10(r.lo)));
+  const int k1 = static_cast<int>(std::ceil(Log10(r.hi)));
   for (int k = k0; k <= k1; ++k) {
     const double decade = std::pow(10.0, k);
-    draw(axis.Map(decade), DecadeLabel(k), true);
-    if (k == k1) break;
-    for (int m = 2; m <= 9; ++m) draw(axis.Map(m * decade), std::string(), false);
+    for (int m = 1; m <= 9; ++m) {
+      const double v = m * decade;
+      if (!Inside(v, r)) continue;
+      std::string label;
+      for (const LogLabel& l : labels) {
+        if (std::fabs(l.value - v) <= 1e-9 * v) label = l.text;
+      }
+      draw(axis.Map(v), label, m == 1);
+    }
   }
 }
 
@@ -103,6 +129,21 @@ AxisRange DecadeRange(std::span<const std::span<const float>> series, int max_de
   return {std::pow(10.0, k0), std::pow(10.0, k1)};
 }
 
+AxisRange DataRange(std::span<const std::span<const float>> series) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = 0.0;
+  for (const auto& values : series) {
+    for (const float v : values) {
+      if (!(v > 0.0f) || std::isinf(v)) continue;
+      lo = std::min(lo, static_cast<double>(v));
+      hi = std::max(hi, static_cast<double>(v));
+    }
+  }
+  if (hi == 0.0) return {0.1, 1.0};
+  if (lo == hi) return {lo / 1.5, hi * 1.5};
+  return {lo, hi};
+}
+
 double RoundUp(double value) {
   static constexpr double kSteps[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
   if (!(value > 0.0)) return 1.0;
@@ -138,12 +179,33 @@ std::string DecadeLabel(int k) {
   if (k >= 0 && k <= 3) return std::string("1").append(static_cast<std::size_t>(k), '0');
   if (k < 0 && k >= -3)
     return std::string("0.").append(static_cast<std::size_t>(-k - 1), '0') + '1';
-  static const char* const kSuperscript[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
-                                             "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
-  std::string label = "10";
-  if (k < 0) label += "\u207b";
-  for (const char digit : std::to_string(std::abs(k))) label += kSuperscript[digit - '0'];
-  return label;
+  return PowerLabel(k);
+}
+
+std::vector<LogLabel> LogAxisLabels(AxisRange range) {
+  const int k0 = static_cast<int>(std::floor(Log10(range.lo)));
+  const int k1 = static_cast<int>(std::ceil(Log10(range.hi)));
+  std::vector<int> decades;
+  for (int k = k0; k <= k1; ++k) {
+    if (Inside(std::pow(10.0, k), range)) decades.push_back(k);
+  }
+  const bool plain =
+      std::all_of(decades.begin(), decades.end(), [](int k) { return k >= -3 && k <= 3; });
+  const bool fill = plain && decades.size() < 2;
+  std::vector<LogLabel> labels;
+  for (int k = k0; k <= k1; ++k) {
+    const double decade = std::pow(10.0, k);
+    for (const int m : {1, 2, 5}) {
+      const double v = m * decade;
+      if (!Inside(v, range) || (m > 1 && !fill)) continue;
+      if (m == 1 && !plain) {
+        labels.push_back({v, PowerLabel(k)});
+      } else {
+        labels.push_back({v, TickLabel(v, std::max(0, -k))});
+      }
+    }
+  }
+  return labels;
 }
 
 std::string TickLabel(double value, int decimals) {
@@ -179,10 +241,12 @@ void DrawFrame(SvgDocument& doc, const PlotArea& area, const Axis& x, const Axis
 
 void DrawAxisNames(SvgDocument& doc, const PlotArea& area, std::string_view x_name,
                    std::string_view y_name) {
-  doc.Text(area.x + area.width / 2.0, area.y + area.height + 42.0, x_name, SvgAnchor::kMiddle,
-           "axisname");
+  if (!x_name.empty()) {
+    doc.Text(area.x + area.width / 2.0, area.y + area.height + 42.0, x_name, SvgAnchor::kMiddle,
+             "axisname");
+  }
   const double ly = area.y + area.height / 2.0;
-  doc.Text(area.x - 58.0, ly, y_name, SvgAnchor::kMiddle, "axisname", -90.0);
+  if (!y_name.empty()) doc.Text(area.x - 58.0, ly, y_name, SvgAnchor::kMiddle, "axisname", -90.0);
 }
 
 void DrawLegend(SvgDocument& doc, const PlotArea& area, std::span<const LegendItem> items,

@@ -51,6 +51,11 @@ class Axis {
 // beyond a power of ten counts as on it.
 AxisRange DecadeRange(std::span<const std::span<const float>> series, int max_decades);
 
+// The positive values of all series from the smallest to the largest, as
+// they are (the frequency axes show the listed oscillators and no more); a
+// single value is widened by a factor 1.5 each way, no value gives 0.1 to 1.
+AxisRange DataRange(std::span<const std::span<const float>> series);
+
 // A round number at or above value > 0: 1, 1.5, 2, 2.5, 3, 4, 5, 6, 8 or 10
 // times a power of ten.
 double RoundUp(double value);
@@ -69,16 +74,28 @@ LinearTicks ChooseLinearTicks(AxisRange range, int count);
 // "10" with a superscript exponent.
 std::string DecadeLabel(int k);
 
+// Labels of a log axis, all in one style: the decades inside the range, as
+// plain decimals when every one of them lies from 0.001 to 1000, otherwise
+// all as powers of ten; with fewer than two decades inside, plain labels at
+// 2 and 5 times each decade as well. Each label with its value.
+struct LogLabel {
+  double value;
+  std::string text;
+};
+std::vector<LogLabel> LogAxisLabels(AxisRange range);
+
 // Label of a linear tick with the given decimals ("-0" printed as "0").
 std::string TickLabel(double value, int decimals);
 
 // The frame of a plot area with grid lines and labelled ticks of both axes:
-// decades with unlabelled minor ticks on a log axis, the given ticks on a
-// linear one (y_ticks and x_ticks are ignored for log axes).
+// on a log axis ticks at 1 to 9 times each decade inside the range,
+// labelled by LogAxisLabels; the given ticks on a linear one (y_ticks and
+// x_ticks are ignored for log axes).
 void DrawFrame(SvgDocument& doc, const PlotArea& area, const Axis& x, const Axis& y,
                const LinearTicks& x_ticks, const LinearTicks& y_ticks);
 
-// Axis names: below the area for x, turned upwards left of it for y.
+// Axis names: below the area for x, turned upwards left of it for y; an
+// empty name is left out.
 void DrawAxisNames(SvgDocument& doc, const PlotArea& area, std::string_view x_name,
                    std::string_view y_name);
 

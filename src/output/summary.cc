@@ -64,18 +64,54 @@ std::string RestText(const RunResults& r) {
   return text;
 }
 
+// The frequencies of one side of the band, wrapped under the match lines.
+std::string WhereText(const char* side, float edge, const std::vector<float>& hz) {
+  if (hz.empty()) return {};
+  const std::string indent(16, ' ');
+  std::string text = "\n" + indent + side + Printf(" %g at", static_cast<double>(edge));
+  std::size_t line = text.size() - 1;
+  for (std::size_t k = 0; k < hz.size(); ++k) {
+    std::string item =
+        Printf(" %.4g", static_cast<double>(hz[k])) + (k + 1 < hz.size() ? "," : " Hz");
+    if (line + item.size() > 100) {
+      text += "\n" + indent + " ";
+      line = indent.size();
+      item.erase(0, 1);
+    }
+    text += item;
+    line += item.size();
+  }
+  return text;
+}
+
+// What the match did to the seed's build-up and duration.
+std::string CharacterText(const RunResults& r) {
+  std::string text = Printf("5-95 %% duration seed %.3f s, record %.3f s", r.seed_duration,
+                            r.record_duration);
+  text += "\n" + std::string(16, ' ') +
+          Printf("Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
+  text += "\n" + std::string(16, ' ') +
+          Printf("largest gap of the normalised Husid curves %.3f", r.husid_gap);
+  text += r.preserve_seed ? " (seed envelope kept by --preserve-seed)"
+                          : " (seed phase only; --preserve-seed keeps its envelope)";
+  return text;
+}
+
 std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindow& w) {
   if (!r.has_target) return "no design spectrum was read";
   if (!r.synthesis) return "no time-domain spectrum (no synthesis)";
+  const std::string periods = Printf("periods %g to %g s", w.tmin_s, w.tmax_s);
   if (s.count == 0) {
-    return Printf("no listed oscillator with a design value from %g to %g Hz",
-                  static_cast<double>(w.lo_hz), static_cast<double>(w.hi_hz));
+    return "no listed oscillator with a design value" + (w.all() ? "" : " at " + periods);
   }
   const char* name = r.kind == SpectrumKind::kSa ? "SA" : "SV";
+  const std::string hz =
+      Printf("%.4g to %.4g Hz", static_cast<double>(s.first_hz), static_cast<double>(s.last_hz));
   std::string text =
-      "time-domain " + std::string(name) + " / target over " + std::to_string(s.count) +
-      " oscillators from " +
-      Printf("%.4g to %.4g Hz:\n", static_cast<double>(s.first_hz), static_cast<double>(s.last_hz));
+      "time-domain " + std::string(name) + " / target over " +
+      (w.all() ? "all " + std::to_string(s.count) + " listed oscillators, " + hz
+               : std::to_string(s.count) + " oscillators, " + periods + " (" + hz + ")") +
+      ":\n";
   text += std::string(16, ' ') + Printf("smallest %.4f, largest %.4f, mean %.4f; ",
                                         static_cast<double>(s.min), static_cast<double>(s.max),
                                         static_cast<double>(s.mean));
@@ -86,6 +122,8 @@ std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindo
   if (s.undefined > 0) {
     text += "; " + std::to_string(s.undefined) + " without a design value";
   }
+  text += WhereText("below", w.band_lo, s.below_hz);
+  text += WhereText("above", w.band_hi, s.above_hz);
   return text;
 }
 
@@ -114,8 +152,10 @@ MatchStats MatchStatistics(std::span<const float> freq, std::span<const float> r
   MatchStats s;
   double sum = 0.0;
   const std::size_t n = std::min(freq.size(), ratio.size());
+  constexpr double kEdge = 1e-6;
   for (std::size_t i = 0; i < n; ++i) {
-    if (freq[i] < window.lo_hz || freq[i] > window.hi_hz) continue;
+    const double period = 1.0 / static_cast<double>(freq[i]);
+    if (period < window.tmin_s * (1.0 - kEdge) || period > window.tmax_s * (1.0 + kEdge)) continue;
     const float q = ratio[i];
     if (std::isnan(q)) {
       ++s.undefined;
@@ -132,11 +172,13 @@ MatchStats MatchStatistics(std::span<const float> freq, std::span<const float> r
     s.min = std::min(s.min, q);
     s.max = std::max(s.max, q);
     sum += static_cast<double>(q);
-    if (q < window.band_lo) ++s.below;
-    if (q > window.band_hi) ++s.above;
+    if (q < window.band_lo) s.below_hz.push_back(freq[i]);
+    if (q > window.band_hi) s.above_hz.push_back(freq[i]);
     ++s.count;
   }
   if (s.count > 0) s.mean = sum / s.count;
+  s.below = static_cast<int32_t>(s.below_hz.size());
+  s.above = static_cast<int32_t>(s.above_hz.size());
   return s;
 }
 
@@ -147,6 +189,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   text += Item("seed", results.synthesis ? results.seed : "none (no synthesis)");
   text += Item("output peaks", PeaksText(results));
   if (results.synthesis) text += Item("from rest", RestText(results));
+  if (results.synthesis) text += Item("seed kept", CharacterText(results));
   text += Item("match", MatchText(results, stats, window));
   text += Item("files", FilesText(results));
   return text;

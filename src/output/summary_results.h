@@ -64,6 +64,15 @@ struct RunResults {
   double baseline_change = 0.0;         // g
   double rest_end_velocity = 0.0;      // the acceleration record integrated from rest, cm/s
   double rest_end_displacement = 0.0;  // and cm, at its last sample
+
+  // The seed's character kept or lost (with synthesis): 5-95 % Arias
+  // durations (s) and Arias intensities (m/s) of the seed as read and of the
+  // acceleration record written, the largest gap between their normalised
+  // Husid curves, and whether the passes kept the seed's envelope.
+  bool preserve_seed = false;
+  double seed_duration = 0.0, record_duration = 0.0;
+  double seed_arias = 0.0, record_arias = 0.0;
+  double husid_gap = 0.0;
 };
 
 }  // namespace rvtmatch

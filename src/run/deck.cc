@@ -94,6 +94,12 @@ void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa) {
   if (mv.KEY6 < 0 || mv.KEY6 > 3) Refuse(deck, 6, "KEY6 must be 0, 1, 2 or 3");
 }
 
+int LastDeckRecord(const MAINVARS& mv, const FADATA& fa) {
+  if (mv.KEY5 != 0) return 15;
+  if (fa.KEY2 != 0) return 9;
+  return fa.KEY1 != 0 ? 8 : 6;
+}
+
 void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa) {
   static const Format kName = Format::Parse("(/, /, 5X, \"*** COMMON OUTPUT FILE NAME : \", A80)");
   static const Format kHead = Format::Parse(

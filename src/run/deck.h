@@ -17,6 +17,10 @@ void ReadFrequencyFile(LineReader& in, FREQLIST& fl, SPDATA& sp);
 // fmax order beyond 1000) are refused here, before anything is computed.
 void ReadDeckHead(LineReader& deck, MAINVARS& mv, FADATA& fa);
 
+// Number of the deck's last record for these keys: 15 with synthesis
+// (KEY5 not 0); otherwise 9, 8 or 6 as KEY2 and KEY1 ask for records 9 and 7-8.
+int LastDeckRecord(const MAINVARS& mv, const FADATA& fa);
+
 // First report page: page header, common output file name, input parameters
 // and function keys.
 void WriteFirstPage(OutputFile& report, const MAINVARS& mv, const FADATA& fa);

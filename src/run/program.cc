@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -21,8 +23,10 @@
 #include "output/summary.h"
 #include "output/summary_results.h"
 #include "run/console.h"
+#include "run/overwrite.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
+#include "timedomain/husid.h"
 
 namespace rvtmatch {
 namespace {
@@ -30,27 +34,29 @@ namespace {
 constexpr const char* kVersion = "rvtmatch 1.0.0";
 
 constexpr const char* kUsage =
-    "Usage: rvtmatch [DECK REPORT FREQS]\n"
+    "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
+    "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
     "\n"
     "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
     "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"
     "matched acceleration, velocity and displacement time histories.\n"
     "\n"
-    "Without arguments the program asks for the three file names on the console:\n"
+    "Without file names the program asks for the three names on the console:\n"
     "  INPUT  DATA FILE NAME           the input deck (must exist)\n"
     "  OUTPUT DATA FILE NAME           the report (created; must not exist yet)\n"
     "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
-    "With three arguments it takes them in that order and asks nothing.\n"
+    "With three names it takes them in that order and asks nothing.\n"
     "\n"
     "Output data files are named from the deck's second title line and created new; an\n"
-    "existing file is never overwritten. Built-in seed files are read from the working\n"
-    "directory when present there, otherwise from the catalogue installed with the program.\n"
-    "BASE is the base of the data file names (the deck's second title line up to its first\n"
-    "blank); the files of the options are created new after the run, like the others.\n"
+    "existing file is never overwritten unless --overwrite is given. Built-in seed files are\n"
+    "read from the working directory when present there, otherwise from the catalogue\n"
+    "installed with the program. BASE is the base of the data file names (the deck's second\n"
+    "title line up to its first blank); the files of the options are written after the run.\n"
     "\n"
     "Options (in any position, with the three names or with the dialogue):\n"
     "  --plot             after the run, write BASE.svg: response spectra, Fourier\n"
-    "                     amplitudes, the records written and the peaks of each pass\n"
+    "                     amplitudes, the ratio to the target, the records written and the\n"
+    "                     peaks of each pass\n"
     "  --csv              after the run, write BASE.spectra.csv and, with time histories,\n"
     "                     BASE.histories.csv\n"
     "  --summary          after the run, print a short summary on standard output\n"
@@ -58,11 +64,26 @@ constexpr const char* kUsage =
     "                     corrected in every time-domain pass (the match holds for the\n"
     "                     corrected record) and the velocity and displacement records are its\n"
     "                     integrals from rest (their normalising factors then do not apply)\n"
+    "  --preserve-seed    matched records that keep the seed's build-up and duration: the\n"
+    "                     time-domain passes start from the seed's own Fourier amplitudes and\n"
+    "                     restore the seed's energy envelope between passes\n"
     "  --at2              after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
     "                     BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout\n"
+    "  --match-range TMIN,TMAX\n"
+    "                     with --summary: check the match only at oscillator periods from\n"
+    "                     TMIN to TMAX seconds (default: every listed oscillator)\n"
+    "  --overwrite        replace the report, the data files and the files of the options of\n"
+    "                     this run when they exist (never an input file)\n"
     "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
     "  -h, --help         show this help and exit\n"
-    "  --version          show the version and exit\n";
+    "  --version          show the version and exit\n"
+    "\n"
+    "Commands:\n"
+    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
+    "                     output ('rvtmatch spectrum --help' shows its options)\n"
+    "\n"
+    "The input deck and the frequency list are described in docs/deck.md, the report and\n"
+    "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
 
 // Folders that may hold the built-in seed catalogue: beside the executable
 // (build tree) and in the installed data folder.
@@ -85,11 +106,34 @@ struct CommandLine {
   bool summary = false;
   bool baseline = false;
   bool at2 = false;
-  std::string unknown;  // first unrecognised option
+  bool overwrite = false;
+  MatchWindow match;
+  bool match_range = false;
+  std::string error;  // what was wrong with the command line, in one line
+  bool preserve_seed = false;
 };
+
+// "TMIN,TMAX": two periods in seconds, 0 < TMIN < TMAX.
+bool ParsePeriodRange(const std::string& text, MatchWindow& window) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  const std::string lo = text.substr(0, comma), hi = text.substr(comma + 1);
+  char* end = nullptr;
+  const double tmin = std::strtod(lo.c_str(), &end);
+  if (lo.empty() || *end != '\0') return false;
+  const double tmax = std::strtod(hi.c_str(), &end);
+  if (hi.empty() || *end != '\0') return false;
+  if (!(tmin > 0.0 && tmin < tmax && std::isfinite(tmax))) return false;
+  window.tmin_s = tmin;
+  window.tmax_s = tmax;
+  return true;
+}
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine cl;
+  const auto fail = [&cl](const std::string& what) {
+    if (cl.error.empty()) cl.error = what;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -108,11 +152,31 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       cl.baseline = true;
     } else if (a == "--at2") {
       cl.at2 = true;
+    } else if (a == "--overwrite") {
+      cl.overwrite = true;
+    } else if (a == "--match-range" || a.starts_with("--match-range=")) {
+      const bool joined = a.size() > 13;
+      const std::string value = joined ? a.substr(14) : (i + 1 < argc ? argv[++i] : "");
+      cl.match_range = true;
+      if (!ParsePeriodRange(value, cl.match)) {
+        fail("--match-range wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; got '" +
+             value + "'");
+      }
+    } else if (a == "--preserve-seed") {
+      cl.preserve_seed = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      if (cl.unknown.empty()) cl.unknown = a;
+      fail("unknown option '" + a + "'");
     } else {
       cl.names.push_back(a);
     }
+  }
+  if (cl.match_range && !cl.summary)
+    fail("--match-range limits the match check of --summary; give --summary too");
+  if (cl.names.size() != 0 && cl.names.size() != 3) {
+    std::string given;
+    for (const std::string& n : cl.names) given += " '" + n + "'";
+    fail("expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
+         std::to_string(cl.names.size()) + ":" + given);
   }
   return cl;
 }
@@ -133,8 +197,8 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// What the outputs of the options show, from the blocks left by the run and
-// the run's record (whose vectors are taken over).
+}  // namespace
+
 RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   const MAINVARS& mv = ctx.main;
   const int32_t n = ctx.spdata.NFREQ;
@@ -173,47 +237,70 @@ RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
   r.baseline_change = record.correction.largest_change;
   r.rest_end_velocity = record.rest.end_velocity;
   r.rest_end_displacement = record.rest.end_displacement;
+  r.preserve_seed = record.preserve_seed;
+  if (r.synthesis && !r.acc.empty()) {
+    const auto n_seed = static_cast<int32_t>(record.seed.size());
+    const auto n_acc = static_cast<int32_t>(r.acc.size());
+    const AriasMeasures seed = AriasOf(record.seed.data(), n_seed, r.DT);
+    const AriasMeasures acc = AriasOf(r.acc.data(), n_acc, r.DT);
+    r.seed_duration = seed.duration;
+    r.seed_arias = seed.intensity;
+    r.record_duration = acc.duration;
+    r.record_arias = acc.intensity;
+    r.husid_gap = LargestHusidGap(record.seed.data(), n_seed, r.acc.data(), n_acc);
+  }
   return r;
 }
 
 // The files and the summary asked for by options, after the run: the CSV
 // tables, the plot, then the summary (which lists them). Each file is
-// created new; an existing one throws Failure and is left as it is.
-void WriteOptionOutputs(const CommandLine& cl, RunResults& r) {
-  if (cl.csv) {
-    const std::string spectra = r.base + ".spectra.csv";
-    WriteSpectraCsv(spectra, r);
-    r.files.push_back(spectra);
-    if (!r.acc.empty()) {
-      const std::string histories = r.base + ".histories.csv";
-      WriteHistoriesCsv(histories, r);
-      r.files.push_back(histories);
+// created new (or replaces its name with --overwrite, never an input); a
+// failure names the files the run created.
+void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResults& r) {
+  const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
+  const RunInput inputs[] = {{files.deck, "the input deck"},
+                             {files.freq, "the frequency data file"},
+                             {r.seed, "the seed accelerogram"}};
+  const auto create = [&](const std::string& name, auto write) {
+    if (cl.overwrite) RefuseToReplaceInput(name, inputs);
+    write(name);
+    r.files.push_back(name);
+  };
+  try {
+    if (cl.csv) {
+      create(r.base + ".spectra.csv",
+             [&](const std::string& name) { WriteSpectraCsv(name, r, existing); });
+      if (!r.acc.empty()) {
+        create(r.base + ".histories.csv",
+               [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
+      }
     }
-  }
-  if (cl.at2 && !r.acc.empty()) {
-    for (const PeerKind kind : {PeerKind::kAcceleration, PeerKind::kVelocity,
-                                PeerKind::kDisplacement}) {
-      const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
-                                          : kind == PeerKind::kVelocity   ? r.vel
-                                                                          : r.dis;
-      if (samples.empty()) continue;
-      const std::string name = r.base + std::string(PeerExtension(kind));
-      WritePeerRecord(name, kind, r.title, r.DT, samples);
-      r.files.push_back(name);
+    if (cl.at2) {
+      for (const PeerKind kind :
+           {PeerKind::kAcceleration, PeerKind::kVelocity, PeerKind::kDisplacement}) {
+        const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
+                                            : kind == PeerKind::kVelocity   ? r.vel
+                                                                            : r.dis;
+        if (samples.empty()) continue;
+        create(r.base + std::string(PeerExtension(kind)), [&](const std::string& name) {
+          WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
+        });
+      }
     }
-  }
-  if (cl.plot) {
-    const std::string plot = r.base + ".svg";
-    WritePlot(plot, r);
-    r.files.push_back(plot);
+    if (cl.plot) {
+      create(r.base + ".svg", [&](const std::string& name) { WritePlot(name, r, existing); });
+    }
+  } catch (const Failure& e) {
+    std::string list;
+    for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
+    throw Failure(std::string(e.what()) + "; files created before the failure: " + list);
   }
   if (cl.summary) {
-    std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio)).c_str(), stdout);
+    std::fputs(SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match).c_str(),
+               stdout);
     std::fflush(stdout);
   }
 }
-
-}  // namespace
 
 int ProgramMain(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
@@ -226,8 +313,8 @@ int ProgramMain(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
-  if (!cl.unknown.empty()) {
-    std::fprintf(stderr, "rvtmatch: unknown option '%s'\n\n%s", cl.unknown.c_str(), kUsage);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "rvtmatch: %s\n\n%s", cl.error.c_str(), kUsage);
     return 2;
   }
   const std::vector<std::string>& args = cl.names;
@@ -235,24 +322,30 @@ int ProgramMain(int argc, char** argv) {
     RunFiles files;
     if (args.size() == 3) {
       files = {args[0], args[1], args[2]};
-    } else if (args.empty()) {
-      files = AskFileNames(stdin, stdout);
     } else {
-      std::fputs(kUsage, stderr);
-      return 2;
+      files = AskFileNames(stdin, stdout);
     }
     RunOptions options;
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
     options.keep_record = cl.plot || cl.csv || cl.summary || cl.at2;
     options.baseline = cl.baseline;
+    options.overwrite = cl.overwrite;
+    options.preserve_seed = cl.preserve_seed;
     LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
     options.work = &storage->work;
     RunRecord record;
     RunSequence(files, options, storage->ctx, &record);
     if (options.keep_record) {
       RunResults results = ResultsOf(storage->ctx, record);
-      WriteOptionOutputs(cl, results);
+      OptionOutputs asked;
+      asked.csv = cl.csv;
+      asked.at2 = cl.at2;
+      asked.plot = cl.plot;
+      asked.summary = cl.summary;
+      asked.overwrite = cl.overwrite;
+      asked.match = cl.match;
+      WriteOptionOutputs(asked, files, results);
     }
   } catch (const Failure& e) {
     std::fflush(stdout);

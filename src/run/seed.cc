@@ -46,8 +46,11 @@ std::string FindBuiltIn(const std::string& file, const std::vector<std::string>&
     const fs::path candidate = fs::path(dir) / file;
     if (fs::is_regular_file(candidate, ec)) return candidate.string();
   }
-  throw Failure("built-in seed file '" + file +
-                "' is neither in the working directory nor in the seed catalogue folder");
+  std::string searched = "the working directory";
+  const fs::path here = fs::current_path(ec);
+  if (!ec) searched += " (" + here.string() + ")";
+  for (const std::string& dir : dirs) searched += ", " + dir;
+  throw Failure("built-in seed file '" + file + "' was not found; searched " + searched);
 }
 
 void WriteHeaderLines(LineReader& seed, OutputFile& report, int32_t count) {

@@ -16,6 +16,7 @@
 #include "run/deck.h"
 #include "run/derived.h"
 #include "run/design.h"
+#include "run/overwrite.h"
 #include "run/seed.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
@@ -38,7 +39,9 @@ struct Channels {
   FileFamily names;
   KernelPath path;
   RunRecord* record;  // null unless asked for
+  Existing existing;  // what creating a family file does with a name on disk
   bool baseline;      // records at rest at both ends
+  bool preserve_seed;  // matched records keep the seed's envelope
   BaselineResult correction = {};
 };
 
@@ -46,12 +49,19 @@ std::vector<float> Copy(const float* values, int32_t n) {
   return std::vector<float>(values, values + (n > 0 ? n : 0));
 }
 
+// --overwrite replaces files named after the run's base, never one of the
+// run's inputs under another name.
+void GuardFamily(const RunFiles& files, const MAINVARS& mv, const FileFamily& names) {
+  const RunInput inputs[] = {{files.deck, "the input deck"},
+                             {files.freq, "the frequency data file"},
+                             {mv.KEY5 != 0 ? mv.SEEDPATH : std::string(), "the seed accelerogram"}};
+  for (const std::string* name : {&names.R, &names.S, &names.A, &names.V, &names.D}) {
+    RefuseToReplaceInput(*name, inputs);
+  }
+}
+
 void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
-  {
-    LineReader freq = LineReader::Open(files.freq);
-    ReadFrequencyFile(freq, ctx.list, ctx.spdata);
-  }
   ReadDeckHead(ch.deck, mv, ctx.fadata);
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
@@ -65,13 +75,18 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
     mv.NITT = 0;
   } else {
     ReadControls(ch.deck, ch.report, mv);
-    if (mv.NITT != 0) ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
+    if (mv.NITT != 0) {
+      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
+      Warn(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
+    }
   }
 
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
   if (ch.record != nullptr) ch.record->names = ch.names;
-  CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family);
+  if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
+  CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
+  Warn(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
 }
 
 void RandomVibrationStage(RunContext& ctx, Channels& ch) {
@@ -122,6 +137,11 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
   in.baseline = ch.baseline;
+  in.preserve_seed = ch.preserve_seed;
+  if (ch.record != nullptr) {
+    ch.record->seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
+    ch.record->preserve_seed = ch.preserve_seed;
+  }
   in.written_digits = kHistoryDigits;
   TdWarnings warn;
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
@@ -248,6 +268,7 @@ void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegral
 void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   WriteHistoryHeading(ch.report, mv.TITLE1);
+  if (ch.preserve_seed) WriteSeedEnvelopeLine(ch.report);
   if (ch.baseline) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
@@ -273,6 +294,16 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WritePeakRatios(ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
+// The files a failed run leaves behind, for its message.
+std::string CreatedFiles(const Channels& ch) {
+  std::string list;
+  for (const OutputFile* f :
+       {&ch.report, &ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
+    if (!f->path().empty()) list += (list.empty() ? "" : " ") + f->path();
+  }
+  return list;
+}
+
 void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord& record) {
   record.files = {files.report, record.names.R};
   if (ctx.main.KEY5 == 0) return;
@@ -287,26 +318,41 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord&
 void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
                  RunRecord* record) {
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
-  Channels ch{LineReader::Open(files.deck),
-              OutputFile::CreateNew(files.report),
-              {},
-              {},
-              options.path,
-              options.keep_record ? record : nullptr,
-              options.baseline};
-  ReadInputs(files, options, ctx, ch);
-  RandomVibrationStage(ctx, ch);
-  if (ctx.main.KEY5 != 0) {
-    LargePtr<TimeWork> own;
-    TimeWork* work = options.work;
-    if (work == nullptr) {
-      own = MakeLarge<TimeWork>();
-      work = own.get();
-    }
-    TimeDomainStage(ctx, ch, *work);
-    TimeHistoryOutputs(ctx, ch, *work);
+  LineReader deck = LineReader::Open(files.deck);
+  {
+    LineReader freq = LineReader::Open(files.freq);
+    ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   }
-  WriteClosingBanner(ch.report);
+  Warn(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
+  const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
+  if (options.overwrite) {
+    const RunInput inputs[] = {{files.deck, "the input deck"},
+                               {files.freq, "the frequency data file"}};
+    RefuseToReplaceInput(files.report, inputs);
+    RefuseToReplaceNonReport(files.report);
+  }
+  Channels ch{std::move(deck), OutputFile::CreateNew(files.report, existing), {},      {},
+              options.path,    options.keep_record ? record : nullptr,        existing,
+              options.baseline,
+              options.preserve_seed};
+  try {
+    ReadInputs(files, options, ctx, ch);
+    RandomVibrationStage(ctx, ch);
+    if (ctx.main.KEY5 != 0) {
+      LargePtr<TimeWork> own;
+      TimeWork* work = options.work;
+      if (work == nullptr) {
+        own = MakeLarge<TimeWork>();
+        work = own.get();
+      }
+      TimeDomainStage(ctx, ch, *work);
+      TimeHistoryOutputs(ctx, ch, *work);
+    }
+    WriteClosingBanner(ch.report);
+  } catch (const Failure& e) {
+    throw Failure(std::string(e.what()) +
+                  "; files created before the failure: " + CreatedFiles(ch));
+  }
   if (ch.record != nullptr) RecordFilesWritten(files, ctx, *ch.record);
 }
 

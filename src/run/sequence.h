@@ -32,6 +32,14 @@ struct RunOptions {
   // records are its integrals from rest (the normalising factors of velocity
   // and displacement then do not apply).
   bool baseline = false;
+  // --overwrite: the report and the family's data files replace files of
+  // the same names (never an input of the run); otherwise an existing name
+  // stops the run.
+  bool overwrite = false;
+  // Matched records that keep the seed's energy envelope (build-up and
+  // duration): the time-domain passes start from the seed's own Fourier
+  // modulus and reshape the record to the seed's envelope between passes.
+  bool preserve_seed = false;
   // Work arrays of the time-domain stage, when the caller has them at hand
   // (in one block with the run context, fewer fresh pages to touch); the
   // run allocates its own when null.
@@ -59,9 +67,14 @@ struct RunRecord {
   bool baseline = false;             // the records were baseline corrected
   BaselineResult correction;         // what the correction did (baseline only)
   RestIntegrals rest;                // the acceleration record integrated from rest
+  std::vector<float> seed;           // the seed as read (g), NPIA samples, with synthesis
+  bool preserve_seed = false;        // the passes kept the seed's envelope
 };
 
-// Runs once. Every failure throws Failure; what was written stays written.
+// Runs once. The deck and the frequency list are opened, and the list read,
+// before the report is created, so that a wrong name leaves no file behind.
+// Every failure throws Failure; what was written stays written, and a
+// failure after the report was created names the files the run created.
 void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
                  RunRecord* record = nullptr);
 

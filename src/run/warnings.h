@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/blocks.h"
+#include "textio/lines.h"
 
 namespace rvtmatch {
 
@@ -25,5 +27,24 @@ void WarnZeroPeak(std::string_view record);
 // The acceleration record, integrated from rest, ends far from rest (cm/s
 // and cm); --baseline would correct it.
 void WarnDrift(double end_velocity, double end_displacement);
+// "rvtmatch: warning: <text>" on standard error; nothing for an empty text.
+void Warn(std::string_view text);
+
+// The texts below are empty when there is nothing to say.
+
+// Entries 1 and 2 of the frequency list stand for the peak ground
+// acceleration and velocity rows. They look like oscillator frequencies when
+// either is not below entry 3, or when entries 1 to 4 are evenly spaced
+// (equal steps or equal ratios, to 1e-3): the list then seems to start with
+// oscillators, and its first two would be lost.
+std::string PeakEntriesWarning(std::string_view file, const FREQLIST& fl, const SPDATA& sp);
+
+// Listed oscillators (entries 3..NFREQ) below the first or above the last
+// design frequency: they get the end value of the design spectrum.
+std::string DesignCoverageWarning(const MAINVARS& mv, const FREQLIST& fl, const SPDATA& sp);
+
+// Reads the deck to its end after its last record and tells how many
+// non-blank lines were left unread.
+std::string DeckLeftoverWarning(LineReader& deck, int last_record);
 
 }  // namespace rvtmatch

@@ -29,11 +29,16 @@ std::string Quoted(const std::string& path) {
 
 }  // namespace
 
-OutputFile OutputFile::CreateNew(const std::string& path) {
+OutputFile OutputFile::CreateNew(const std::string& path, Existing existing) {
   // The system would take the name only up to its first NUL and create
   // another file than the one named.
   if (path.find('\0') != std::string::npos) {
     throw Failure("output file name " + Quoted(path) + " holds a NUL character");
+  }
+  // The name is removed rather than the file truncated: another name linked
+  // to the same file keeps its contents.
+  if (existing == Existing::kReplace && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    throw Failure("cannot replace output file " + Quoted(path) + ": " + std::strerror(errno));
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

@@ -13,14 +13,20 @@
 
 namespace rvtmatch {
 
+// What creating an output file does with a name already on disk: refuse
+// (the rule), or remove that name first and create the file anew (asked for
+// explicitly by --overwrite; a symbolic link is removed, not followed).
+enum class Existing { kRefuse, kReplace };
+
 class OutputFile {
  public:
   OutputFile() = default;
   // Creates path, which must not exist yet (exclusive create). Throws
   // Failure "output file '<path>' already exists", "output file name
   // '<path>' holds a NUL character" or "cannot create output file '<path>':
-  // <reason>".
-  static OutputFile CreateNew(const std::string& path);
+  // <reason>". With Existing::kReplace an existing file of that name is
+  // removed first ("cannot replace output file '<path>': <reason>").
+  static OutputFile CreateNew(const std::string& path, Existing existing = Existing::kRefuse);
   // Standard output or standard error, for the console dialogue. The stream
   // is not owned (never closed) and is flushed after every write, so that a
   // prompt shows before the answer is read.

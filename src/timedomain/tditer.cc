@@ -11,7 +11,9 @@
 #include "timedomain/ascending_lookup.h"
 #include "timedomain/bworth.h"
 #include "timedomain/histories.h"
+#include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
+#include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 
@@ -118,6 +120,38 @@ void ScaleBaselineResult(float s, BaselineResult& r) {
   r.largest_change *= factor;
 }
 
+// The seed's own modulus on the bins, scaled to the energy of the
+// random-vibration modulus there: the passes then act on the seed as a
+// smooth filter. Reads the prepared seed ACC(1..NPT) of tm.
+void StartFromSeedModulus(TMDATA& tm, BLANK& bl, TimeWork& work) {
+  double model = 0.0, seed = 0.0;
+  for (int32_t k = 0; k < tm.NF - 1; ++k) {
+    model += static_cast<double>(tm.AMOD[static_cast<size_t>(k)]) *
+             static_cast<double>(tm.AMOD[static_cast<size_t>(k)]);
+  }
+  TakeModulusAndPhase(tm.ACC.data(), tm, bl.PHCOS.data(), bl.PHSIN.data(), work);
+  for (int32_t k = 0; k < tm.NF - 1; ++k) {
+    seed += static_cast<double>(tm.AMOD[static_cast<size_t>(k)]) *
+            static_cast<double>(tm.AMOD[static_cast<size_t>(k)]);
+  }
+  if (seed == 0.0) return;
+  const auto scale = static_cast<float>(std::sqrt(model / seed));
+  for (int32_t k = 0; k < tm.NF - 1; ++k) {
+    tm.AMOD[static_cast<size_t>(k)] = tm.AMOD[static_cast<size_t>(k)] * scale;
+  }
+}
+
+// The record of the corrected modulus, reshaped to the seed's envelope;
+// its modulus and phase are the next pass's.
+void ReshapeToSeedEnvelope(const TdInputs& in, TMDATA& tm, BLANK& bl, const PIDATA& pi,
+                           TimeWork& work, std::vector<double>& scratch) {
+  float peak = 0.0f;
+  TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), peak, work,
+       in.path);
+  RestoreSeedEnvelope(tm.ACC.data(), bl.THOUT.data(), tm.NPT, tm.DT, kEnvelopeWindow, scratch);
+  TakeModulusAndPhase(bl.THOUT.data(), tm, bl.PHCOS.data(), bl.PHSIN.data(), work);
+}
+
 }  // namespace
 
 void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,
@@ -127,6 +161,7 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
   float unused_peak = 0.0f;
   TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
        work, in.path);
+  if (in.preserve_seed) StartFromSeedModulus(tm, bl, work);
 
   for (int32_t k = 0; k < sp.NFREQ; ++k) {
     fl.PAA[static_cast<size_t>(k)] = 0.0f;
@@ -134,6 +169,8 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
   }
 
   BaselineCorrector corrector;
+  std::vector<double> envelope;
+  WaveletWork wavelets;
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     if (last) {
@@ -141,6 +178,11 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
            bl.THOUT.data(), PKA, work, in.path);
       if (in.baseline) {
         warn.baseline = corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
+        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
+      }
+      if (in.preserve_seed && in.NIT2 != 0) {
+        MatchByWavelets(sp, fl, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
+                        in.baseline ? &corrector : nullptr, wavelets);
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       const float before = PKA;
@@ -159,7 +201,11 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     }
     OscillatorResponse(in, sp, tm, bl, fl);
     UpdateRatios(in, sp, fl, warn);
-    if (!last) CorrectModulus(sp, fl, in.path, tm);
+    if (last) continue;
+    CorrectModulus(sp, fl, in.path, tm);
+    if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
+      ReshapeToSeedEnvelope(in, tm, bl, pi, work, envelope);
+    }
   }
 
   ApplyFilterGain(in, sp, fl);

@@ -23,7 +23,8 @@
 //     NIT2 ≠ 0 SPRAT(k) = TSV(k)/PAA(k) (SA) or TSV(k)/PRV(k) (SV); except in
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
-// With in.baseline each synthesis of step 5 is baseline-corrected before
+// With in.preserve_seed step 2 is followed by the seed's modulus and the
+// passes reshape the record between them (see TdInputs). With in.baseline each synthesis of step 5 is baseline-corrected before
 // the normalisation and SPECT, and PKA is the peak of the corrected record.
 //
 // in.path chooses the kernels: kFast runs SPECT (vector lanes, two threads),
@@ -63,7 +64,24 @@ struct TdInputs {
   // response is taken, so that the samples written are the samples
   // integrated and matched. 0 leaves the record unrounded.
   int32_t written_digits = 0;
+  // Keep the seed's character (--preserve-seed): the passes start from the
+  // seed's own Fourier modulus, scaled to the energy of the random-vibration
+  // spectrum on the bins, and after the modulus correction of each of the
+  // first NIT2 − kPlainPasses passes the corrected record is reshaped to
+  // the seed's energy envelope (RestoreSeedEnvelope) and its modulus and
+  // phase are taken as the next pass's (TakeModulusAndPhase); the last
+  // passes match without reshaping, and the output record is finished by
+  // wavelet corrections at the oscillators' peaks (MatchByWavelets, before
+  // the normalisation, baseline-corrected after each when in.baseline), so
+  // that the match no longer rests on the frequency-domain ratios.
+  bool preserve_seed = false;
 };
+
+// The matching passes at the end of a --preserve-seed run that do not
+// reshape the record (the wavelet corrections do the close match, so one
+// pass is enough), and the averaging window of the envelope (s).
+inline constexpr int32_t kPlainPasses = 1;
+inline constexpr float kEnvelopeWindow = 1.0f;
 
 struct TdWarnings {
   std::vector<int32_t> zero_response_entries;  // list entries k (1-based)

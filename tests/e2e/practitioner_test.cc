@@ -175,7 +175,6 @@ TEST_F(ExampleRun, SummaryRatiosAgreeWithTheSdfListing) {
   double lo = 1e30, hi = 0.0, sum = 0.0;
   int count = 0, outside = 0;
   for (const auto& row : SpectralRows(Path("EX65.S06"))) {
-    if (row[0] < 0.2 || row[0] > 30.0) continue;
     const double ratio = row[2] / row[4];
     lo = std::min(lo, ratio);
     hi = std::max(hi, ratio);
@@ -185,7 +184,7 @@ TEST_F(ExampleRun, SummaryRatiosAgreeWithTheSdfListing) {
   }
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run_.out, m,
-                                std::regex("over (\\d+) oscillators from [^\\n]*\\n *smallest "
+                                std::regex("over all (\\d+) listed oscillators[^\\n]*\\n *smallest "
                                            "([0-9.]+), largest ([0-9.]+), mean ([0-9.]+); "
                                            "(\\d+) outside 0.9 to 1.3")))
       << run_.out;
@@ -229,13 +228,13 @@ size_t ThinnedPoints(const History& h) {
   return ColumnExtrema(samples, kHistoryColumns).size();
 }
 
-TEST_F(ExampleRun, PlotIsXmlWithFourPanelsAndTheRunsCurvePoints) {
+TEST_F(ExampleRun, PlotIsXmlWithFivePanelsAndTheRunsCurvePoints) {
   XmlReader reader;
   const auto root = reader.Parse(ReadFile(Path("EX65.svg")));
   ASSERT_TRUE(root.has_value()) << reader.error();
   EXPECT_EQ(root->name, "svg");
   EXPECT_EQ(PanelIds(*root),
-            (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d"}));
+            (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d", "panel-e"}));
   const size_t oscillators = SpectralRows(Path("EX65.S06")).size();
   const History acc = ReadHistory(Path("EX65.A06"));
   const std::map<std::string, size_t> expected = {
@@ -245,6 +244,9 @@ TEST_F(ExampleRun, PlotIsXmlWithFourPanelsAndTheRunsCurvePoints) {
       {"td", oscillators},
       {"model", oscillators},
       {"modulus", acc.samples.size() / 2 + 1},  // NF bins from F1 > 0
+      {"ratio", oscillators},
+      {"limit-0.9", 2},
+      {"limit-1.3", 2},
       {"acceleration", ThinnedPoints(acc)},
       {"velocity", ThinnedPoints(ReadHistory(Path("EX65.V06")))},
       {"displacement", ThinnedPoints(ReadHistory(Path("EX65.D06")))},

@@ -73,6 +73,36 @@ TEST(DecadeLabel, WritesSmallDecadesPlainAndOthersAsPowers) {
   EXPECT_EQ(DecadeLabel(12), "10\u00b9\u00b2");
 }
 
+std::vector<std::string> LabelTexts(AxisRange range) {
+  std::vector<std::string> texts;
+  for (const LogLabel& l : LogAxisLabels(range)) texts.push_back(l.text);
+  return texts;
+}
+
+TEST(LogAxisLabels, LabelEveryDecadeOfAnAxisInOneStyle) {
+  // Inside 0.001 to 1000: plain; one decade beyond: every label a power.
+  EXPECT_EQ(LabelTexts({0.1f, 50.0}), (std::vector<std::string>{"0.1", "1", "10"}))
+      << "a range from a float holds its end decade";
+  EXPECT_EQ(LabelTexts({1e-7, 0.1}),
+            (std::vector<std::string>{"10\u207b\u2077", "10\u207b\u2076", "10\u207b\u2075",
+                                      "10\u207b\u2074", "10\u207b\u00b3", "10\u207b\u00b2",
+                                      "10\u207b\u00b9"}));
+  // Fewer than two decades inside: 2 and 5 times each decade as well.
+  EXPECT_EQ(LabelTexts({0.15, 8.0}), (std::vector<std::string>{"0.2", "0.5", "1", "2", "5"}));
+}
+
+TEST(DataRange, SpansThePositiveValuesExactly) {
+  const std::vector<float> a = {0.0f, 0.25f, 40.0f};
+  const std::vector<float> b = {3.0f, -1.0f};
+  const std::span<const float> both[] = {a, b};
+  const AxisRange r = DataRange(both);
+  EXPECT_EQ(r.lo, 0.25);
+  EXPECT_EQ(r.hi, 40.0);
+  const std::vector<float> one = {2.0f};
+  const std::span<const float> single[] = {one};
+  EXPECT_EQ(DataRange(single).hi, 3.0) << "a single value is widened";
+}
+
 TEST(TickLabel, PrintsTheDecimalsAndNoNegativeZero) {
   EXPECT_EQ(TickLabel(-0.1, 1), "-0.1");
   EXPECT_EQ(TickLabel(-1e-17, 1), "0.0");

@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "output/plot_series.h"
 #include "output/scratch.h"
+#include "output/summary.h"
 #include "output/xml_check.h"
 
 namespace rvtmatch {
@@ -81,10 +82,12 @@ std::vector<std::string> PanelIds(const XmlElement& root) {
   return ids;
 }
 
-TEST(PlotSvg, HoldsFourPanelsAndEveryDrawablePointOfEachCurve) {
-  const RunResults r = SmallRun();
+TEST(PlotSvg, HoldsFivePanelsAndEveryDrawablePointOfEachCurve) {
+  RunResults r = SmallRun();
+  r.ratio = SpectralRatios(r.td, r.target);
   const XmlElement root = Parsed(PlotSvg(r));
-  EXPECT_EQ(PanelIds(root), (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d"}));
+  EXPECT_EQ(PanelIds(root),
+            (std::vector<std::string>{"panel-a", "panel-b", "panel-c", "panel-d", "panel-e"}));
   const std::map<std::string, size_t> expected = {
       {"target", 4},  // the zero design value is left out
       {"band", 8},    // upper and lower edge
@@ -92,6 +95,9 @@ TEST(PlotSvg, HoldsFourPanelsAndEveryDrawablePointOfEachCurve) {
       {"td", 5},
       {"model", 5},
       {"modulus", 49},  // the bin at 0 Hz is left out
+      {"ratio", 4},     // no ratio where the target is zero
+      {"limit-0.9", 2},
+      {"limit-1.3", 2},
       {"acceleration", ColumnExtrema(r.acc, kHistoryColumns).size()},
       {"velocity", 100},
       {"pga", 3},
@@ -141,6 +147,73 @@ TEST(PlotSvg, DrawsTheBandAtNinetyAndOneHundredThirtyPerCentOfTheTarget) {
   }
 }
 
+// The points of a series as pixels.
+std::vector<std::pair<double, double>> Points(const XmlElement& e) {
+  std::vector<std::pair<double, double>> xy;
+  const std::string& points = *e.Attribute("points");
+  for (size_t at = 0; at < points.size();) {
+    size_t comma = points.find(',', at);
+    size_t end = points.find(' ', comma);
+    if (end == std::string::npos) end = points.size();
+    xy.push_back({std::stod(points.substr(at, comma - at)),
+                  std::stod(points.substr(comma + 1, end - comma - 1))});
+    at = end + 1;
+  }
+  return xy;
+}
+
+TEST(PlotSvg, DrawsTheTargetAfterTheComputedSpectraSoThatItStaysOnTop) {
+  const std::string svg = PlotSvg(SmallRun());
+  const size_t target = svg.find("data-series=\"target\"");
+  ASSERT_NE(target, std::string::npos);
+  for (const char* series : {"band", "rvt", "td"}) {
+    EXPECT_LT(svg.find("data-series=\"" + std::string(series) + "\""), target) << series;
+  }
+}
+
+TEST(PlotSvg, SpectraFourierAndRatioShareOneFrequencyAxisOverTheListedOscillators) {
+  RunResults r = SmallRun();
+  r.ratio = SpectralRatios(r.td, r.target);
+  const XmlElement root = Parsed(PlotSvg(r));
+  // The first and the last listed oscillators (0.1 and 20 Hz) sit on the
+  // left and the right edge of the frame in all three panels (x = 100 to
+  // 560 for (a) and (c), 700 to 1160 for (b)); pixels carry two decimals.
+  constexpr double kPixelTol = 0.006;
+  const auto ends = [&](const char* series) {
+    const auto xy = Points(*Series(root, series));
+    return std::pair<double, double>{xy.front().first, xy.back().first};
+  };
+  EXPECT_NEAR(ends("td").first, 100.0, kPixelTol);
+  EXPECT_NEAR(ends("td").second, 560.0, kPixelTol);
+  EXPECT_NEAR(ends("model").first, 700.0, kPixelTol);
+  EXPECT_NEAR(ends("model").second, 1160.0, kPixelTol);
+  const auto ratio = Points(*Series(root, "ratio"));
+  EXPECT_NEAR(ratio.front().first, 100.0, kPixelTol);
+  EXPECT_NEAR(ratio.back().first, 560.0, kPixelTol);
+}
+
+TEST(PlotSvg, DrawsTheRatioBetweenLimitLinesAtNinetyAndOneHundredThirtyPerCent) {
+  RunResults r = SmallRun();
+  r.ratio = SpectralRatios(r.td, r.target);
+  const XmlElement root = Parsed(PlotSvg(r));
+  const double y09 = Points(*Series(root, "limit-0.9")).front().second;
+  const double y13 = Points(*Series(root, "limit-1.3")).front().second;
+  // The ratio axis is linear: each point's pixel lies where its value puts
+  // it between the two limit lines. Point and lines carry two decimals each:
+  // three roundings of 0.005 px, one of them scaled by up to 1.75.
+  constexpr double kPixelTol = 0.015;
+  const auto ratio = Points(*Series(root, "ratio"));
+  std::vector<float> defined;
+  for (const float q : r.ratio) {
+    if (!std::isnan(q)) defined.push_back(q);
+  }
+  ASSERT_EQ(ratio.size(), defined.size());
+  for (size_t i = 0; i < ratio.size(); ++i) {
+    const double expected = y09 + (static_cast<double>(defined[i]) - 0.9) / 0.4 * (y13 - y09);
+    EXPECT_NEAR(ratio[i].second, expected, kPixelTol) << "point " << i;
+  }
+}
+
 TEST(PlotSvg, LeavesOutTheRecordsPanelWithoutSynthesis) {
   RunResults r = SmallRun();
   r.synthesis = false;
@@ -151,6 +224,7 @@ TEST(PlotSvg, LeavesOutTheRecordsPanelWithoutSynthesis) {
   r.modulus.clear();
   r.acc.clear();
   r.vel.clear();
+  r.ratio.clear();
   const XmlElement root = Parsed(PlotSvg(r));
   EXPECT_EQ(PanelIds(root), (std::vector<std::string>{"panel-a", "panel-b", "panel-d"}));
   const std::map<std::string, size_t> expected = {{"rvt", 4}, {"model", 5}, {"pga", 3}, {"pgv", 3}};
@@ -186,6 +260,8 @@ TEST(WritePlot, RefusesAnExistingFileAndLeavesItAsItWas) {
   other.title = "OTHER";
   EXPECT_THROW(WritePlot("SMALL.svg", other), Failure);
   EXPECT_EQ(testing::ReadText("SMALL.svg"), first);
+  WritePlot("SMALL.svg", other, Existing::kReplace);
+  EXPECT_EQ(testing::ReadText("SMALL.svg"), PlotSvg(other)) << "replaced when asked to";
 }
 
 }  // namespace

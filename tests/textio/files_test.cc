@@ -99,6 +99,23 @@ TEST_F(Files, OutputFilesAreCreatedNewAndNeverOverwritten) {
       "cannot create output file '" + Path("no/such/dir.txt") + "': No such file or directory");
 }
 
+TEST_F(Files, ReplacingAnOutputFileRemovesItsNameAndLeavesOtherNamesOfTheFileAlone) {
+  Put("deck.dat", "the deck\n");
+  fs::create_hard_link(Path("deck.dat"), Path("report.txt"));
+  fs::create_symlink(Path("deck.dat"), Path("link.txt"));
+  for (const char* name : {"report.txt", "link.txt", "new.txt"}) {
+    OutputFile out = OutputFile::CreateNew(Path(name), Existing::kReplace);
+    out.WriteText("replaced\n");
+    out.Close();
+    EXPECT_EQ(Contents(name), "replaced\n") << name;
+  }
+  EXPECT_FALSE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(Contents("deck.dat"), "the deck\n") << "the file behind a link keeps its contents";
+  fs::create_directory(Path("folder"));
+  EXPECT_EQ(FailureOf([&] { OutputFile::CreateNew(Path("folder"), Existing::kReplace); }),
+            "cannot replace output file '" + Path("folder") + "': Is a directory");
+}
+
 TEST_F(Files, ConsoleWritesShowAtOnceAndTheStreamStaysOpen) {
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);

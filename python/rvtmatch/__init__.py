@@ -1,0 +1,193 @@
+"""rvtmatch from Python: the program's exact response spectrum, whole runs
+into a folder, and readers of its files and of PEER records.
+
+Every computation runs in C++ with the interpreter lock released, so threads
+(concurrent.futures, Dask) run many calls at once. Failures of the program
+raise ``rvtmatch.Failure`` (a RuntimeError) carrying its message, which names
+the file and the line.
+"""
+
+import os
+import shutil
+from collections import namedtuple
+
+import numpy as np
+
+from . import _rvtmatch as _core
+from ._files import read_history, read_spectrum
+
+Failure = _core.Failure
+
+__all__ = ["Failure", "ResponseSpectrum", "RunResult", "read_at2", "read_history",
+           "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
+
+ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")
+ResponseSpectrum.__doc__ = """Response spectrum: psa (g), psv (cm/s), sd (cm); the
+oscillator frequencies (Hz) and periods (s) in the order given. With one
+damping psa, psv and sd have one value per oscillator; with several, one row
+per damping."""
+
+_SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
+
+
+def _default_freqs():
+    # The `spectrum` command's default: 100 frequencies log-spaced from 0.1 to 100 Hz.
+    return np.array([0.1 * 10.0 ** (3.0 * i / 99.0) for i in range(100)])
+
+
+def _positive_finite(name, values):
+    values = np.ascontiguousarray(values, dtype=np.float64).ravel()
+    if values.size == 0 or not np.all(np.isfinite(values)) or not np.all(values > 0):
+        raise ValueError(f"{name} must be positive finite numbers")
+    return values
+
+
+def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
+    """Response spectrum of a ground-acceleration record, exactly as
+    ``rvtmatch spectrum`` computes it.
+
+    acc: samples in g (1-D, converted to float64; a contiguous float64 array
+    is used without copying). dt: time step in s. periods (s) or freqs (Hz):
+    the oscillators, one of the two; without either, 100 frequencies
+    log-spaced from 0.1 to 100 Hz. A period T is turned into the frequency
+    1/T. damping: percent of critical, one number or a sequence.
+
+    Each oscillator is the exact solution for a ground acceleration linear
+    between samples, starting at rest, in double precision; periods shorter
+    than ten time steps are integrated in trunc(10*dt/T - 0.01) + 1 sub-steps.
+    Returns ResponseSpectrum(psa in g, psv in cm/s, sd in cm, freqs in Hz,
+    periods in s), PSA = w^2 SD, PSV = w SD, 981 cm/s^2 per g.
+    """
+    if periods is not None and freqs is not None:
+        raise ValueError("give periods or freqs, not both")
+    acc = np.ascontiguousarray(acc, dtype=np.float64)
+    if acc.ndim != 1 or acc.size < 2 or not np.all(np.isfinite(acc)):
+        raise ValueError("acc must be a 1-D record of at least two finite samples (g)")
+    dt = float(dt)
+    if not (dt > 0 and np.isfinite(dt)):
+        raise ValueError("dt must be a positive time step (s)")
+    if periods is not None:
+        f = 1.0 / _positive_finite("periods", periods)
+    elif freqs is not None:
+        f = _positive_finite("freqs", freqs)
+    else:
+        f = _default_freqs()
+    single = np.ndim(damping) == 0
+    percent = np.atleast_1d(np.asarray(damping, dtype=np.float64))
+    if percent.ndim != 1 or not np.all((percent >= 0) & (percent < 100)):
+        raise ValueError("damping must be percentages from 0 to below 100")
+    psa, psv, sd, _, _ = _core.response_spectrum(acc, dt, f, percent / 100.0)
+    if single:
+        psa, psv, sd = psa[0], psv[0], sd[0]
+    return ResponseSpectrum(psa, psv, sd, f, 1.0 / f)
+
+
+def rotd(acc1, acc2, dt, periods, damping=5.0):
+    """RotD50 and RotD100 (g) of two horizontal components (g, dt in s) at the
+    periods (s), damping in percent of critical.
+
+    Not available in this build: the library's two-component spectrum is not
+    part of it yet. Raises NotImplementedError.
+    """
+    raise NotImplementedError(
+        "rotd: RotD50/RotD100 need the library's two-component response spectrum, "
+        "which this build of rvtmatch does not include yet")
+
+
+Record = namedtuple("Record", "acc dt")
+Record.__doc__ = "A ground-acceleration record: samples acc (g, float64) at time step dt (s)."
+
+
+def read_record(path, dt=None):
+    """Reads a ground-acceleration record as ``rvtmatch spectrum`` does: a
+    PEER NGA-West2 .AT2 file (NPTS and DT from its header, samples in g), or
+    plain numbers in g separated by blanks or line ends, which need dt (s).
+    Returns Record(acc, dt). An unreadable file raises Failure naming the
+    file and the line."""
+    acc, step, _ = _core.read_record(os.fspath(path), None if dt is None else float(dt))
+    return Record(acc, step)
+
+
+def read_at2(path):
+    """Reads a PEER NGA-West2 .AT2 file: Record(acc in g, dt in s). A file
+    that is not in that layout raises Failure."""
+    acc, step, peer = _core.read_record(os.fspath(path), None)
+    if not peer:
+        raise Failure(f"{os.fspath(path)}: not a PEER .AT2 file (no NPTS and DT on line 4)")
+    return Record(acc, step)
+
+
+class RunResult:
+    """What one run gives, as arrays (float32, the program's own precision).
+
+    title, base: the deck's first title line and the base of the file names.
+    files: absolute paths of the files written, report first.
+    MW, R (km), DSIGMA (bar), DAMP (fraction), seed (file read; '' without
+    synthesis), synthesis (records were made), has_target (a design spectrum
+    was read), kind ('SA', in g, or 'SV', in cm/s, as the design spectrum).
+    freq (Hz), period (s): the listed oscillators (the PGA and PGV entries of
+    the list left out). target, rvt, td: the design spectrum, the
+    random-vibration spectrum after the last pass and the spectrum of the
+    acceleration record written, in `kind`; ratio = td / target (NaN where
+    undefined); fas, model_fas: Fourier amplitude (g.s) of the last listing
+    and of the model before any correction. passes: dict of arrays AMAX,
+    ARMS (g), VMAX, VRMS (cm/s), one value per random-vibration pass.
+    bin_freq (Hz), modulus (g.s): the final matched Fourier modulus.
+    DT (s), acc (g), vel (cm/s), dis (cm): the records written (empty when
+    not written); PKA, PKV, PKD their peaks. baseline, baseline_change (g),
+    rest_end_velocity (cm/s), rest_end_displacement (cm): the correction to
+    rest and where the acceleration record integrated from rest ends.
+    summary: the text that ``--summary`` prints.
+    """
+
+    def __init__(self, values):
+        self.__dict__.update(values)
+
+    def __repr__(self):
+        return f"RunResult(base={self.base!r}, files={self.files!r})"
+
+
+_RUN_OPTIONS = ("baseline", "preserve_seed", "straightforward", "csv", "at2", "plot")
+
+
+def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
+    """One whole run into the folder workdir, as ``rvtmatch DECK REPORT FREQS``
+    makes it there: the same files, byte for byte.
+
+    deck, freqs: the input deck and the frequency list (paths; relative ones
+    are taken from the current directory). workdir: the working folder,
+    created if missing; every output is created new there and nothing is
+    overwritten. seed: optional path of a seed file, copied into workdir
+    under its own name before the run, where the deck finds it (a file the
+    deck names, or one of a built-in name, which is read in preference to
+    the catalogue). report: the report's name in workdir.
+    Options as keyword arguments, all False by default: baseline (records
+    at rest at both ends, --baseline), preserve_seed (the seed's envelope
+    kept, --preserve-seed), csv, at2, plot (the files of --csv,
+    --at2, --plot), straightforward (the plain kernels, same digits).
+
+    The current directory of the process does not change; runs in several
+    threads at once each keep to their own folder. Returns a RunResult.
+    A failure raises Failure with the program's message.
+    """
+    unknown = sorted(set(options) - set(_RUN_OPTIONS))
+    if unknown:
+        raise TypeError(f"run() got unknown options {unknown}; known: {list(_RUN_OPTIONS)}")
+    folder = os.path.abspath(os.fspath(workdir))
+    os.makedirs(folder, exist_ok=True)
+    if seed is not None:
+        target = os.path.join(folder, os.path.basename(os.fspath(seed)))
+        if os.path.exists(target):
+            raise Failure(f"{target}: the seed file exists in the working folder already")
+        shutil.copyfile(os.fspath(seed), target)
+    request = _core.RunRequest()
+    request.folder = folder
+    request.deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
+    request.freq = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)
+    request.report = os.fspath(report)
+    request.catalogue_dirs = [_SEEDS]
+    for name in _RUN_OPTIONS:
+        setattr(request, name, bool(options.get(name, False)))
+    values = _core.run(request)
+    values["files"] = [os.path.join(folder, name) for name in values["files"]]
+    return RunResult(values)

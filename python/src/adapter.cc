@@ -1,0 +1,89 @@
+#include "adapter.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "common/error.h"
+#include "common/large_block.h"
+#include "output/summary.h"
+#include "run/program.h"
+#include "run/sequence.h"
+#include "timedomain/response_spectrum.h"
+
+namespace rvtmatch::python {
+
+void SpectrumOfRecord(const double* acc_g, size_t n, double dt, const std::vector<double>& dampings,
+                      const std::vector<double>& freqs, double* psa, double* psv, double* sd) {
+  const std::vector<double> acc(acc_g, acc_g + n);
+  size_t k = 0;
+  for (const double damping : dampings) {
+    for (const ResponseSpectrumPoint& p : ResponseSpectrum(acc, dt, damping, freqs)) {
+      psa[k] = p.psa;
+      psv[k] = p.psv;
+      sd[k] = p.sd;
+      ++k;
+    }
+  }
+}
+
+namespace {
+
+// Gives the calling thread a working directory of its own and enters
+// `folder`: relative names of the run then resolve there and nowhere else.
+void EnterOwnFolder(const std::string& folder) {
+  if (unshare(CLONE_FS) != 0) {
+    throw Failure("cannot give the run a working folder of its own: " +
+                  std::string(std::strerror(errno)));
+  }
+  if (chdir(folder.c_str()) != 0) {
+    throw Failure(folder + ": cannot enter the working folder: " + std::strerror(errno));
+  }
+}
+
+RunOutcome RunHere(const RunRequest& request) {
+  RunOptions options;
+  options.catalogue_dirs = request.catalogue_dirs;
+  if (request.straightforward) options.path = KernelPath::kStraightforward;
+  options.keep_record = true;
+  options.baseline = request.baseline;
+  options.preserve_seed = request.preserve_seed;
+  LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
+  options.work = &storage->work;
+  RunRecord record;
+  const RunFiles files{request.deck, request.report, request.freq};
+  RunSequence(files, options, storage->ctx, &record);
+  RunOutcome outcome{ResultsOf(storage->ctx, record), {}};
+  OptionOutputs asked;
+  asked.csv = request.csv;
+  asked.at2 = request.at2;
+  asked.plot = request.plot;
+  WriteOptionOutputs(asked, files, outcome.results);
+  RunResults& r = outcome.results;
+  outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio));
+  return outcome;
+}
+
+}  // namespace
+
+RunOutcome RunInFolder(const RunRequest& request) {
+  RunOutcome outcome;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      EnterOwnFolder(request.folder);
+      outcome = RunHere(request);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  return outcome;
+}
+
+}  // namespace rvtmatch::python

@@ -1,0 +1,31 @@
+import os
+import pathlib
+import shutil
+
+import pytest
+
+SOURCE = pathlib.Path(os.environ.get("RVTMATCH_SOURCE_DIR",
+                                     pathlib.Path(__file__).resolve().parents[2]))
+DATA = SOURCE / "tests" / "data"
+PEER_RECORD = DATA / "peer" / "RSN8883_14383980_13849090.AT2"
+
+
+@pytest.fixture
+def binary():
+    """The command-line program of the same build (RVTMATCH_BINARY)."""
+    path = os.environ.get("RVTMATCH_BINARY")
+    if not path or not os.access(path, os.X_OK):
+        pytest.skip("RVTMATCH_BINARY names no executable program")
+    return path
+
+
+def scenario_folder(folder, scenario):
+    """A fresh working folder with a scenario's inputs and the built-in
+    seeds, so that the run reads the seed by the same name from either side."""
+    folder.mkdir(parents=True)
+    for entry in scenario.iterdir():
+        if entry.is_file() and entry.name != "README.md":
+            shutil.copy(entry, folder)
+    for seed in (SOURCE / "data" / "seeds").glob("*.DAT"):
+        shutil.copy(seed, folder)
+    return folder

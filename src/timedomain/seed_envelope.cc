@@ -1,0 +1,74 @@
+#include "timedomain/seed_envelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/mathfns.h"
+#include "timedomain/cool.h"
+
+namespace rvtmatch {
+
+namespace {
+
+// Mean of A(j)² over the centred window of `half` samples either side,
+// shortened at the ends of the record, into E; returns the mean over the
+// record.
+double MovingMeanSquare(const float A[], int32_t N, int32_t half, double E[]) {
+  double window = 0.0, total = 0.0;
+  auto sq = [&](int32_t j) { return static_cast<double>(A[j]) * static_cast<double>(A[j]); };
+  for (int32_t j = 0; j < std::min(half, N); ++j) window += sq(j);
+  for (int32_t j = 0; j < N; ++j) {
+    if (j + half < N) window += sq(j + half);
+    if (j - half - 1 >= 0) window -= sq(j - half - 1);
+    const int32_t first = std::max(j - half, 0), last = std::min(j + half, N - 1);
+    E[j] = std::max(window, 0.0) / static_cast<double>(last - first + 1);
+    total += sq(j);
+  }
+  return total / static_cast<double>(N);
+}
+
+}  // namespace
+
+void TakeModulusAndPhase(const float THOUT[], TMDATA& tm, float PHCOS[], float PHSIN[],
+                         TimeWork& work) {
+  float* X = work.X.data();
+  for (int32_t j = 0; j < tm.NPT; ++j) {
+    X[2 * j] = THOUT[j];
+    X[2 * j + 1] = 0.0f;
+  }
+  COOL(tm.NP2, X, -1.0f, work.twiddles);
+  PHCOS[0] = 1.0f;
+  PHSIN[0] = 0.0f;
+  for (int32_t i = 2; i <= tm.NF; ++i) {
+    const float re = X[2 * i - 2];
+    const float im = X[2 * i - 1];
+    const float R = std::sqrt(re * re + im * im);
+    tm.AMOD[static_cast<size_t>(i - 2)] = R * tm.DT;
+    PHCOS[i - 1] = R == 0.0f ? 1.0f : re / R;
+    PHSIN[i - 1] = R == 0.0f ? 0.0f : im / R;
+  }
+}
+
+void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
+                         std::vector<double>& work) {
+  if (N < 1) return;
+  if (work.size() < 2 * static_cast<size_t>(N)) work.resize(2 * static_cast<size_t>(N));
+  double* Es = work.data();
+  double* Er = work.data() + N;
+  const auto half = std::max<int32_t>(
+      1, static_cast<int32_t>(std::lround(0.5 * static_cast<double>(window / DT))));
+  const double mean_s = MovingMeanSquare(SEED, N, half, Es);
+  const double mean_r = MovingMeanSquare(THOUT, N, half, Er);
+  if (mean_s == 0.0 || mean_r == 0.0) return;
+  const double eps_s = 1e-6 * mean_s, eps_r = 1e-6 * mean_r;
+  double after = 0.0;
+  for (int32_t j = 0; j < N; ++j) {
+    const double a = static_cast<double>(THOUT[j]) * std::sqrt((Es[j] + eps_s) / (Er[j] + eps_r));
+    Er[j] = a;
+    after += a * a;
+  }
+  const double keep = after > 0.0 ? std::sqrt(mean_r * static_cast<double>(N) / after) : 1.0;
+  for (int32_t j = 0; j < N; ++j) THOUT[j] = static_cast<float>(Er[j] * keep);
+}
+
+}  // namespace rvtmatch

@@ -1,0 +1,39 @@
+// The seed's character in a matched record: the Fourier modulus and phase of
+// a record on the transform bins, and the restoration of the seed's energy
+// envelope on a record.
+//
+// The time-domain passes change only the Fourier modulus of a record and
+// keep the seed's phase; the phase alone does not hold how the shaking
+// builds up and how long it lasts, and the passes spread the strong motion
+// over the whole padded record. Started from the seed's own modulus, and
+// reshaped in time to the seed's envelope between the passes, the record
+// keeps the seed's build-up and duration while it meets the design spectrum.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/blocks.h"
+#include "timedomain/time.h"
+
+namespace rvtmatch {
+
+// The forward transform (COOL, SIGNI = −1) of THOUT(1..NPT): for bins
+// i = 2..NF, AMOD(i−1) = DT·|X(i)| (g·s, the modulus TIME synthesises THOUT
+// back from) and PHCOS(i), PHSIN(i) the unit phasor of X(i) ((1, 0) where
+// |X(i)| = 0); bin 1 (the mean) gets the phasor (1, 0). Reads NP2, NPT, NF,
+// DT of tm; writes AMOD(1..NF−1) and the phasors. `work` is scratch.
+void TakeModulusAndPhase(const float THOUT[], TMDATA& tm, float PHCOS[], float PHSIN[],
+                         TimeWork& work);
+
+// Reshapes THOUT(1..N) to the energy envelope of SEED(1..N) (both in g at
+// step DT s): with Es and Er the squares of seed and record averaged over a
+// centred window of `window` s, each sample is multiplied by
+// sqrt((Es + εs)/(Er + εr)), ε one millionth of the mean of each, and the
+// record is then scaled back to its own total energy (sum of squares). A
+// record or seed without energy is left as it is. `work` holds the
+// averages (2·N doubles, grown when short).
+void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
+                         std::vector<double>& work);
+
+}  // namespace rvtmatch

@@ -1,0 +1,74 @@
+// Wavelet adjustment of a record to a response spectrum: corrections in time
+// that change the record only near the peaks of the oscillators' responses,
+// so that a record already shaped like its seed keeps its envelope.
+//
+// For each oscillator of the list that is adjusted (entries 3..NFREQ whose
+// frequency lies from kLowestCycles cycles over the record to a quarter of
+// the sampling rate), one pass
+//  1. integrates the oscillator over A(1..N) with the single-precision
+//     recurrence of SPECT (same constants, same sub-steps, so the peak is
+//     SPECT's RES(1) to the bit) and notes the peak |x|, its sign and the
+//     sample where it occurs;
+//  2. places at that sample a tapered-cosine wavelet at the oscillator's
+//     frequency, w(t) = cos(ωd·τ)·exp(−(τ/γ)²) with τ = t − t_peak + Δt,
+//     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s: its own double
+//     integral tends to zero, and the oscillator's response to it peaks
+//     near t_peak;
+//  3. forms C(i, j), the response of oscillator i at its peak sample to
+//     wavelet j (double precision, by superposition of the oscillator's
+//     discrete unit response), and solves C·b = s_i·(Q_i − |x_i|) for the
+//     wavelet amplitudes (Q the target peak displacement; rows scaled by
+//     1/Q, so that every ordinate counts by its relative error) as a damped
+//     least-squares step, taken only when it lowers Σ ln²(peak/target),
+//     else retried with more damping;
+//  4. adds Σ b_j·w_j to the record and, when a corrector is given,
+//     baseline-corrects it, so the next pass measures the record at rest.
+// Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
+// within kWaveletTolerance of its target (in ln), or when no damping gives a
+// step that lowers the misfit.
+//
+// Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
+// TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
+// SPDATA and FREQ, TSV of the list. Oscillators with a zero target or a zero
+// response are left out. No I/O.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/blocks.h"
+#include "timedomain/baseline.h"
+
+namespace rvtmatch {
+
+// The taper of a wavelet, γ = kWaveletWidth·f^−0.93 s: a little narrower
+// than the classical 1.178, so that a correction stays closer to its peak.
+inline constexpr double kWaveletWidth = 0.94;
+// Largest number of correction passes, the target band in ln(ratio), and
+// the longest period adjusted, in cycles over the record.
+inline constexpr int32_t kMaxWaveletPasses = 16;
+inline constexpr double kWaveletTolerance = 0.04;
+inline constexpr double kLowestCycles = 6.0;
+// The highest frequency adjusted, as a fraction of the sampling rate: above
+// it the oscillators are nearly rigid, all peak with the ground, and their
+// wavelets would fight each other.
+inline constexpr double kHighestFraction = 0.15;
+// Damping of the least-squares step (Levenberg-Marquardt): its start, its
+// floor, and the tries, each with eight times the damping, before a pass
+// gives up on a step that does not lower the misfit.
+inline constexpr double kInitialDamping = 0.1;
+inline constexpr double kSmallestDamping = 1e-3;
+inline constexpr int32_t kDampingAttempts = 6;
+
+struct WaveletWork {
+  std::vector<int32_t> entries;  // list entries adjusted (1-based)
+  std::vector<double> kernel;    // one oscillator's discrete unit response
+  std::vector<double> C, rhs, b, normal, sum;
+  std::vector<double> target;     // peak displacement wanted (g·s²)
+};
+
+// Adjusts A(1..N) in place (see above). `corrector` may be null.
+void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
+                     float DT, BaselineCorrector* corrector, WaveletWork& work);
+
+}  // namespace rvtmatch
