@@ -4,6 +4,7 @@
 # (default 60) from its committed corpus.
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
+#                                            spectrum_record spectrum_list oscillator
 #
 # A target fails on a crash, a sanitizer report, a finding of its own (a
 # property of the program that does not hold), an input that runs longer
@@ -22,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(format fixed list deck seed)
+[[ ${#targets[@]} -eq 0 ]] && targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
 build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 

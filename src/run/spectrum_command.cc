@@ -1,116 +1,53 @@
 #include "run/spectrum_command.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <optional>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "run/spectrum_options.h"
 #include "run/spectrum_record.h"
+#include "textio/number_stream.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: rvtmatch spectrum RECORD [--dt S] [--damping PERCENT]\n"
-    "                         [--freqs FILE | --periods FILE]\n"
-    "\n"
-    "Response spectrum of a recorded ground acceleration, as CSV on standard output:\n"
-    "  frequency_hz,period_s,psa_g,psv_cm_per_s,sd_cm\n"
-    "Exact damped oscillators for a ground acceleration linear between samples, in\n"
-    "double precision; periods shorter than ten time steps are integrated in\n"
-    "trunc(10*DT/T - 0.01) + 1 sub-steps per sample, the peak taken at every step.\n"
-    "PSA = w^2 SD and PSV = w SD (pseudo-spectral values), SD the peak relative\n"
-    "displacement.\n"
-    "\n"
-    "RECORD is a PEER NGA-West2 .AT2 file (NPTS and DT from its header) or plain\n"
-    "numbers in g separated by blanks or line ends.\n"
-    "\n"
-    "Options:\n"
-    "  --dt S             time step (s) of a plain-number record (required for one)\n"
-    "  --damping PERCENT  oscillator damping in percent of critical (default 5)\n"
-    "  --freqs FILE       oscillator frequencies (Hz), one per line\n"
-    "  --periods FILE     oscillator periods (s), one per line\n"
-    "                     (default: 100 frequencies log-spaced from 0.1 to 100 Hz)\n"
-    "  -h, --help         show this help and exit\n";
-
-struct SpectrumOptions {
-  std::string record;
-  std::optional<double> dt;
-  double damping_percent = 5.0;
-  std::string freqs_file, periods_file;
-  bool help = false;
-};
-
-struct UsageError {
-  std::string message;
-};
-
-std::optional<double> Number(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
 }
 
-// The value of an option given as "--name VALUE" or "--name=VALUE".
-std::string OptionValue(const std::string& name, const std::string& arg, int argc, char** argv,
-                        int& i) {
-  if (arg.size() > name.size()) return arg.substr(name.size() + 1);
-  if (i + 1 >= argc) throw UsageError{name + " needs a value"};
-  return argv[++i];
-}
-
-double PositiveNumber(const std::string& name, const std::string& text) {
-  const std::optional<double> value = Number(text);
-  if (!value || !(*value > 0.0)) {
-    throw UsageError{name + " needs a positive number, not '" + text + "'"};
+// The records of the call; a pair checked for a common step and cut to a
+// common length.
+std::vector<GroundRecord> ReadRecords(const SpectrumOptions& o) {
+  std::vector<GroundRecord> records;
+  for (const std::string& path : o.records) records.push_back(ReadGroundRecord(path, o.record));
+  if (records.size() < 2) return records;
+  GroundRecord& a = records[0];
+  GroundRecord& b = records[1];
+  if (a.dt != b.dt) {
+    throw Failure("the components of a pair need the same time step: " + Printable(a.path) +
+                  " has DT = " + Shown(a.dt) + " s, " + Printable(b.path) + " " + Shown(b.dt) +
+                  " s");
   }
-  return *value;
-}
-
-bool IsOption(const std::string& arg, const std::string& name) {
-  return arg == name || arg.rfind(name + "=", 0) == 0;
-}
-
-SpectrumOptions ParseSpectrumOptions(int argc, char** argv) {
-  SpectrumOptions o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      o.help = true;
-    } else if (IsOption(a, "--dt")) {
-      o.dt = PositiveNumber("--dt", OptionValue("--dt", a, argc, argv, i));
-    } else if (IsOption(a, "--damping")) {
-      const std::string text = OptionValue("--damping", a, argc, argv, i);
-      const std::optional<double> d = Number(text);
-      if (!d || *d < 0.0 || *d >= 100.0) {
-        throw UsageError{"--damping needs a percentage from 0 to below 100, not '" + text + "'"};
-      }
-      o.damping_percent = *d;
-    } else if (IsOption(a, "--freqs")) {
-      o.freqs_file = OptionValue("--freqs", a, argc, argv, i);
-    } else if (IsOption(a, "--periods")) {
-      o.periods_file = OptionValue("--periods", a, argc, argv, i);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError{"unknown option '" + a + "'"};
-    } else if (o.record.empty()) {
-      o.record = a;
-    } else {
-      throw UsageError{"more than one RECORD ('" + o.record + "', '" + a + "')"};
-    }
+  const size_t n = std::min(a.acc_g.size(), b.acc_g.size());
+  if (a.acc_g.size() != b.acc_g.size()) {
+    std::fprintf(stderr,
+                 "rvtmatch spectrum: warning: %s has %zu samples and %s %zu; the first %zu of "
+                 "each are used\n",
+                 Printable(a.path).c_str(), a.acc_g.size(), Printable(b.path).c_str(),
+                 b.acc_g.size(), n);
+    a.acc_g.resize(n);
+    b.acc_g.resize(n);
   }
-  if (o.help) return o;
-  if (o.record.empty()) throw UsageError{"no RECORD given"};
-  if (!o.freqs_file.empty() && !o.periods_file.empty()) {
-    throw UsageError{"--freqs and --periods exclude each other"};
-  }
-  return o;
+  return records;
 }
 
 std::vector<double> OscillatorFrequencies(const SpectrumOptions& o) {
@@ -124,15 +61,109 @@ std::vector<double> OscillatorFrequencies(const SpectrumOptions& o) {
   return freqs;
 }
 
-std::string SpectrumCsv(const std::vector<ResponseSpectrumPoint>& points) {
-  std::string csv = "frequency_hz,period_s,psa_g,psv_cm_per_s,sd_cm\r\n";
-  char row[160];
-  for (const ResponseSpectrumPoint& p : points) {
-    std::snprintf(row, sizeof row, "%.9g,%.9g,%.9g,%.9g,%.9g\r\n", p.freq, p.period, p.psa, p.psv,
-                  p.sd);
-    csv += row;
+// Every damping with every frequency, damping by damping.
+std::vector<SpectrumOscillator> Oscillators(const SpectrumOptions& o,
+                                            const std::vector<double>& freqs) {
+  std::vector<SpectrumOscillator> oscillators;
+  for (const double percent : o.damping_percent) {
+    for (const double f : freqs) oscillators.push_back({f, percent / 100.0});
+  }
+  return oscillators;
+}
+
+// The work asked for, refused before it starts when it is out of bounds.
+void CheckWork(const GroundMotion& m, const std::vector<SpectrumOscillator>& oscillators,
+               const std::string& records) {
+  const int64_t components = m.acc2.empty() ? 1 : 2;
+  const auto NS1 = static_cast<int64_t>(m.acc1.size()) - 1;
+  int64_t steps = 0;
+  for (const SpectrumOscillator& o : oscillators) {
+    const double T = 1.0 / o.freq;
+    if (!SubStepsWithinBound(m.dt, T)) {
+      throw Failure("the oscillator of period " + Shown(T) + " s needs more than " +
+                    std::to_string(kMaxSubSteps) + " sub-steps per time step of " + Shown(m.dt) +
+                    " s of " + records + " (periods below DT/1000 are refused)");
+    }
+    steps += NS1 * SubStepsOf(m.dt, T) * components;
+  }
+  if (steps > kMaxOscillatorSteps) {
+    throw Failure("the spectrum of " + records + " would take " + std::to_string(steps) +
+                  " oscillator steps, more than the " + std::to_string(kMaxOscillatorSteps) +
+                  " one call may take; ask for fewer oscillators or dampings");
+  }
+}
+
+std::string CsvHeader(bool pair, bool dampings) {
+  std::string header = dampings ? "damping_percent," : "";
+  header += pair ? "frequency_hz,period_s,psa_h1_g,psa_h2_g,rotd50_g,rotd100_g"
+                 : "frequency_hz,period_s,psa_g,psv_cm_per_s,sd_cm";
+  return header + "\r\n";
+}
+
+// The values of one row after the damping: those of the header.
+std::vector<double> RowValues(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
+  const ResponseSpectrumPoint x1 = SpectrumPointOf(o.freq, p.x1);
+  if (!pair) return {x1.freq, x1.period, x1.psa, x1.psv, x1.sd};
+  return {x1.freq,
+          x1.period,
+          x1.psa,
+          SpectrumPointOf(o.freq, p.x2).psa,
+          SpectrumPointOf(o.freq, p.rotd50).psa,
+          SpectrumPointOf(o.freq, p.rotd100).psa};
+}
+
+std::string SpectrumCsv(const SpectrumOptions& o, const GroundMotion& m,
+                        const std::vector<SpectrumOscillator>& oscillators,
+                        const std::vector<ResponsePeaks>& peaks, const std::string& records) {
+  const bool pair = !m.acc2.empty();
+  const bool dampings = o.damping_percent.size() > 1;
+  std::string csv = CsvHeader(pair, dampings);
+  for (size_t i = 0; i < oscillators.size(); ++i) {
+    const std::vector<double> values = RowValues(oscillators[i], peaks[i], pair);
+    const bool finite =
+        std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    if (!peaks[i].finite || !finite) {
+      throw Failure("the response of the oscillator of " + Shown(oscillators[i].freq) + " Hz (" +
+                    Shown(100.0 * oscillators[i].damping) + " % damping) to " + records +
+                    " is not finite: its samples or its time step DT = " + Shown(m.dt) +
+                    " s are beyond what double precision carries for this oscillator");
+    }
+    if (dampings) csv += Shown(100.0 * oscillators[i].damping);
+    for (size_t k = 0; k < values.size(); ++k) {
+      if (dampings || k > 0) csv += ',';
+      csv += Shown(values[k]);
+    }
+    csv += "\r\n";
   }
   return csv;
+}
+
+// All of text to standard output, or a Failure.
+void WriteStandardOutput(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    throw Failure(std::string("cannot write to standard output: ") +
+                  (error ? std::strerror(error) : "write error"));
+  }
+}
+
+void RunSpectrum(const SpectrumOptions& o) {
+  std::string names = Printable(o.records[0]);
+  if (o.records.size() == 2) names += " and " + Printable(o.records[1]);
+  try {
+    const std::vector<GroundRecord> records = ReadRecords(o);
+    const std::vector<double> freqs = OscillatorFrequencies(o);
+    GroundMotion m{records[0].acc_g, {}, records[0].dt};
+    if (records.size() == 2) m.acc2 = records[1].acc_g;
+    const std::vector<SpectrumOscillator> oscillators = Oscillators(o, freqs);
+    CheckWork(m, oscillators, names);
+    const std::vector<ResponsePeaks> peaks = ResponsePeaksOf(m, oscillators);
+    WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks, names));
+  } catch (const std::bad_alloc&) {
+    throw Failure("not enough memory for the response spectrum of " + names);
+  }
 }
 
 }  // namespace
@@ -141,20 +172,16 @@ int SpectrumCommand(int argc, char** argv) {
   SpectrumOptions o;
   try {
     o = ParseSpectrumOptions(argc, argv);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", e.message.c_str(), kUsage);
+  } catch (const SpectrumUsageError& e) {
+    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", e.message.c_str(), kSpectrumUsage);
     return 2;
   }
-  if (o.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
   try {
-    const GroundRecord record = ReadGroundRecord(o.record, o.dt);
-    const std::vector<double> freqs = OscillatorFrequencies(o);
-    const std::string csv =
-        SpectrumCsv(ResponseSpectrum(record.acc_g, record.dt, o.damping_percent / 100.0, freqs));
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    if (o.help) {
+      WriteStandardOutput(kSpectrumUsage);
+    } else {
+      RunSpectrum(o);
+    }
   } catch (const Failure& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rvtmatch spectrum: %s\n", e.what());

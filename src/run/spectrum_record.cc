@@ -1,49 +1,31 @@
 #include "run/spectrum_record.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 
 #include "common/error.h"
-#include "textio/lines.h"
+#include "textio/number_stream.h"
 
 namespace rvtmatch {
 namespace {
 
-// A decimal number, the whole token; a Fortran D exponent reads as E.
-std::optional<double> ParseNumber(std::string token) {
-  std::replace(token.begin(), token.end(), 'D', 'E');
-  std::replace(token.begin(), token.end(), 'd', 'e');
-  const char* first = token.data();
-  const char* last = token.data() + token.size();
-  if (first != last && *first == '+') ++first;
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+constexpr int32_t kPeerHeaderLines = 4;
+constexpr size_t kMaxHeaderLine = 1024;
+const std::string kMaxSamplesText = std::to_string(kMaxRecordSamples);
 
-double NumberOrFail(const LineReader& in, const std::string& token, const std::string& what) {
-  const std::optional<double> value = ParseNumber(token);
-  if (!value) in.Fail("unreadable " + what + " '" + token + "'");
-  return *value;
-}
-
-// Every number on the lines still to come.
-std::vector<double> ReadSamples(LineReader& in) {
-  std::vector<double> acc;
-  std::string line;
-  while (in.NextLine(line)) {
-    std::istringstream tokens(line);
-    std::string token;
-    while (tokens >> token) acc.push_back(NumberOrFail(in, token, "sample"));
-  }
-  return acc;
+std::string Shortest(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
 }
 
 struct PeerHeader {
-  long npts = 0;
+  double npts = 0.0;  // an integer, not yet checked against the limits
   double dt = 0.0;
 };
 
@@ -60,62 +42,175 @@ std::optional<PeerHeader> ParsePeerHeader(const std::string& line) {
   std::istringstream tokens(words);
   std::vector<double> numbers;
   for (std::string token; numbers.size() < 2 && tokens >> token;) {
-    if (const std::optional<double> value = ParseNumber(token)) numbers.push_back(*value);
+    if (const std::optional<double> value = ParseDecimal(token)) numbers.push_back(*value);
   }
-  if (numbers.size() < 2 || numbers[0] != std::floor(numbers[0]) || std::fabs(numbers[0]) > 2e9) {
-    return std::nullopt;
-  }
-  return PeerHeader{static_cast<long>(numbers[0]), numbers[1]};
+  if (numbers.size() < 2 || numbers[0] != std::floor(numbers[0])) return std::nullopt;
+  return PeerHeader{numbers[0], numbers[1]};
 }
 
-GroundRecord ReadPeer(LineReader& in, const PeerHeader& header) {
-  if (header.npts < 2) in.Fail("a PEER header with NPTS below 2");
-  if (!(header.dt > 0.0)) in.Fail("a PEER header with a time step DT that is not positive");
-  GroundRecord r{ReadSamples(in), header.dt, true};
-  if (static_cast<long>(r.acc_g.size()) != header.npts) {
-    in.Fail(std::to_string(r.acc_g.size()) +
-            " samples where the header gives NPTS = " + std::to_string(header.npts));
+// A PEER header line naming another quantity than acceleration.
+void RefuseOtherQuantity(const std::string& path, const std::vector<std::string>& head) {
+  for (int32_t i = 0; i < kPeerHeaderLines - 1; ++i) {
+    std::string upper = head[static_cast<size_t>(i)];
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const char* quantity : {"VELOCITY", "DISPLACEMENT"}) {
+      if (upper.find(quantity) == std::string::npos) continue;
+      std::string name(quantity);
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      throw Failure("the PEER record " + path + " holds " + name + " (line " +
+                    std::to_string(i + 1) + " of its header); a response spectrum needs " +
+                    "ground acceleration");
+    }
   }
+}
+
+GroundRecord ReadPeer(NumberStream& in, const PeerHeader& header, const RecordOptions& options) {
+  if (options.dt) in.Fail("--dt given for a PEER record, whose header gives DT,");
+  if (options.units) in.Fail("--units given for a PEER record, whose samples are in g,");
+  if (header.npts < 2) in.Fail("a PEER header with NPTS below 2");
+  if (header.npts > static_cast<double>(kMaxRecordSamples)) {
+    in.Fail("NPTS = " + Shortest(header.npts) + " above the limit of " + kMaxSamplesText +
+            " samples of a record");
+  }
+  if (!(header.dt > 0.0)) in.Fail("a PEER header with a time step DT that is not positive");
+  const auto npts = static_cast<int64_t>(header.npts);
+  GroundRecord r{in.name(), {}, header.dt, RecordLayout::kPeer};
+  r.acc_g.reserve(static_cast<size_t>(std::min<int64_t>(npts, int64_t{1} << 20)));
+  for (double a = 0.0; in.Next(a, "sample");) {
+    if (static_cast<int64_t>(r.acc_g.size()) == npts) {
+      in.Fail("more samples than the header's NPTS = " + std::to_string(npts));
+    }
+    r.acc_g.push_back(a);
+  }
+  if (static_cast<int64_t>(r.acc_g.size()) != npts) {
+    in.Fail(std::to_string(r.acc_g.size()) +
+            " samples where the header gives NPTS = " + std::to_string(npts));
+  }
+  return r;
+}
+
+// The numbers of a plain file, and whether every line holding numbers holds
+// two of them (rows counts those lines).
+struct PlainNumbers {
+  std::vector<double> values;
+  int64_t rows = 0;
+  bool pairs = true;
+};
+
+PlainNumbers ReadPlainNumbers(NumberStream& in) {
+  PlainNumbers p;
+  int64_t line = 0;
+  int32_t on_line = 0;
+  for (double v = 0.0; in.Next(v, "sample");) {
+    if (in.line_number() != line) {
+      if (p.rows > 0 && on_line != 2) p.pairs = false;
+      line = in.line_number();
+      on_line = 0;
+      ++p.rows;
+    }
+    if (++on_line > 2) p.pairs = false;
+    const int64_t most = p.pairs ? 2 * kMaxRecordSamples : kMaxRecordSamples;
+    if (static_cast<int64_t>(p.values.size()) == most) {
+      in.Fail("more than " + kMaxSamplesText + " samples, the most a record may hold,");
+    }
+    p.values.push_back(v);
+  }
+  if (on_line != 2) p.pairs = false;
+  return p;
+}
+
+// The step of a uniform time column t(i) = values[2i], i = 0..rows−1, and
+// the acceleration column moved to the front of values.
+double TimeColumnStep(const std::string& path, PlainNumbers& p) {
+  const int64_t n = p.rows;
+  const double t0 = p.values[0];
+  const double t_last = p.values[static_cast<size_t>(2 * (n - 1))];
+  const double mean = (t_last - t0) / static_cast<double>(n - 1);
+  if (!(mean > 0.0) || !std::isfinite(mean)) {
+    throw Failure("the time column of " + path + " does not increase (from " + Shortest(t0) +
+                  " s to " + Shortest(t_last) + " s)");
+  }
+  // Times are written in decimal: the step as a short decimal, not the
+  // rounding error of the mean.
+  const double step = std::strtod(Shortest(mean).c_str(), nullptr);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = p.values[static_cast<size_t>(2 * i)];
+    const double grid = t0 + static_cast<double>(i) * step;
+    if (!(std::fabs(t - grid) <= kTimeColumnTolerance * step)) {
+      throw Failure("the time column of " + path + " is not uniform: row " + std::to_string(i + 1) +
+                    " holds t = " + Shortest(t) + " s, where a step of " + Shortest(step) +
+                    " s from t = " + Shortest(t0) + " s gives " + Shortest(grid) + " s");
+    }
+    p.values[static_cast<size_t>(i)] = p.values[static_cast<size_t>(2 * i + 1)];
+  }
+  p.values.resize(static_cast<size_t>(n));
+  return step;
+}
+
+void ToG(std::optional<AccelerationUnit> units, std::vector<double>& acc) {
+  const AccelerationUnit unit = units.value_or(AccelerationUnit::kG);
+  if (unit == AccelerationUnit::kG) return;
+  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? 9.81 : 981.0;
+  for (double& a : acc) a = a / per_g;
+}
+
+GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
+  const std::string& path = in.name();
+  PlainNumbers p = ReadPlainNumbers(in);
+  GroundRecord r{path, {}, 0.0, RecordLayout::kSamples};
+  if (p.pairs && p.rows >= 2) {
+    if (options.dt) {
+      throw Failure("--dt given for " + path + ", whose lines all hold two numbers: it is " +
+                    "read as time and acceleration, and its time column gives the step");
+    }
+    r.layout = RecordLayout::kTimeAndAcceleration;
+    r.dt = TimeColumnStep(path, p);
+  } else if (!options.dt) {
+    throw Failure(path + " is neither a PEER .AT2 record (no NPTS and DT in its fourth line) " +
+                  "nor time and acceleration (two numbers on every line); give the time step " +
+                  "of its samples with --dt");
+  } else {
+    r.dt = *options.dt;
+  }
+  r.acc_g = std::move(p.values);
+  if (r.acc_g.size() < 2) {
+    throw Failure("the record " + path + " has " + std::to_string(r.acc_g.size()) +
+                  " sample(s); at least two are needed");
+  }
+  ToG(options.units, r.acc_g);
   return r;
 }
 
 }  // namespace
 
-GroundRecord ReadGroundRecord(const std::string& path, std::optional<double> dt_option) {
-  LineReader in = LineReader::Open(path);
-  std::string line, fourth;
-  while (in.line_number() < 4 && in.NextLine(line)) fourth = line;
-  const std::optional<PeerHeader> header =
-      in.line_number() == 4 ? ParsePeerHeader(fourth) : std::nullopt;
-  if (header) {
-    if (dt_option) in.Fail("--dt given for a PEER record, whose header gives DT");
-    return ReadPeer(in, *header);
+GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options) {
+  try {
+    NumberStream in = NumberStream::Open(path);
+    const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);
+    const std::optional<PeerHeader> header =
+        head.size() == kPeerHeaderLines ? ParsePeerHeader(head.back()) : std::nullopt;
+    if (!header) return ReadPlain(in, options);
+    RefuseOtherQuantity(path, head);
+    in.SkipLines(kPeerHeaderLines);
+    return ReadPeer(in, *header, options);
+  } catch (const std::bad_alloc&) {
+    throw Failure("not enough memory to read the record " + Printable(path));
   }
-  if (!dt_option) {
-    throw Failure(path + " is not a PEER .AT2 record (no NPTS and DT in its fourth line); " +
-                  "give the time step of its plain samples with --dt");
-  }
-  LineReader again = LineReader::Open(path);
-  GroundRecord r{ReadSamples(again), *dt_option, false};
-  if (r.acc_g.size() < 2) {
-    throw Failure("the record " + path + " has " + std::to_string(r.acc_g.size()) +
-                  " sample(s); at least two are needed");
-  }
-  return r;
 }
 
 std::vector<double> ReadPositiveList(const std::string& path, const std::string& what) {
-  LineReader in = LineReader::Open(path);
+  NumberStream in = NumberStream::Open(path);
   std::vector<double> values;
-  std::string line;
-  while (in.NextLine(line)) {
-    std::istringstream tokens(line);
-    std::string token, extra;
-    if (!(tokens >> token)) continue;
-    if (tokens >> extra) in.Fail("more than one " + what + " on a line");
-    const double value = NumberOrFail(in, token, what);
-    if (!(value > 0.0)) in.Fail("a " + what + " that is not positive ('" + token + "')");
-    values.push_back(value);
+  int64_t line = 0;
+  for (double v = 0.0; in.Next(v, what);) {
+    if (in.line_number() == line) in.Fail("more than one " + what + " on a line");
+    line = in.line_number();
+    if (!(v > 0.0)) in.Fail("a " + what + " that is not positive (" + Shortest(v) + ")");
+    if (static_cast<int64_t>(values.size()) == kMaxListEntries) {
+      in.Fail("more than " + std::to_string(kMaxListEntries) + " " + what +
+              " values, the most a list may hold,");
+    }
+    values.push_back(v);
   }
   if (values.empty()) throw Failure("no " + what + " in " + path);
   return values;

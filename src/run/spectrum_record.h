@@ -1,34 +1,58 @@
-// Input files of the `spectrum` command: the ground-acceleration record and
-// the lists of oscillator frequencies or periods. Every failure is a Failure
-// naming the file, the line and what is wrong there.
+// Input files of the `spectrum` command: ground-acceleration records and the
+// lists of oscillator frequencies or periods. Files are read piece by piece
+// (NumberStream) and no further than the limits below; every failure is a
+// Failure naming the file, the line and what is wrong there.
 //
-// Record: a PEER NGA-West2 .AT2 file, recognised by its fourth line holding
-// "NPTS" and "DT" (either "NPTS=  n, DT=   dt SEC" or the older
-// "n  dt  NPTS, DT"): three free header lines, that line, then NPTS samples
-// in g, any number to a line; DT (s) and NPTS come from the header, and the
-// count must match. Any other file is plain numbers in g separated by blanks,
-// tabs or line ends, and the time step must be given (dt_option). Numbers
-// are decimal, with an E (or Fortran D) exponent allowed; they must be
-// finite; a record needs at least two samples.
+// A record is one of:
+// - a PEER NGA-West2 file, recognised by its fourth line holding "NPTS" and
+//   "DT" (either "NPTS=  n, DT=   dt SEC" or the older "n  dt  NPTS, DT"):
+//   three free header lines, that line, then NPTS samples in g, any number
+//   to a line; DT (s) and NPTS come from the header and the count must
+//   match. A header naming velocity or displacement is refused.
+// - a plain file of time and acceleration: every line that holds numbers
+//   holds two, and there are at least two such lines. The step is the mean
+//   step of the time column, to nine significant digits; every time must
+//   lie within kTimeColumnTolerance of a step from where the uniform grid
+//   puts it.
+// - plain samples: any other file of numbers; the step comes from --dt.
+// In plain files blank lines and lines starting with '#' are skipped, and
+// acceleration is in g, m/s² or cm/s² (1 g = 981 cm/s², the program's own
+// value). --dt is refused where the file gives the step, --units for a
+// PEER file. A record needs at least two samples and at most
+// kMaxRecordSamples.
 //
-// Lists: one positive, finite number per line (blank lines skipped).
+// A list holds one positive number per line (blank and '#' lines skipped),
+// at most kMaxListEntries of them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace rvtmatch {
 
+inline constexpr int64_t kMaxRecordSamples = 10'000'000;
+inline constexpr int64_t kMaxListEntries = 10'000;
+inline constexpr double kTimeColumnTolerance = 0.01;  // of one step
+
+enum class AccelerationUnit { kG, kMetresPerSecond2, kCentimetresPerSecond2 };
+
+enum class RecordLayout { kPeer, kTimeAndAcceleration, kSamples };
+
 struct GroundRecord {
+  std::string path;
   std::vector<double> acc_g;  // samples, g
   double dt = 0.0;            // s
-  bool peer = false;          // read as a PEER .AT2 file
+  RecordLayout layout = RecordLayout::kSamples;
 };
 
-// dt_option: the --dt value; required for plain numbers, refused for a
-// PEER file (whose header gives DT).
-GroundRecord ReadGroundRecord(const std::string& path, std::optional<double> dt_option);
+struct RecordOptions {
+  std::optional<double> dt;               // --dt (s)
+  std::optional<AccelerationUnit> units;  // --units
+};
+
+GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options);
 
 // what names the values in diagnostics ("frequency", "period").
 std::vector<double> ReadPositiveList(const std::string& path, const std::string& what);

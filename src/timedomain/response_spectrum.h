@@ -1,27 +1,76 @@
-// Reference-grade response spectrum of a recorded accelerogram: the same
-// exact oscillator as the run's CMPMAX/UCMPMX (oscillator_step.h, one
-// template over the number type), carried in double precision throughout
-// (state, step constants and peaks), so that long periods do not lose the
-// digits that the terms a0/ω² and Δa/ω² cancel in single precision.
+// Reference-grade response spectrum of a recorded accelerogram, or of a pair
+// of horizontal components: the same exact oscillator as the run's
+// CMPMAX/UCMPMX (oscillator_step.h, one template over the number type),
+// carried in double precision throughout (state, step constants and peaks),
+// so that long periods do not lose the digits that the terms a0/ω² and
+// Δa/ω² cancel in single precision.
 //
 // Convention: the ground acceleration is linear between samples; each
-// oscillator starts at rest at the first sample; T = 1/f, ω = 2π·f; for
-// T < 10·dt every sample interval is split into
+// oscillator starts at rest at the first sample; T = 1/f, ω = 2π·f,
+// ωd = ω·sqrt(1 − ξ²); for T < 10·dt every sample interval is split into
 // NSUB = trunc(10·dt/T − 0.01) + 1 equal sub-steps (in double), otherwise one
 // step per interval; the peak |x| of the relative displacement is sampled
-// after every step or sub-step.
+// after every step or sub-step. For a pair, the RotD50 and RotD100 of the
+// two responses are formed as rotd.h states, on the same steps.
 //
 // With x in g·s² (acceleration in g) and 981 cm/s² per g:
 //   sd  = peak|x|·981 (cm),  psv = ω·peak|x|·981 (cm/s),  psa = ω²·peak|x| (g),
-// ω² formed as ω·ω. One point per entry of freqs (Hz), in their order.
+// ω² formed as ω·ω.
 //
-// No I/O. Not checked: dt > 0, 0 ≤ damping_fraction < 1, freqs > 0 and
-// finite, fewer than 2^31 samples. Fewer than two samples give zeros.
+// No I/O. Not checked: dt > 0, 0 ≤ damping < 1, freq > 0 and finite,
+// SubStepsWithinBound, fewer than 2^31 samples, records of a pair of equal
+// length. Fewer than two samples give zeros. A state that overflows is
+// reported (ResponsePeaks::finite), not refused.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
+#include "common/kernel_path.h"
+
 namespace rvtmatch {
+
+// The most sub-steps per sample interval a caller should ask of one
+// oscillator: NSUB ≤ 10000, that is periods down to dt/1000. Each sub-step
+// costs as much as a sample, so the bound keeps the work per oscillator at
+// most 10000 times the record's length.
+inline constexpr int32_t kMaxSubSteps = 10000;
+
+// Whether the oscillator of the period T (s) needs at most kMaxSubSteps
+// sub-steps per interval of dt (s); decided in double without converting to
+// an integer, so any positive finite (or infinite) values are safe.
+bool SubStepsWithinBound(double dt, double T);
+
+// The sub-step count of an oscillator within that bound (1 for T ≥ 10·dt).
+int32_t SubStepsOf(double dt, double T);
+
+struct SpectrumOscillator {
+  double freq;     // Hz
+  double damping;  // fraction of critical
+};
+
+// One record (acc2 empty) or a pair of equal length, g, sampled every dt s.
+struct GroundMotion {
+  std::span<const double> acc1;
+  std::span<const double> acc2;
+  double dt = 0.0;
+};
+
+struct ResponsePeaks {
+  double x1 = 0.0;       // peak |x| under acc1 (g·s²)
+  double x2 = 0.0;       // peak |x| under acc2 (pairs)
+  double rotd50 = 0.0;   // median over the angles of the rotated peaks (pairs)
+  double rotd100 = 0.0;  // their maximum (pairs)
+  bool finite = true;    // every state stayed finite (then so are the peaks)
+};
+
+// The peaks of each oscillator, in the order given. kStraightforward runs
+// one oscillator after another in plain double code, kFast gives the same
+// values bit for bit.
+std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
+                                           std::span<const SpectrumOscillator> oscillators,
+                                           KernelPath path = KernelPath::kFast);
 
 struct ResponseSpectrumPoint {
   double freq;    // Hz
@@ -31,6 +80,10 @@ struct ResponseSpectrumPoint {
   double sd;      // cm
 };
 
+// The spectrum point of frequency f from a peak |x| (the formulas above).
+ResponseSpectrumPoint SpectrumPointOf(double freq, double peak);
+
+// One record, one damping: a point per entry of freqs (Hz), in their order.
 std::vector<ResponseSpectrumPoint> ResponseSpectrum(const std::vector<double>& acc_g, double dt,
                                                     double damping_fraction,
                                                     const std::vector<double>& freqs);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_helpers.h"
+#include "spectrum_csv.h"
 
 namespace rvtmatch::testing {
 namespace {
@@ -49,11 +50,11 @@ std::vector<Row> CsvRows(const std::string& csv) {
   return rows;
 }
 
-fs::path PeerPath() { return SharedDir() / "peer" / kPeerFile; }
+fs::path PeerPath() { return PeerFixtureDir() / kPeerFile; }
 
 // The published PSA of kPeerFile at the given periods.
 std::vector<double> PublishedPsa(const std::vector<double>& periods) {
-  std::ifstream in(SharedDir() / "peer" / "psa_5pct.tsv");
+  std::ifstream in(PeerFixtureDir() / "psa_5pct.tsv");
   std::vector<double> psa(periods.size(), -1.0);
   std::string line;
   while (std::getline(in, line)) {
@@ -158,6 +159,99 @@ TEST(SpectrumCommand, OlderPeerHeaderGivesTheSameSpectrumAsTheCurrentOne) {
   EXPECT_EQ(CsvRows(old_header.out).size(), 100u);
 }
 
+// Runs `spectrum` in dir and returns its CSV, which must come with exit
+// status 0 and nothing on standard error.
+SpectrumTable SpectrumOf(const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"spectrum"};
+  all.insert(all.end(), args.begin(), args.end());
+  const RunResult r = RunProgram(dir, all);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  return ParseSpectrumCsv(r.out);
+}
+
+TEST(SpectrumCommand, PairGivesEachComponentAsAloneAndTheRotDOfThePair) {
+  // The psa columns of a pair are, byte for byte, those of each component
+  // alone; RotD100 takes 0° (the first component) among its angles and no
+  // angle exceeds the peak radius; RotD50 ≤ RotD100.
+  constexpr double kPrintedRel = 1e-8;
+  ScratchDir dir("spectrum-pair");
+  WriteFile(dir.path() / "periods.txt", "# s\n0.01\n0.05\n0.2\n1\n3\n10\n");
+  const std::string h1 = (PeerFixtureDir() / kPeerH1).string();
+  const std::string h2 = (PeerFixtureDir() / kPeerH2).string();
+  const SpectrumTable pair = SpectrumOf(dir.path(), {h1, h2, "--periods", "periods.txt"});
+  const SpectrumTable one = SpectrumOf(dir.path(), {h1, "--periods", "periods.txt"});
+  const SpectrumTable two = SpectrumOf(dir.path(), {h2, "--periods", "periods.txt"});
+  EXPECT_EQ(pair.header, "frequency_hz,period_s,psa_h1_g,psa_h2_g,rotd50_g,rotd100_g");
+  ASSERT_EQ(pair.rows.size(), 6u);
+  EXPECT_EQ(pair.Column(0), one.Column(0));
+  EXPECT_EQ(pair.Column(1), one.Column(1));
+  EXPECT_EQ(pair.Column(2), one.Column(2));
+  EXPECT_EQ(pair.Column(3), two.Column(2));
+  for (size_t i = 0; i < pair.rows.size(); ++i) {
+    const double psa1 = pair.Value(i, 2), psa2 = pair.Value(i, 3);
+    const double rotd50 = pair.Value(i, 4), rotd100 = pair.Value(i, 5);
+    EXPECT_LE(rotd50, rotd100) << pair.rows[i][1] << " s";
+    EXPECT_GE(rotd100, psa1) << pair.rows[i][1] << " s";
+    EXPECT_LE(rotd100, std::hypot(psa1, psa2) * (1.0 + kPrintedRel)) << pair.rows[i][1] << " s";
+  }
+}
+
+TEST(SpectrumCommand, SeveralDampingsGiveOneRowPerDampingAndPeriodAsSingleCallsDo) {
+  ScratchDir dir("spectrum-dampings");
+  WriteFile(dir.path() / "periods.txt", "0.02\n0.5\n4\n");
+  const std::string h1 = (PeerFixtureDir() / kPeerH1).string();
+  const std::string h2 = (PeerFixtureDir() / kPeerH2).string();
+  for (const std::vector<std::string>& records :
+       {std::vector<std::string>{h1}, std::vector<std::string>{h1, h2}}) {
+    std::vector<std::string> args = records;
+    args.insert(args.end(), {"--periods", "periods.txt", "--damping", "2,5,10"});
+    const SpectrumTable all = SpectrumOf(dir.path(), args);
+    EXPECT_EQ(all.header.rfind("damping_percent,frequency_hz,period_s,", 0), 0u) << all.header;
+    ASSERT_EQ(all.rows.size(), 9u);
+    const std::vector<std::string> dampings = {"2", "5", "10"};
+    for (size_t d = 0; d < dampings.size(); ++d) {
+      args.back() = dampings[d];
+      const SpectrumTable one = SpectrumOf(dir.path(), args);
+      EXPECT_EQ("damping_percent," + one.header, all.header);
+      for (size_t i = 0; i < one.rows.size(); ++i) {
+        std::vector<std::string> row = all.rows[3 * d + i];
+        EXPECT_EQ(row.front(), dampings[d]);
+        row.erase(row.begin());
+        EXPECT_EQ(row, one.rows[i]) << "damping " << dampings[d] << ", row " << i;
+      }
+    }
+  }
+}
+
+TEST(SpectrumCommand, PairOfUnequalLengthsUsesTheCommonLengthAndSaysSo) {
+  ScratchDir dir("spectrum-pair-lengths");
+  std::string longer, shorter;
+  for (int i = 0; i < 400; ++i) {
+    const std::string a = std::to_string(0.1 * std::sin(0.37 * i)) + "\n";
+    const std::string b = std::to_string(0.05 * std::cos(0.21 * i)) + "\n";
+    longer += a;
+    if (i < 250) shorter += b;
+  }
+  std::string cut;
+  for (size_t at = 0, n = 0; n < 250; ++n) {
+    const size_t end = longer.find('\n', at) + 1;
+    cut += longer.substr(at, end - at);
+    at = end;
+  }
+  WriteFile(dir.path() / "long.txt", longer);
+  WriteFile(dir.path() / "short.txt", shorter);
+  WriteFile(dir.path() / "cut.txt", cut);
+  const RunResult r = RunProgram(dir.path(), {"spectrum", "long.txt", "short.txt", "--dt", "0.01"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "rvtmatch spectrum: warning: long.txt has 400 samples and short.txt 250; the first "
+            "250 of each are used\n");
+  const RunResult same =
+      RunProgram(dir.path(), {"spectrum", "cut.txt", "short.txt", "--dt", "0.01"});
+  EXPECT_EQ(r.out, same.out);
+}
+
 struct BadCall {
   const char* name;
   std::optional<std::string> record_text;  // written as rec.txt when given
@@ -194,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"rec.txt", "--dt", "0.01"},
                 1,
                 "unreadable sample 'O.4' in line 2 of rec.txt"},
-        BadCall{"plain_without_dt", "0.1 0.2\n0.3 0.4\n", {"rec.txt"}, 1, "--dt"},
+        BadCall{"plain_without_dt", "0.1 0.2 0.3\n0.4\n", {"rec.txt"}, 1, "--dt"},
         BadCall{"count_not_npts",
                 kPeerHead + "NPTS=      5, DT=   0.010 SEC\n1 2 3 4\n",
                 {"rec.txt"},

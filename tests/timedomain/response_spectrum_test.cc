@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -19,6 +20,8 @@ namespace rvtmatch {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+std::string PeerDir() { return std::string(RVTMATCH_SOURCE_DIR) + "/tests/data/peer/"; }
 
 // A PEER NGA-West2 .AT2 record: four header lines, the fourth
 // "NPTS=  n, DT=   dt SEC", then the samples in g.
@@ -44,7 +47,7 @@ PeerRecord ReadAt2(const std::string& path) {
 
 // Published 5 %-damped PSA by file: (period s, PSA g) in file order.
 std::map<std::string, std::vector<std::pair<double, double>>> PublishedPsa() {
-  std::ifstream in(std::string(RVTMATCH_SHARED_DIR) + "/peer/psa_5pct.tsv");
+  std::ifstream in(PeerDir() + "psa_5pct.tsv");
   std::map<std::string, std::vector<std::pair<double, double>>> table;
   std::string line;
   while (std::getline(in, line)) {
@@ -68,7 +71,7 @@ TEST(ResponseSpectrum, ReproducesThePublishedSpectraOfFourRecordedComponents) {
   ASSERT_EQ(published.size(), 4u);
   for (const auto& [file, rows] : published) {
     ASSERT_EQ(rows.size(), 111u) << file;
-    const PeerRecord rec = ReadAt2(std::string(RVTMATCH_SHARED_DIR) + "/peer/" + file);
+    const PeerRecord rec = ReadAt2(PeerDir() + file);
     std::vector<double> freqs;
     for (const auto& [period, psa] : rows) freqs.push_back(1.0 / period);
     const std::vector<ResponseSpectrumPoint> points =
@@ -77,6 +80,64 @@ TEST(ResponseSpectrum, ReproducesThePublishedSpectraOfFourRecordedComponents) {
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_NEAR(points[i].psa / rows[i].second, 1.0, kPublishedRel)
           << file << " at T = " << rows[i].first << " s";
+    }
+  }
+}
+
+TEST(ResponseSpectrum, PairsOfRecordedComponentsKeepThePublishedSpectraAndOrderTheirRotD) {
+  // The two records' components as pairs: each component's PSA agrees with
+  // the published values as it does alone, and the rotated peaks keep their
+  // order: RotD50 ≤ RotD100, the component at 0° is one of the angles
+  // (RotD100 ≥ PSA h1), 90° nearly (cos 90° is 6e-17, not 0), and no angle
+  // exceeds the peak radius (RotD100 ≤ hypot(PSA h1, PSA h2)).
+  constexpr double kPublishedRel = 1e-4;
+  constexpr double kTableRounding = 1e-15;
+  const auto published = PublishedPsa();
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"RSN8883_14383980_13849360.AT2", "RSN8883_14383980_13849090.AT2"},
+      {"RSN8884_14383980_13873360.AT2", "RSN8884_14383980_13873090.AT2"}};
+  for (const auto& [h1_file, h2_file] : pairs) {
+    const PeerRecord h1 = ReadAt2(PeerDir() + h1_file), h2 = ReadAt2(PeerDir() + h2_file);
+    ASSERT_EQ(h1.dt, h2.dt);
+    ASSERT_EQ(h1.acc.size(), h2.acc.size());
+    const auto& rows1 = published.at(h1_file);
+    const auto& rows2 = published.at(h2_file);
+    std::vector<SpectrumOscillator> osc;
+    for (const auto& [period, psa] : rows1) osc.push_back({1.0 / period, 0.05});
+    const std::vector<ResponsePeaks> peaks = ResponsePeaksOf({h1.acc, h2.acc, h1.dt}, osc);
+    for (size_t i = 0; i < osc.size(); ++i) {
+      const double w2 = std::pow(2.0 * kPi * osc[i].freq, 2);
+      const double psa1 = w2 * peaks[i].x1, psa2 = w2 * peaks[i].x2;
+      const std::string at = h1_file + " at T = " + std::to_string(rows1[i].first) + " s";
+      EXPECT_NEAR(psa1 / rows1[i].second, 1.0, kPublishedRel) << at;
+      EXPECT_NEAR(psa2 / rows2[i].second, 1.0, kPublishedRel) << at;
+      EXPECT_LE(peaks[i].rotd50, peaks[i].rotd100) << at;
+      EXPECT_GE(peaks[i].rotd100, peaks[i].x1) << at;
+      EXPECT_GE(peaks[i].rotd100, peaks[i].x2 * (1.0 - kTableRounding)) << at;
+      EXPECT_LE(peaks[i].rotd100, std::hypot(peaks[i].x1, peaks[i].x2) * (1.0 + kTableRounding))
+          << at;
+    }
+  }
+}
+
+TEST(ResponseSpectrum, SubStepBoundIsDecidedWithoutOverflow) {
+  // NSUB = trunc(10·dt/T − 0.01) + 1 ≤ 10000 holds down to T = dt/1000;
+  // absurd values decide without converting to an integer.
+  struct Case {
+    double dt, T;
+    bool within;
+    int32_t nsub;  // when within
+  };
+  const double kInf = std::numeric_limits<double>::infinity();
+  for (const Case c :
+       {Case{0.01, 0.1, true, 1}, Case{0.01, 0.05, true, 2},
+        Case{0.005, 0.005 / 1000.0, true, 10000}, Case{0.005, 0.005 / 1000.01, false, 0},
+        Case{0.005, 1e-12, false, 0}, Case{1e300, 1.0, false, 0}, Case{0.005, 1e-308, false, 0},
+        Case{0.005, 0.0, false, 0}, Case{1e300, 1e308, true, 1}, Case{1e-300, 1.0, true, 1},
+        Case{0.005, kInf, true, 1}}) {
+    EXPECT_EQ(SubStepsWithinBound(c.dt, c.T), c.within) << c.dt << ", " << c.T;
+    if (c.within) {
+      EXPECT_EQ(SubStepsOf(c.dt, c.T), c.nsub) << c.dt << ", " << c.T;
     }
   }
 }

@@ -1,0 +1,185 @@
+// The double-precision response spectrum of the `spectrum` command: 300
+// periods log-spaced from 0.01 to 10 s at 5 % damping on a record of 16384
+// samples at 0.005 s. In one run: the plain loop (one oscillator after
+// another, KernelPath::kStraightforward), the lanes (kFast: widest level,
+// both cores), the lanes pinned to each level and thread count, a pair of
+// components with RotD, and the whole command as a user runs it (process
+// start to exit: reading a PEER file and the period list, the spectrum, the
+// CSV to /dev/null). Run with --benchmark_repetitions=5 and read the
+// medians.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "timedomain/response_lanes.h"
+#include "timedomain/response_spectrum.h"
+#include "timedomain/simd_level.h"
+
+namespace rvtmatch {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int32_t kSamples = 16384;
+constexpr double kDt = 0.005;
+constexpr int32_t kPeriods = 300;
+
+// Gaussian noise under a build-up / strong-motion / decay envelope, fixed
+// seed, peak of a few tenths of g: a stand-in for a recorded component.
+std::vector<double> EnvelopedNoise(uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> noise(0.0, 0.08);
+  std::vector<double> acc(kSamples);
+  for (int32_t i = 0; i < kSamples; ++i) {
+    const double t = static_cast<double>(i) / kSamples;
+    const double envelope = t < 0.1 ? t / 0.1 : std::exp(-3.0 * (t - 0.1));
+    acc[static_cast<size_t>(i)] = envelope * noise(gen);
+  }
+  return acc;
+}
+
+std::vector<double> LogSpacedPeriods() {
+  std::vector<double> periods;
+  for (int32_t i = 0; i < kPeriods; ++i) {
+    periods.push_back(0.01 * std::pow(1000.0, static_cast<double>(i) / (kPeriods - 1)));
+  }
+  return periods;
+}
+
+std::vector<SpectrumOscillator> Oscillators() {
+  std::vector<SpectrumOscillator> osc;
+  for (const double T : LogSpacedPeriods()) osc.push_back({1.0 / T, 0.05});
+  return osc;
+}
+
+template <typename Peaks>
+void RunPeaks(benchmark::State& state, bool pair, Peaks peaks) {
+  const std::vector<double> h1 = EnvelopedNoise(20240601u), h2 = EnvelopedNoise(20240602u);
+  const GroundMotion motion{h1, pair ? std::span<const double>(h2) : std::span<const double>(),
+                            kDt};
+  const std::vector<SpectrumOscillator> osc = Oscillators();
+  for (auto _ : state) {
+    std::vector<ResponsePeaks> p = peaks(motion, osc);
+    benchmark::DoNotOptimize(p.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SpectrumPlain_300Periods_16384Samples(benchmark::State& state) {
+  RunPeaks(state, false, [](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
+    return ResponsePeaksOf(m, o, KernelPath::kStraightforward);
+  });
+}
+BENCHMARK(BM_SpectrumPlain_300Periods_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SpectrumLanes_300Periods_16384Samples(benchmark::State& state) {
+  RunPeaks(state, false, [](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
+    return ResponsePeaksOf(m, o, KernelPath::kFast);
+  });
+}
+BENCHMARK(BM_SpectrumLanes_300Periods_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lanes pinned: range(0) = doubles per vector (2, 4, 8), range(1) =
+// threads (1, 2).
+void BM_SpectrumLanesPinned_300Periods_16384Samples(benchmark::State& state) {
+  const SimdLevel level = state.range(0) == 8   ? SimdLevel::kAvx512
+                          : state.range(0) == 4 ? SimdLevel::kAvx2
+                                                : SimdLevel::kPortable;
+  if (!SimdLevelAvailable(level)) {
+    state.SkipWithError("instruction set not available on this processor");
+    return;
+  }
+  const ResponseThreads threads =
+      state.range(1) == 2 ? ResponseThreads::kTwo : ResponseThreads::kOne;
+  RunPeaks(state, false, [&](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
+    return ResponsePeaksInLanes(level, threads, m, o);
+  });
+}
+BENCHMARK(BM_SpectrumLanesPinned_300Periods_16384Samples)
+    ->ArgsProduct({{2, 4, 8}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A pair with RotD50 and RotD100: range(0) = 0 plain, 1 lanes.
+void BM_SpectrumPairRotD_300Periods_16384Samples(benchmark::State& state) {
+  const KernelPath path = state.range(0) == 1 ? KernelPath::kFast : KernelPath::kStraightforward;
+  RunPeaks(state, true, [&](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
+    return ResponsePeaksOf(m, o, path);
+  });
+}
+BENCHMARK(BM_SpectrumPairRotD_300Periods_16384Samples)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A folder with the record as a PEER file and the period list.
+fs::path CommandFolder() {
+  std::string pattern = (fs::temp_directory_path() / "rvtmatch-spectrum-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  const fs::path dir = pattern;
+  std::ofstream record(dir / "record.AT2");
+  record << "PEER NGA STRONG MOTION DATABASE RECORD\nbenchmark record\n"
+            "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  "
+         << kSamples << ", DT=   0.005 SEC\n";
+  char sample[24];
+  const std::vector<double> acc = EnvelopedNoise(20240601u);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    std::snprintf(sample, sizeof sample, "%15.7E", acc[i]);
+    record << sample << (i % 5 == 4 ? "\n" : "");
+  }
+  std::ofstream periods(dir / "periods.txt");
+  for (const double T : LogSpacedPeriods()) periods << T << "\n";
+  return dir;
+}
+
+// Runs `rvtmatch spectrum record.AT2 --periods periods.txt` in dir, standard
+// output on /dev/null; returns its exit status.
+int RunCommand(const fs::path& dir) {
+  std::vector<std::string> args = {RVTMATCH_BINARY, "spectrum", "record.AT2", "--periods",
+                                   "periods.txt"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_SpectrumCommandWithFile_300Periods_16384Samples(benchmark::State& state) {
+  const fs::path dir = CommandFolder();
+  for (auto _ : state) {
+    if (RunCommand(dir) != 0) {
+      state.SkipWithError("rvtmatch spectrum failed");
+      break;
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SpectrumCommandWithFile_300Periods_16384Samples)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace rvtmatch
+
+BENCHMARK_MAIN();

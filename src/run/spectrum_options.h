@@ -1,0 +1,36 @@
+// The command line of `rvtmatch spectrum` (argv[0] is "spectrum"):
+//
+//   RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2] [--damping P[,P...]]
+//   [--freqs FILE | --periods FILE] [-h | --help]
+//
+// Options take their value as the next argument or after '='. A usage
+// error is a SpectrumUsageError with the message to print before the usage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/spectrum_record.h"
+
+namespace rvtmatch {
+
+inline constexpr int32_t kMaxDampings = 20;
+
+extern const char* const kSpectrumUsage;
+
+struct SpectrumOptions {
+  std::vector<std::string> records;          // one, or a pair of components
+  RecordOptions record;                      // --dt, --units
+  std::vector<double> damping_percent{5.0};  // --damping, in the order given
+  std::string freqs_file, periods_file;
+  bool help = false;
+};
+
+struct SpectrumUsageError {
+  std::string message;
+};
+
+SpectrumOptions ParseSpectrumOptions(int argc, char** argv);
+
+}  // namespace rvtmatch

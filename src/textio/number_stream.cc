@@ -1,0 +1,248 @@
+#include "textio/number_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "common/error.h"
+
+namespace rvtmatch {
+namespace {
+
+constexpr size_t kPiece = size_t{1} << 16;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+
+std::string Quoted(const std::string& path) {
+  std::string quoted(1, '\'');
+  quoted += Printable(path);
+  quoted += '\'';
+  return quoted;
+}
+
+[[noreturn]] void FailOpen(const std::string& path, int error) {
+  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view word) {
+  char fortran[kMaxNumberWord];
+  const bool has_d =
+      std::any_of(word.begin(), word.end(), [](char c) { return (c | 0x20) == 'd'; });
+  if (has_d && word.size() <= sizeof fortran) {
+    for (size_t i = 0; i < word.size(); ++i) {
+      fortran[i] = word[i] == 'D' ? 'E' : word[i] == 'd' ? 'e' : word[i];
+    }
+    word = std::string_view(fortran, word.size());
+  }
+  const char* first = word.data();
+  const char* last = word.data() + word.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == 0) {
+      shown += "\\0";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      shown += hex;
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
+NumberStream NumberStream::Open(const std::string& path) {
+  // The system would take the name only up to its first NUL and open
+  // another file than the one named.
+  if (path.find('\0') != std::string::npos) {
+    throw Failure("input file name " + Quoted(path) + " holds a NUL character");
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      throw Failure("input file " + Quoted(path) + " does not exist");
+    }
+    FailOpen(path, error);
+  }
+  if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FailOpen(path, errno);
+  return NumberStream(path, fd);
+}
+
+NumberStream::NumberStream(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+
+NumberStream::NumberStream(NumberStream&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      piece_(std::move(other.piece_)),
+      pos_(other.pos_),
+      bytes_read_(other.bytes_read_),
+      line_(other.line_),
+      word_line_(other.word_line_),
+      at_line_start_(other.at_line_start_),
+      at_end_(other.at_end_),
+      exhausted_(other.exhausted_) {}
+
+NumberStream::~NumberStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool NumberStream::Fill() {
+  if (at_end_) return false;
+  const size_t held = piece_.size();
+  piece_.resize(held + kPiece);
+  ssize_t got = 0;
+  do {
+    got = ::read(fd_, piece_.data() + held, kPiece);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    const int error = errno;
+    piece_.resize(held);
+    throw Failure("cannot read input file " + Quoted(name_) + ": " + std::strerror(error));
+  }
+  piece_.resize(held + static_cast<size_t>(got));
+  bytes_read_ += got;
+  if (got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  if (bytes_read_ > kMaxInputBytes) {
+    throw Failure("input file " + Quoted(name_) +
+                  " is longer than 1 GiB, the most read of an input" + " (stopped in line " +
+                  std::to_string(line_) + ")");
+  }
+  return true;
+}
+
+int NumberStream::Get() {
+  if (pos_ == piece_.size()) {
+    piece_.clear();
+    pos_ = 0;
+    if (!Fill()) return -1;
+  }
+  return static_cast<unsigned char>(piece_[pos_++]);
+}
+
+void NumberStream::SkipRestOfLine() {
+  for (int c = Get(); c >= 0; c = Get()) {
+    if (c == '\n') {
+      ++line_;
+      at_line_start_ = true;
+      return;
+    }
+  }
+}
+
+std::vector<std::string> NumberStream::PeekLines(int32_t count, size_t max_length) {
+  std::vector<std::string> lines;
+  size_t start = pos_;
+  while (static_cast<int32_t>(lines.size()) < count) {
+    const size_t newline = piece_.find('\n', start);
+    const size_t end = newline == std::string::npos ? piece_.size() : newline;
+    if (end - start > max_length + 1) break;  // too long, even with a '\r'
+    if (newline == std::string::npos) {
+      if (Fill()) continue;
+      if (start == piece_.size()) break;  // no final line without a line end
+    }
+    std::string line = piece_.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > max_length) break;
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void NumberStream::SkipLines(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    word_line_ = line_;
+    SkipRestOfLine();
+  }
+}
+
+bool NumberStream::Next(double& value, std::string_view what) {
+  for (;;) {
+    if (pos_ == piece_.size()) {
+      piece_.clear();
+      pos_ = 0;
+      if (!Fill()) {
+        exhausted_ = true;
+        return false;
+      }
+    }
+    const char c = piece_[pos_];
+    if (c == '\n') {
+      ++line_;
+      at_line_start_ = true;
+    } else if (c == '#' && at_line_start_) {
+      SkipRestOfLine();
+      continue;
+    } else if (!IsBlank(c)) {
+      break;
+    }
+    ++pos_;
+  }
+  at_line_start_ = false;
+  word_line_ = line_;
+  // A word that ends inside the piece is read in place; one that runs to
+  // the piece's end is gathered across pieces.
+  size_t end = pos_;
+  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsWordEnd(piece_[end])) ++end;
+  std::string gathered;
+  std::string_view word;
+  if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {
+    word = std::string_view(piece_).substr(pos_, end - pos_);
+    pos_ = end;
+  } else {
+    for (int c = Get(); c >= 0 && !IsWordEnd(c); c = Get()) {
+      if (gathered.size() == kMaxNumberWord) {
+        Fail("unreadable " + std::string(what) + " '" + Printable(gathered) + "...'");
+      }
+      gathered += static_cast<char>(c);
+    }
+    if (pos_ > 0 && IsWordEnd(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
+    word = gathered;
+  }
+  const std::optional<double> number = ParseDecimal(word);
+  if (!number) Fail("unreadable " + std::string(what) + " '" + Printable(word) + "'");
+  value = *number;
+  return true;
+}
+
+std::string NumberStream::Where() const {
+  if (exhausted_) {
+    if (bytes_read_ == 0) return "in " + name_ + ", which is empty";
+    const bool ends_line = at_line_start_ && line_ > 1;
+    return "after line " + std::to_string(ends_line ? line_ - 1 : line_) + " of " + name_;
+  }
+  return "in line " + std::to_string(word_line_) + " of " + name_;
+}
+
+void NumberStream::Fail(std::string_view what) const {
+  throw Failure(std::string(what) + " " + Where());
+}
+
+}  // namespace rvtmatch

@@ -1,0 +1,60 @@
+// The lane kernel of the fast ResponsePeaksOf: up to kResponseMaxBatch
+// vectors of double-precision oscillators integrated side by side over one
+// record or a pair, one oscillator per lane.
+//
+// A ResponseLaneUnit holds the step constants of one vector of oscillators
+// that share the sub-step count NSUB. Every lane runs
+// AdvanceOscillator<double> in the scalar order of operations (with a0 and
+// Δa of the sample interval identical in all lanes, Δa divided by NSUB when
+// NSUB > 1) and keeps the peak |x| after every step or sub-step, as
+// OscillatorPeaks<double> does; so lane l's peak is bit for bit that of the
+// plain path. For a pair, both records drive the same constants and every
+// step goes through the RotD observation of rotd.h (a scalar update of the
+// lanes whose radius passes the skip bound), as the plain pair path does.
+//
+// RunResponseBatch integrates units[0..count) over the records from rest and
+// writes each unit's outputs; 1 ≤ count ≤ kResponseMaxBatch, NSUB ≥ 1, a
+// level the processor supports (SimdLevelAvailable), and for a pair a
+// rotation table and each unit's `rotated` (one RotatedPeaks per lane, from
+// rest) are the caller's business.
+#pragma once
+
+#include <cstdint>
+
+#include "timedomain/rotd.h"
+#include "timedomain/simd_level.h"
+
+namespace rvtmatch {
+
+inline constexpr int32_t kResponseMaxLanes = 8;
+inline constexpr int32_t kResponseMaxBatch = 4;
+
+// Lanes of doubles a level's vectors hold.
+int32_t ResponseLaneCount(SimdLevel level);
+
+struct alignas(64) ResponseLaneUnit {
+  // OscillatorConstants<double> by lane; the first ResponseLaneCount(level)
+  // lanes are used.
+  double w2[kResponseMaxLanes], w2h[kResponseMaxLanes], c[kResponseMaxLanes];
+  double xw[kResponseMaxLanes], wd[kResponseMaxLanes];
+  double S[kResponseMaxLanes], C[kResponseMaxLanes], P[kResponseMaxLanes], Q[kResponseMaxLanes];
+  // Out: peak |x| under each record, and the final state (for the finite
+  // check).
+  double peak1[kResponseMaxLanes], peak2[kResponseMaxLanes];
+  double x1[kResponseMaxLanes], v1[kResponseMaxLanes], x2[kResponseMaxLanes], v2[kResponseMaxLanes];
+  RotatedPeaks* rotated = nullptr;  // pairs: one per lane
+  int32_t NSUB = 1;
+};
+
+// A record (A2 null) or a pair of records ACC(1..NS1+1).
+struct ResponseRecords {
+  const double* A1;
+  const double* A2;
+  int32_t NS1;
+  const RotationTable* rot;  // pairs
+};
+
+void RunResponseBatch(SimdLevel level, const ResponseRecords& records,
+                      ResponseLaneUnit* const units[], int32_t count);
+
+}  // namespace rvtmatch

@@ -1,0 +1,152 @@
+// Numbers read piece by piece: words across pieces, skipped lines, line
+// numbers in messages, and bounded reading of endless input.
+#include "textio/number_stream.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/failure_of.h"
+
+namespace rvtmatch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FailureOf;
+
+class NumberStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("rvtmatch_numbers_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Put(const std::string& text) const {
+    const std::string path = (dir_ / "numbers.txt").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Every number, with the line it came from.
+  static std::vector<std::pair<double, int64_t>> ReadAll(NumberStream& in) {
+    std::vector<std::pair<double, int64_t>> numbers;
+    for (double v = 0.0; in.Next(v, "sample");) numbers.push_back({v, in.line_number()});
+    return numbers;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+TEST_F(NumberStreamTest, WordsAcrossPiecesAndSkippedLinesKeepTheirValuesAndLines) {
+  // Far more than one piece of 64 KiB; comment lines (also indented) and
+  // blank lines between the numbers, CRLF line ends, tabs.
+  std::string text = "# header\r\n";
+  std::vector<std::pair<double, int64_t>> expected;
+  int64_t line = 2;
+  char word[32];
+  for (int i = 0; i < 20000; ++i, ++line) {
+    const double a = std::sin(0.01 * i) * 1e-3, b = 0.5 * i;
+    std::snprintf(word, sizeof word, "%.9E", a);
+    text += std::string(i % 3 ? " " : "\t") + word + "  " + std::to_string(b) + "\r\n";
+    expected.push_back({std::strtod(word, nullptr), line});
+    expected.push_back({std::strtod(std::to_string(b).c_str(), nullptr), line});
+    if (i % 1000 == 0) {
+      text += "\n   # note\n";
+      line += 2;
+    }
+  }
+  ASSERT_GT(text.size(), 3u * 65536u);
+  NumberStream in = NumberStream::Open(Put(text));
+  EXPECT_EQ(ReadAll(in), expected);
+}
+
+TEST_F(NumberStreamTest, RefusalsNameTheWordAndTheLine) {
+  struct Case {
+    std::string text;
+    std::string message;  // with F for the file
+  };
+  const std::string long_word(kMaxNumberWord + 5, '7');
+  const std::vector<Case> cases = {
+      {"1 2\nx.5 3\n", "unreadable sample 'x.5' in line 2 of F"},
+      {"1\n\n# 2\n1e999\n", "unreadable sample '1e999' in line 4 of F"},
+      {"1\nnan\n", "unreadable sample 'nan' in line 2 of F"},
+      {"1\n2#3\n", "unreadable sample '2#3' in line 2 of F"},
+      {std::string("4\n5\001\0006\n", 7), "unreadable sample '5\\x01\\06' in line 2 of F"},
+      {long_word,
+       "unreadable sample '" + long_word.substr(0, kMaxNumberWord) + "...' in line 1 of F"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Put(c.text);
+    std::string expected = c.message;
+    expected.replace(expected.find('F'), 1, path);
+    EXPECT_EQ(FailureOf([&] {
+                NumberStream in = NumberStream::Open(path);
+                ReadAll(in);
+              }),
+              expected);
+  }
+}
+
+TEST_F(NumberStreamTest, AtTheEndMessagesPointAfterTheLastLine) {
+  struct Case {
+    std::string text;
+    std::string where;  // with F for the file
+  };
+  for (const Case& c :
+       {Case{"1 2\n3\n", "after line 2 of F"}, Case{"1 2\n3", "after line 2 of F"},
+        Case{"", "in F, which is empty"}, Case{"# only\n\n", "after line 2 of F"}}) {
+    const std::string path = Put(c.text);
+    NumberStream in = NumberStream::Open(path);
+    ReadAll(in);
+    std::string expected = c.where;
+    expected.replace(expected.find('F'), 1, path);
+    EXPECT_EQ(in.Where(), expected) << c.text;
+  }
+}
+
+TEST_F(NumberStreamTest, PeekedLinesAreReadAgainUnlessSkipped) {
+  const std::string path = Put("A\nB b\r\nC\n 4 5\n6\n");
+  NumberStream in = NumberStream::Open(path);
+  EXPECT_EQ(in.PeekLines(4, 80), (std::vector<std::string>{"A", "B b", "C", " 4 5"}));
+  EXPECT_EQ(in.PeekLines(9, 80).size(), 5u) << "the file has five lines";
+  EXPECT_EQ(in.PeekLines(4, 2), (std::vector<std::string>{"A"})) << "the second is too long";
+  in.SkipLines(3);
+  EXPECT_EQ(ReadAll(in), (std::vector<std::pair<double, int64_t>>{{4, 4}, {5, 4}, {6, 5}}));
+  NumberStream again = NumberStream::Open(path);
+  again.PeekLines(4, 80);
+  EXPECT_EQ(FailureOf([&] { ReadAll(again); }), "unreadable sample 'A' in line 1 of " + path);
+}
+
+TEST_F(NumberStreamTest, AnEndlessDeviceEndsAtTheFirstOverlongWord) {
+  NumberStream in = NumberStream::Open("/dev/zero");
+  EXPECT_TRUE(in.PeekLines(4, 1024).empty());
+  std::string nuls;
+  for (size_t i = 0; i < kMaxNumberWord; ++i) nuls += "\\0";
+  double v = 0.0;
+  EXPECT_EQ(FailureOf([&] { in.Next(v, "sample"); }),
+            "unreadable sample '" + nuls + "...' in line 1 of /dev/zero");
+}
+
+TEST(ParseDecimal, ReadsFortranExponentsAndRefusesWhatIsNotAFiniteNumber) {
+  EXPECT_EQ(ParseDecimal("+1.5D-3"), 1.5e-3);
+  EXPECT_EQ(ParseDecimal("2.5d2"), 250.0);
+  EXPECT_EQ(ParseDecimal("-7"), -7.0);
+  for (const char* bad : {"", "+", "1.5x", "inf", "nan", "1e400", "--1", "0x10", "1,5"}) {
+    EXPECT_EQ(ParseDecimal(bad), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace rvtmatch
