@@ -81,7 +81,7 @@ void CheckWork(const GroundMotion& m, const std::vector<SpectrumOscillator>& osc
     const double T = 1.0 / o.freq;
     if (!SubStepsWithinBound(m.dt, T)) {
       throw Failure("the oscillator of period " + Shown(T) + " s needs more than " +
-                    std::to_string(kMaxSubSteps) + " sub-steps per time step of " + Shown(m.dt) +
+                    std::to_string(kMaxRecordSubSteps) + " sub-steps per time step of " + Shown(m.dt) +
                     " s of " + records + " (periods below DT/1000 are refused)");
     }
     steps += NS1 * SubStepsOf(m.dt, T) * components;

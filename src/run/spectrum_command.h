@@ -20,7 +20,7 @@
 // is used and a warning says so.
 //
 // Refused before any oscillator runs: an oscillator needing more than
-// kMaxSubSteps sub-steps per sample, and work beyond kMaxOscillatorSteps
+// kMaxRecordSubSteps sub-steps per sample, and work beyond kMaxOscillatorSteps
 // steps in all. A response that does not stay finite is refused after.
 //
 // Returns 0; 2 for a usage error (message and usage on standard error); 1

@@ -97,17 +97,17 @@ inline void OscillatorStep(const OscillatorConstants<T>& k, T a0, T da, Oscillat
 }
 
 // NSUB = trunc(10·DT/T − 0.01) + 1 in the precision of T, for a time step
-// DT > 0 and a period T > 0; 0 when the count would exceed kMaxSubSteps
-// (periods below about DT/100) or is undefined (DT or T not positive, a
+// DT > 0 and a period T > 0; 0 when the count would exceed `bound` (by
+// default the run's kMaxSubSteps: periods below about DT/100) or is undefined (DT or T not positive, a
 // ratio that is not a number). The ratio is compared before it becomes an
 // integer, so no period and no time step can overflow the count; a caller
 // refuses an oscillator whose count is 0 before integrating it.
 static_assert(static_cast<float>(0.01) == 0.01f, "the float rule subtracts the float 0.01f");
 template <typename T>
-inline int32_t SubStepCountOf(T DT, T period) {
+inline int32_t SubStepCountOf(T DT, T period, int32_t bound = kMaxSubSteps) {
   if (!(DT > T(0)) || !(period > T(0))) return 0;
   const T ratio = T(10) * DT / period - T(0.01);
-  if (!(ratio < T(kMaxSubSteps))) return 0;
+  if (!(ratio < T(bound))) return 0;
   return static_cast<int32_t>(ratio) + 1;
 }
 
@@ -138,17 +138,17 @@ inline void IntegrateSubSteps(int32_t NS1, const T ACC[], int32_t NSUB,
 
 // The whole rule of one oscillator of period T and circular frequency W:
 // ω² = ω·ω, ω³ = ω·ω², ωd = ω·r with r = sqrt(1 − ξ²) given; T < 10·DT
-// integrates NSUB = SubStepCountOf(DT, T) sub-steps per sample, otherwise one
-// step per sample. Returns the peaks (RES(1..3)) from rest.
+// integrates NSUB = SubStepCountOf(DT, T, bound) sub-steps per sample,
+// otherwise one step per sample. Returns the peaks (RES(1..3)) from rest.
 template <typename T>
 inline OscillatorState<T> OscillatorPeaks(int32_t NS1, T DT, const T ACC[], T period, T W, T D,
-                                          T r) {
+                                          T r, int32_t bound = kMaxSubSteps) {
   const T W2 = W * W;
   const T W3 = W * W2;
   const T WD = W * r;
   OscillatorState<T> s;
   if (period < T(10) * DT) {
-    const int32_t NSUB = SubStepCountOf(DT, period);
+    const int32_t NSUB = SubStepCountOf(DT, period, bound);
     const T h = DT / static_cast<T>(NSUB);
     IntegrateSubSteps(NS1, ACC, NSUB, MakeOscillatorConstants(W, W2, W3, WD, D, h), s);
   } else {

@@ -21,7 +21,7 @@ ResponsePeaks RecordPeaks(const GroundMotion& m, const SpectrumOscillator& o) {
   const double W = kTwoPiDouble * o.freq;
   const double r = std::sqrt(1.0 - o.damping * o.damping);
   const OscillatorState<double> s =
-      OscillatorPeaks(NS1, m.dt, m.acc1.data(), 1.0 / o.freq, W, o.damping, r);
+      OscillatorPeaks(NS1, m.dt, m.acc1.data(), 1.0 / o.freq, W, o.damping, r, kMaxRecordSubSteps);
   ResponsePeaks p;
   p.x1 = s.r1;
   p.finite = std::isfinite(s.x) && std::isfinite(s.v);
@@ -60,10 +60,12 @@ ResponsePeaks PairPeaks(const GroundMotion& m, const SpectrumOscillator& o,
 }  // namespace
 
 bool SubStepsWithinBound(double dt, double T) {
-  return !(T < 10.0 * dt) || 10.0 * dt / T - 0.01 < static_cast<double>(kMaxSubSteps);
+  return !(T < 10.0 * dt) || 10.0 * dt / T - 0.01 < static_cast<double>(kMaxRecordSubSteps);
 }
 
-int32_t SubStepsOf(double dt, double T) { return T < 10.0 * dt ? SubStepCountOf(dt, T) : 1; }
+int32_t SubStepsOf(double dt, double T) {
+  return T < 10.0 * dt ? SubStepCountOf(dt, T, kMaxRecordSubSteps) : 1;
+}
 
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
                                            std::span<const SpectrumOscillator> oscillators,

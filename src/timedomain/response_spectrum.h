@@ -28,16 +28,19 @@
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "common/limits.h"
 
 namespace rvtmatch {
 
-// The most sub-steps per sample interval a caller should ask of one
-// oscillator: NSUB ≤ 10000, that is periods down to dt/1000. Each sub-step
-// costs as much as a sample, so the bound keeps the work per oscillator at
-// most 10000 times the record's length.
-inline constexpr int32_t kMaxSubSteps = 10000;
 
-// Whether the oscillator of the period T (s) needs at most kMaxSubSteps
+// The most sub-steps per sample interval the response spectrum of a record
+// asks of one oscillator: NSUB ≤ 10000, that is periods down to dt/1000.
+// Each sub-step costs as much as a sample, so the bound keeps the work per
+// oscillator at most 10000 times the record's length. (The run's own
+// spectrum keeps to kMaxSubSteps.)
+inline constexpr int32_t kMaxRecordSubSteps = 10000;
+
+// Whether the oscillator of the period T (s) needs at most kMaxRecordSubSteps
 // sub-steps per interval of dt (s); decided in double without converting to
 // an integer, so any positive finite (or infinite) values are safe.
 bool SubStepsWithinBound(double dt, double T);
