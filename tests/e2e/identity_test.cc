@@ -50,7 +50,7 @@ struct Outcome {
 Outcome RunCase(const Case& c, const std::vector<std::string>& options) {
   ScratchDir dir(c.name);
   CopyFolderFiles(c.inputs, dir.path());
-  if (c.placeholder_seeds) CopyFolderFiles(SharedDir() / "reference" / "seeds", dir.path());
+  if (c.placeholder_seeds) CopyFolderFiles(TestDataDir() / "reference" / "seeds", dir.path());
   std::vector<std::string> args = options;
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
   Outcome o;
@@ -94,7 +94,7 @@ TEST_P(BothKernelPaths, WriteTheSameBytesToEveryFile) {
 std::vector<Case> Cases() {
   std::vector<Case> cases = {{"standard", SourceDir() / "bench" / "standard", false}};
   for (const char* name : {"k5zero", "builtin_k6_3", "user_seed", "site_layer", "paging"}) {
-    cases.push_back({name, SharedDir() / "reference" / name, true});
+    cases.push_back({name, TestDataDir() / "reference" / name, true});
   }
   return cases;
 }

@@ -48,7 +48,7 @@ TEST(ManyScenarios, RunSideBySideAndTheFailingDeckIsKnownByItsStatus) {
   ScratchDir root("parallel");
   const fs::path runs = root.path() / "runs";
   CopyScenario(SourceDir() / "examples", runs / "example");
-  CopyScenario(SharedDir() / "reference" / "k5zero", runs / "rvt-only");
+  CopyScenario(TestDataDir() / "reference" / "k5zero", runs / "rvt-only");
   CopyScenario(SourceDir() / "examples", runs / "broken");
   std::string deck = ReadFile(runs / "broken" / "deck.dat");
   deck.replace(deck.find("100.0"), 5, "1O0.0");  // a letter O in the stress drop

@@ -319,7 +319,7 @@ TEST_F(ExampleRun, ASecondRunFailsAtTheFirstExistingFileAndOverwritesNothing) {
 
 TEST(OptionOutputs, RunWithoutSynthesisPlotsThreePanelsAndTabulatesSpectraOnly) {
   ScratchDir dir("practitioner-k5zero");
-  CopyScenario(SharedDir() / "reference" / "k5zero", dir.path());
+  CopyScenario(TestDataDir() / "reference" / "k5zero", dir.path());
   const RunResult r = RunProgram(
       dir.path(), {"deck.dat", "report.txt", "freq.dat", "--summary", "--csv", "--plot"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -352,7 +352,7 @@ TEST(OptionOutputs, RunWithoutSynthesisPlotsThreePanelsAndTabulatesSpectraOnly) 
 
 TEST(OptionOutputs, WorkWithTheConsoleDialogue) {
   ScratchDir dir("practitioner-dialogue");
-  CopyScenario(SharedDir() / "reference" / "k5zero", dir.path());
+  CopyScenario(TestDataDir() / "reference" / "k5zero", dir.path());
   const RunResult r = RunProgram(dir.path(), {"--summary"}, "deck.dat\nreport.txt\nfreq.dat\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const size_t prompt = r.out.find("INPUT FREQUENCY DATA FILE NAME");

@@ -50,7 +50,7 @@ void CopyReferenceInputs(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(from)) {
     if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
   }
-  for (const auto& entry : fs::directory_iterator(SharedDir() / "reference" / "seeds")) {
+  for (const auto& entry : fs::directory_iterator(TestDataDir() / "reference" / "seeds")) {
     fs::copy_file(entry.path(), to / entry.path().filename());
   }
 }
@@ -66,7 +66,7 @@ std::set<std::string> FileNames(const fs::path& dir) {
 class ReferenceRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceRun, WritesEveryExpectedFileWithinTheComparisonRule) {
-  const fs::path ref = SharedDir() / "reference" / GetParam();
+  const fs::path ref = TestDataDir() / "reference" / GetParam();
   ScratchDir dir(GetParam());
   CopyReferenceInputs(ref, dir.path());
   const std::set<std::string> inputs = FileNames(dir.path());

@@ -39,7 +39,7 @@ TEST(BuiltInSeed, IsReadFromTheShippedCatalogueWhenTheFolderHasNone) {
 TEST(BuiltInSeed, AFileOfTheCatalogueNameInTheWorkingFolderTakesPrecedence) {
   ScratchDir dir("precedence");
   CopyScenario(SourceDir() / "examples", dir.path());
-  fs::copy_file(SharedDir() / "reference" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
+  fs::copy_file(TestDataDir() / "reference" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string report = ReadFile(dir.path() / "report.txt");

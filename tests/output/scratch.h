@@ -1,6 +1,6 @@
 // Test support for the output writers: a scratch folder per test (the
 // writers create files by name, relative to the working folder), whole-file
-// reads, and the reference runs kept in the shared fixtures.
+// reads, and the reference runs kept in the test fixtures (tests/data).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ inline std::vector<std::string> WrittenLines(const std::function<void(OutputFile
 }
 
 inline std::filesystem::path ReferenceDir(std::string_view run) {
-  return std::filesystem::path(RVTMATCH_SHARED_DIR) / "reference" / std::string(run);
+  return std::filesystem::path(RVTMATCH_TEST_DATA_DIR) / "reference" / std::string(run);
 }
 
 inline std::vector<std::string> ExpectedLines(std::string_view run, std::string_view file) {

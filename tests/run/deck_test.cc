@@ -43,7 +43,7 @@ std::string UpToDurationLine(const std::string& report) {
 class ReferenceEcho : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceEcho, MatchesTheReferenceReportUpToTheSourceDuration) {
-  const fs::path ref = rvtmatch::testing::SharedDir() / "reference" / GetParam();
+  const fs::path ref = rvtmatch::testing::TestDataDir() / "reference" / GetParam();
   const std::string expected = UpToDurationLine(ReadFile(ref / "expected" / "report.txt"));
   const std::string actual = EchoPages(ReadFile(ref / "deck.dat"));
   rvtmatch::testing::CompareRules rules;

@@ -50,11 +50,11 @@ std::vector<Row> CsvRows(const std::string& csv) {
   return rows;
 }
 
-fs::path PeerPath() { return PeerFixtureDir() / kPeerFile; }
+fs::path PeerPath() { return TestDataDir() / "peer" / kPeerFile; }
 
 // The published PSA of kPeerFile at the given periods.
 std::vector<double> PublishedPsa(const std::vector<double>& periods) {
-  std::ifstream in(PeerFixtureDir() / "psa_5pct.tsv");
+  std::ifstream in(TestDataDir() / "peer" / "psa_5pct.tsv");
   std::vector<double> psa(periods.size(), -1.0);
   std::string line;
   while (std::getline(in, line)) {

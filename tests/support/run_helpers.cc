@@ -56,7 +56,7 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args,
   return r;
 }
 
-fs::path SharedDir() { return fs::path(RVTMATCH_SHARED_DIR); }
+fs::path TestDataDir() { return fs::path(RVTMATCH_TEST_DATA_DIR); }
 fs::path SourceDir() { return fs::path(RVTMATCH_SOURCE_DIR); }
 
 void CopyScenario(const fs::path& from, const fs::path& to) {

@@ -41,8 +41,8 @@ inline constexpr const char* kFourFrequencies = "     0.020\n     0.050\n     1.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
-// Paths of the shared fixtures and of this project's source tree.
-std::filesystem::path SharedDir();
+// Paths of the committed test fixtures (tests/data) and of this project's source tree.
+std::filesystem::path TestDataDir();
 std::filesystem::path SourceDir();
 
 }  // namespace rvtmatch::testing

@@ -1,4 +1,4 @@
-// Access to the shared golden fixtures of the text record tests.
+// Access to the golden tables of the text record tests (tests/data/golden).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace rvtmatch::testing {
 
 inline std::string GoldenPath(const std::string& name) {
-  return std::string(RVTMATCH_SHARED_DIR) + "/golden/" + name;
+  return std::string(RVTMATCH_TEST_DATA_DIR) + "/golden/" + name;
 }
 
 // Lines of a golden file without their line ends; an empty vector (and a

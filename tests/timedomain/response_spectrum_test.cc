@@ -47,7 +47,7 @@ PeerRecord ReadAt2(const std::string& path) {
 
 // Published 5 %-damped PSA by file: (period s, PSA g) in file order.
 std::map<std::string, std::vector<std::pair<double, double>>> PublishedPsa() {
-  std::ifstream in(PeerDir() + "psa_5pct.tsv");
+  std::ifstream in(std::string(RVTMATCH_TEST_DATA_DIR) + "/peer/psa_5pct.tsv");
   std::map<std::string, std::vector<std::pair<double, double>>> table;
   std::string line;
   while (std::getline(in, line)) {
@@ -71,7 +71,7 @@ TEST(ResponseSpectrum, ReproducesThePublishedSpectraOfFourRecordedComponents) {
   ASSERT_EQ(published.size(), 4u);
   for (const auto& [file, rows] : published) {
     ASSERT_EQ(rows.size(), 111u) << file;
-    const PeerRecord rec = ReadAt2(PeerDir() + file);
+    const PeerRecord rec = ReadAt2(std::string(RVTMATCH_TEST_DATA_DIR) + "/peer/" + file);
     std::vector<double> freqs;
     for (const auto& [period, psa] : rows) freqs.push_back(1.0 / period);
     const std::vector<ResponseSpectrumPoint> points =

@@ -21,7 +21,7 @@ namespace rvtmatch::seedconv {
 namespace {
 
 const std::string kSeedsDir = std::string(RVTMATCH_SOURCE_DIR) + "/data/seeds";
-const std::string kRecordsDir = std::string(RVTMATCH_SHARED_DIR) + "/records";
+const std::string kRecordsDir = std::string(RVTMATCH_RECORDS_DIR);
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
