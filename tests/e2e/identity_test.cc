@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compare.h"
 #include "run_helpers.h"
 
 namespace rvtmatch::testing {
@@ -59,21 +60,6 @@ Outcome RunCase(const Case& c, const std::vector<std::string>& options) {
   return o;
 }
 
-// Line and column (1-based) of the first byte that differs.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  size_t line = 1, column = 1;
-  for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
-    if (a[k] != b[k]) break;
-    if (a[k] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 class BothKernelPaths : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BothKernelPaths, WriteTheSameBytesToEveryFile) {
@@ -86,7 +72,8 @@ TEST_P(BothKernelPaths, WriteTheSameBytesToEveryFile) {
   for (const auto& [name, bytes] : plain.files) {
     const auto it = fast.files.find(name);
     ASSERT_NE(it, fast.files.end()) << name << " is written only by the straightforward run";
-    EXPECT_TRUE(it->second == bytes) << name << " differs at " << FirstDifference(it->second, bytes);
+    EXPECT_TRUE(it->second == bytes)
+        << name << " differs at " << FirstDifference(it->second, bytes);
   }
   EXPECT_EQ(fast.files.size(), plain.files.size());
 }

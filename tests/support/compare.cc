@@ -193,4 +193,30 @@ std::vector<std::string> CompareText(const std::string& actual, const std::strin
   return faults;
 }
 
+namespace {
+
+// The line of text that holds byte `at` (without its line end).
+std::string LineAt(const std::string& text, size_t at) {
+  const size_t begin = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+  const size_t end = text.find('\n', begin);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+}  // namespace
+
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return {};
+  size_t k = 0, line = 1, column = 1;
+  for (; k < actual.size() && k < expected.size() && actual[k] == expected[k]; ++k) {
+    if (actual[k] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) +
+         ":\n  expected |" + LineAt(expected, k) + "|\n  got      |" + LineAt(actual, k) + "|";
+}
+
 }  // namespace rvtmatch::testing

@@ -34,4 +34,10 @@ struct CompareRules {
 std::vector<std::string> CompareText(const std::string& actual, const std::string& expected,
                                      const CompareRules& rules);
 
+// Where two texts that should be the same bytes first differ: "line L,
+// column C" (1-based) of the first differing byte, or of the end of the
+// shorter text, followed by the expected and the actual line there. Empty when
+// the texts are equal.
+std::string FirstDifference(const std::string& actual, const std::string& expected);
+
 }  // namespace rvtmatch::testing
