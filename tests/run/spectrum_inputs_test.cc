@@ -272,6 +272,11 @@ TEST(SpectrumBounds, AnEndlessRecordStopsAtTheLengthLimitOrAtMemory) {
   EXPECT_EQ(at_limit.err,
             "rvtmatch spectrum: more than 10000000 samples, the most a record may hold, in line "
             "10000001 of /dev/stdin\n");
+  // A sanitized build reserves its shadow memory at start and cannot start under the limit.
+  const RunResult starts = Shell(dir.path(), "ulimit -v 60000; exec " + kBinary + " --version");
+  if (starts.status != 0) {
+    GTEST_SKIP() << "the program does not start in 60 MB here (a sanitized build)";
+  }
   const RunResult at_memory = Shell(dir.path(), "yes 0.1 | (ulimit -v 60000; exec " + kBinary +
                                                     " spectrum /dev/stdin --dt 0.01)");
   EXPECT_EQ(at_memory.status, 1);
