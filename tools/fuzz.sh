@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ (clang++ with libFuzzer and the address
 # and undefined-behaviour sanitizers) and runs each one for SECONDS seconds
-# (default 60) from its committed corpus.
+# (default 60) from its committed corpus, two targets at a time.
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
 #                                            spectrum_record spectrum_list oscillator
@@ -43,19 +43,37 @@ cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}" > "$build/fuzz-build
 limit=(-max_total_time="$seconds")
 [[ -n ${RVTMATCH_FUZZ_RUNS:-} ]] && limit=(-runs="$RVTMATCH_FUZZ_RUNS")
 
-failed=()
-for t in "${targets[@]}"; do
-  work=$build/fuzz-work/$t
+# Runs one target; its outcome goes to WORK/outcome, its report to WORK/log.
+fuzz_one() {
+  local t=$1 work=$build/fuzz-work/$1 started=$SECONDS runs
   mkdir -p "$work/corpus" "$work/artifacts"
+  rm -f "$work/outcome"
   # Absolute paths throughout: the targets change their working folder.
   # Standard output and error of the program are closed (-close_fd_mask=3);
   # libFuzzer and the sanitizers still report.
-  started=$SECONDS
   if "$build/fuzz/${t}_fuzz" "${limit[@]}" -timeout=5 -rss_limit_mb=512 \
       -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 -dict="$root/fuzz/rvtmatch.dict" \
       -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$t" > "$work/log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-    echo "fuzz $t: ${runs:-?} inputs in $((SECONDS - started)) s, no finding"
+    echo "fuzz $t: ${runs:-?} inputs in $((SECONDS - started)) s, no finding" > "$work/outcome"
+  else
+    echo "FAILED" > "$work/outcome"
+  fi
+}
+
+# RVTMATCH_FUZZ_JOBS targets run at once (default 2, one per core).
+max_jobs=${RVTMATCH_FUZZ_JOBS:-2}
+for t in "${targets[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $max_jobs ]]; do wait -n || true; done
+  fuzz_one "$t" &
+done
+wait
+
+failed=()
+for t in "${targets[@]}"; do
+  work=$build/fuzz-work/$t
+  if [[ $(cat "$work/outcome" 2> /dev/null) == fuzz* ]]; then
+    cat "$work/outcome"
   else
     echo "fuzz $t: FAILED; the report follows, the input is in $work/artifacts/" >&2
     grep -v -E '^#[0-9]+ +(NEW|REDUCE|pulse|INITED|RELOAD)' "$work/log" | tail -60 >&2

@@ -5,8 +5,8 @@
 #      the whole suite again (the fuzz corpora are replayed in both);
 #   3. each fuzz target for FUZZ_SECONDS seconds (default 10; 0 skips them),
 #      from the sanitizer build (longer rounds: tools/fuzz.sh).
-#   4. the Python module, built in its own folder (RVTMATCH_BUILD_DIR with
-#      -py appended) for /usr/bin/python3, and its pytest tests.
+#   4. the Python module, built for /usr/bin/python3 as part of the Release
+#      build (its pytest tests are one test of that suite).
 # Chromium, with which a test renders the plot page, is installed first when
 # /usr/bin/chromium is missing and apt-get can install it; otherwise that
 # test skips. Likewise python3-numpy, python3-pytest, python3-pybind11 and
@@ -67,7 +67,13 @@ stage "Python packages"
 DEBIAN_FRONTEND=noninteractive ensure_python
 
 stage "Release build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+python_option=-DRVTMATCH_PYTHON=OFF
+if python_ready; then
+  python_option=-DRVTMATCH_PYTHON=ON
+else
+  echo "note: the Python module is not built or tested (numpy, pytest or pybind11 missing)"
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$python_option"
 cmake --build "$build" -j2
 stage "Release tests"
 ctest --test-dir "$build" --output-on-failure -j2
@@ -99,16 +105,5 @@ if $fuzzing; then
   RVTMATCH_FUZZ_BUILD="$asan_build" tools/fuzz.sh "$fuzz_seconds"
 elif [[ $fuzz_seconds -gt 0 ]]; then
   echo "note: clang++ is missing; the fuzz targets were not run"
-fi
-if python_ready; then
-  stage "Python module build"
-  py_build=$build-py
-  cmake -S . -B "$py_build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_PYTHON=ON -DRVTMATCH_TESTS=OFF \
-    -DRVTMATCH_BENCH=OFF
-  cmake --build "$py_build" -j2
-  py_build=$(cd "$py_build" && pwd)
-  stage "Python module tests"
-  PYTHONPATH="$py_build/python" RVTMATCH_BINARY="$py_build/src/rvtmatch" \
-    RVTMATCH_SOURCE_DIR="$root" /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 fi
 stage "all passed"
