@@ -184,22 +184,29 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
   }
 }
 
-// Step 2: the tapered cosine of oscillator (ω, ξ) placed for a peak at
-// sample `at`, cut where its taper falls below 1e-7.
-void MakeWavelet(double W, double D, double DT, int32_t at, int32_t N, WaveletShape& out) {
+// Step 2: the tapered cosine of oscillator (ω, ξ) relative to its peak
+// sample, cut where its taper falls below 1e-7: sample m + k of a peak at m
+// lies τ = k·DT + Δt from the wavelet's centre.
+void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
   const double WD = W * std::sqrt(1.0 - D * D);
   const double shift = std::atan2(std::sqrt(1.0 - D * D), D) / WD;
   const double gamma = kWaveletWidth * std::pow(W / (2.0 * 3.141592653589793), -0.93);
-  const double centre = static_cast<double>(at) * DT - shift;
-  const auto first = std::max<int32_t>(0, static_cast<int32_t>((centre - 4.0 * gamma) / DT));
-  const auto last = std::min<int32_t>(N - 1, static_cast<int32_t>((centre + 4.0 * gamma) / DT) + 1);
+  const auto first = static_cast<int32_t>(std::floor((-shift - 4.0 * gamma) / DT));
+  const auto last = static_cast<int32_t>(std::ceil((-shift + 4.0 * gamma) / DT));
   out.first = first;
-  out.w.assign(static_cast<size_t>(std::max(last - first + 1, 0)), 0.0);
-  for (int32_t n = first; n <= last; ++n) {
-    const double tau = static_cast<double>(n) * DT - centre;
-    out.w[static_cast<size_t>(n - first)] =
+  out.w.assign(static_cast<size_t>(last - first + 1), 0.0);
+  for (int32_t k = first; k <= last; ++k) {
+    const double tau = static_cast<double>(k) * DT + shift;
+    out.w[static_cast<size_t>(k - first)] =
         std::cos(WD * tau) * std::exp(-(tau / gamma) * (tau / gamma));
   }
+}
+
+// The samples [from, to] of the record (0-based) that the wavelet of shape
+// w placed for a peak at sample `at` covers; from > to when none.
+void PlacedSpan(const WaveletShape& w, int32_t at, int32_t N, int32_t& from, int32_t& to) {
+  from = std::max(0, at + w.first);
+  to = std::min(N - 1, at + w.first + static_cast<int32_t>(w.w.size()) - 1);
 }
 
 // Solves the M×M system C·b = rhs (row-major, both overwritten) by Gaussian
@@ -233,13 +240,17 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
 }
 
 // Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once.
-void AddWavelets(const std::vector<WaveletShape>& wavelets, const std::vector<double>& b,
-                 float A[], int32_t N, std::vector<double>& sum) {
+void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[], int32_t N,
+                 std::vector<double>& sum) {
   sum.assign(static_cast<size_t>(N), 0.0);
-  for (size_t j = 0; j < wavelets.size(); ++j) {
-    const WaveletShape& wj = wavelets[j];
-    for (size_t n = 0; n < wj.w.size(); ++n)
-      sum[static_cast<size_t>(wj.first) + n] += b[j] * wj.w[n];
+  for (size_t j = 0; j < work.shapes.size(); ++j) {
+    const WaveletShape& shape = work.shapes[j];
+    const int32_t at = work.wavelet_at[j];
+    int32_t from = 0, to = -1;
+    PlacedSpan(shape, at, N, from, to);
+    for (int32_t n = from; n <= to; ++n) {
+      sum[static_cast<size_t>(n)] += b[j] * shape.w[static_cast<size_t>(n - at - shape.first)];
+    }
   }
   for (int32_t n = 0; n < N; ++n) {
     A[n] = static_cast<float>(static_cast<double>(A[n]) + sum[static_cast<size_t>(n)]);
@@ -264,30 +275,21 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N,
   return sum;
 }
 
-// Step 2: the wavelet of each oscillator at its peak sample, made anew only
-// where that sample has moved (wavelet_new marks those).
-void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
-                   WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
-  RunHalves(0, M / 2, M, [&](int32_t from, int32_t to) {
-    for (int32_t j = from; j < to; ++j) {
-      const auto J = static_cast<size_t>(j);
-      const auto idx = static_cast<size_t>(work.entries[J] - 1);
-      work.wavelet_new[J] = work.wavelet_at[J] != peaks[J].at;
-      if (!work.wavelet_new[J]) continue;
-      MakeWavelet(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP),
-                  static_cast<double>(DT), peaks[J].at, N, work.wavelets[J]);
-      work.wavelet_at[J] = peaks[J].at;
-    }
-  });
+// Step 2: the wavelet of each oscillator placed at its peak sample;
+// wavelet_new marks those whose sample has moved.
+void PlaceWavelets(const std::vector<WaveletPeak>& peaks, WaveletWork& work) {
+  for (size_t j = 0; j < work.entries.size(); ++j) {
+    work.wavelet_new[j] = work.wavelet_at[j] != peaks[j].at;
+    work.wavelet_at[j] = peaks[j].at;
+  }
 }
 
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
 // the lags where its unit response has not yet decayed below e^−9 (1.2e-4
 // of its first swing: 9/(2πξ) cycles, 29 at 5 % damping); only the entries
 // whose row or wavelet is new when the row's sample has not moved.
-void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vector<double>& kernel,
-                    WaveletWork& work) {
+void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
+                    std::vector<double>& kernel, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
   const auto I = static_cast<size_t>(i);
   const bool moved = work.row_at[I] != m;
@@ -303,13 +305,15 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vecto
   UnitResponse(L, DT, sp.PERIOD[idx], W, D, kernel);
   for (int32_t j = 0; j < M; ++j) {
     if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
-    const WaveletShape& wj = work.wavelets[static_cast<size_t>(j)];
-    const int32_t from = std::max(wj.first, m - L + 1);
-    const int32_t to = std::min(wj.first + static_cast<int32_t>(wj.w.size()) - 1, m);
+    const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
+    const int32_t at = work.wavelet_at[static_cast<size_t>(j)];
+    int32_t from = 0, to = -1;
+    PlacedSpan(shape, at, N, from, to);
+    from = std::max(from, m - L + 1);
+    to = std::min(to, m);
+    const double* w = shape.w.data() - (at + shape.first);
     double s = 0.0;
-    for (int32_t n = from; n <= to; ++n) {
-      s += wj.w[static_cast<size_t>(n - wj.first)] * kernel[static_cast<size_t>(m - n)];
-    }
+    for (int32_t n = from; n <= to; ++n) s += w[n] * kernel[static_cast<size_t>(m - n)];
     work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / Q;
   }
   work.row_at[I] = m;
@@ -319,13 +323,13 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vecto
 // change wanted of each peak, signed as the peak. The rows are dealt to the
 // two cores alternately (even rows, odd rows), since the cost of a row grows
 // with its oscillator's period and the list is ordered by frequency.
-void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
+void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
                    WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
-    std::vector<double>& kernel = work.kernel[part];
+    std::vector<double>& kernel = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, DT, kernel, work);
+      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
     }
   });
   for (int32_t i = 0; i < M; ++i) {
@@ -390,7 +394,14 @@ void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int3
   std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
     return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
   });
-  work.wavelets.assign(M, WaveletShape{});
+  work.shapes.resize(M);
+  RunHalves(0, static_cast<int32_t>(M / 2), static_cast<int32_t>(M), [&](int32_t from, int32_t to) {
+    for (int32_t j = from; j < to; ++j) {
+      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(j)] - 1);
+      MakeWaveletShape(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP), dt,
+                       work.shapes[static_cast<size_t>(j)]);
+    }
+  });
   work.wavelet_at.assign(M, -1);
   work.row_at.assign(M, -1);
   work.wavelet_new.assign(M, 1);
@@ -411,13 +422,13 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   double worst = 0.0, lambda = kInitialDamping;
   double misfit = Misfit(work, A, N, peaks, worst);
   for (int32_t pass = 0; pass < kMaxWaveletPasses && worst > kWaveletTolerance; ++pass) {
-    PlaceWavelets(sp, peaks, N, DT, work);
-    Sensitivities(sp, peaks, DT, work);
+    PlaceWavelets(peaks, work);
+    Sensitivities(sp, peaks, N, DT, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
       if (!DampedStep(M, lambda, work)) return;
       std::copy(A, A + N, trial.begin());
-      AddWavelets(work.wavelets, work.b, trial.data(), N, work.sum);
+      AddWavelets(work, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);
       double trial_worst = 0.0;
       const double trial_misfit = Misfit(work, trial.data(), N, tried, trial_worst);

@@ -68,7 +68,10 @@ struct WaveletPeak {
   int32_t at = 0;
 };
 
-// One wavelet's samples A(first..first + w.size() − 1), 0-based.
+// The samples of one oscillator's wavelet relative to its peak sample: for a
+// peak at sample m (0-based), w[k] belongs to sample m + first + k. The
+// shape is the same wherever the peak falls, so it is formed once per
+// oscillator; samples outside the record are left out where it is placed.
 struct WaveletShape {
   int32_t first = 0;
   std::vector<double> w;
@@ -84,14 +87,14 @@ struct WaveletWork {
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
   std::vector<int32_t> nsub, order;
-  // The wavelets of the last pass, and the peak samples that the wavelets
-  // (wavelet_at) and the rows of C (row_at) were made for: a row or column
-  // whose sample has not moved is kept, since its wavelet and its
-  // oscillator's unit response are the same.
-  std::vector<WaveletShape> wavelets;
+  // Each oscillator's wavelet shape.
+  std::vector<WaveletShape> shapes;
+  std::vector<double> scratch[2];  // each core's unit response
+  // The peak samples that the wavelets (wavelet_at) and the rows of C
+  // (row_at) were placed for: a row or column whose sample has not moved is
+  // kept, since its wavelet and its oscillator's unit response are the same.
   std::vector<int32_t> wavelet_at, row_at;
   std::vector<char> wavelet_new;
-  std::vector<double> kernel[2];  // each core's unit response
   std::vector<double> C, rhs, b, normal, sum, product;
 };
 // Adjusts A(1..N) in place (see above). `corrector` may be null.
