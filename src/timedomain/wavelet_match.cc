@@ -284,12 +284,27 @@ void PlaceWavelets(const std::vector<WaveletPeak>& peaks, WaveletWork& work) {
   }
 }
 
+// The lags over which a row of C sums oscillator (ω, ξ)'s unit response:
+// until it has decayed below e^−9 (1.2e-4 of its first swing: 9/(2πξ)
+// cycles, 29 at 5 % damping), at most the record.
+int32_t KernelLength(double W, double D, double dt, int32_t N) {
+  if (!(D > 0.0)) return N;
+  return static_cast<int32_t>(std::min(9.0 / (D * W * dt) + 2.0, static_cast<double>(N)));
+}
+
+// Σ w(n)·K(m − n), n = from..to, in double.
+template <typename K>
+double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, int32_t m) {
+  double s = 0.0;
+  for (int32_t n = from; n <= to; ++n) s += w[n] * static_cast<double>(kernel[m - n]);
+  return s;
+}
+
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
-// the lags where its unit response has not yet decayed below e^−9 (1.2e-4
-// of its first swing: 9/(2πξ) cycles, 29 at 5 % damping); only the entries
-// whose row or wavelet is new when the row's sample has not moved.
+// the lags of KernelLength; only the entries whose wavelet is new when the
+// row's sample has not moved.
 void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
-                    std::vector<double>& kernel, WaveletWork& work) {
+                    std::vector<double>& scratch, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
   const auto I = static_cast<size_t>(i);
   const bool moved = work.row_at[I] != m;
@@ -297,12 +312,10 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
   const auto idx = static_cast<size_t>(work.entries[I] - 1);
-  const double dt = static_cast<double>(DT), D = static_cast<double>(sp.DAMP);
-  const double W = static_cast<double>(sp.OMEGA[idx]);
-  const double Q = work.target[I];
-  const int32_t L =
-      D > 0.0 ? std::min<int32_t>(m + 1, static_cast<int32_t>(9.0 / (D * W * dt)) + 2) : m + 1;
-  UnitResponse(L, DT, sp.PERIOD[idx], W, D, kernel);
+  const double D = static_cast<double>(sp.DAMP), W = static_cast<double>(sp.OMEGA[idx]);
+  const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
+  const std::vector<float>& kept = work.kernel[I];
+  if (kept.empty()) UnitResponse(L, DT, sp.PERIOD[idx], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
     const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
@@ -312,11 +325,34 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
     from = std::max(from, m - L + 1);
     to = std::min(to, m);
     const double* w = shape.w.data() - (at + shape.first);
-    double s = 0.0;
-    for (int32_t n = from; n <= to; ++n) s += w[n] * kernel[static_cast<size_t>(m - n)];
-    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / Q;
+    const double s = kept.empty() ? ResponseAt(w, scratch.data(), from, to, m)
+                                  : ResponseAt(w, kept.data(), from, to, m);
+    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / work.target[I];
   }
   work.row_at[I] = m;
+}
+
+// The unit responses of all oscillators, when they fit in kKernelSamples;
+// else none is kept.
+void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.entries.size());
+  const double D = static_cast<double>(sp.DAMP);
+  int64_t total = 0;
+  for (int32_t i = 0; i < M; ++i) {
+    const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
+    total += KernelLength(static_cast<double>(sp.OMEGA[idx]), D, static_cast<double>(DT), N);
+  }
+  work.kernel.assign(static_cast<size_t>(M), {});
+  if (total > kKernelSamples) return;
+  RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
+    for (int32_t i = part; i < M; i += 2) {
+      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
+      const double W = static_cast<double>(sp.OMEGA[idx]);
+      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT, sp.PERIOD[idx], W, D, K);
+      work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
+    }
+  });
 }
 
 // Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
@@ -402,6 +438,7 @@ void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int3
                        work.shapes[static_cast<size_t>(j)]);
     }
   });
+  KeepUnitResponses(sp, N, DT, work);
   work.wavelet_at.assign(M, -1);
   work.row_at.assign(M, -1);
   work.wavelet_new.assign(M, 1);

@@ -60,6 +60,8 @@ inline constexpr double kHighestFraction = 0.15;
 inline constexpr double kInitialDamping = 0.1;
 inline constexpr double kSmallestDamping = 1e-3;
 inline constexpr int32_t kDampingAttempts = 6;
+// The most samples of unit responses kept between passes (4 MiB).
+inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
@@ -87,8 +89,12 @@ struct WaveletWork {
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
   std::vector<int32_t> nsub, order;
-  // Each oscillator's wavelet shape.
+  // Each oscillator's wavelet shape, and its displacement under a unit
+  // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
+  // single precision while all of them fit in kKernelSamples, else formed
+  // row by row in each core's scratch.
   std::vector<WaveletShape> shapes;
+  std::vector<std::vector<float>> kernel;
   std::vector<double> scratch[2];  // each core's unit response
   // The peak samples that the wavelets (wavelet_at) and the rows of C
   // (row_at) were placed for: a row or column whose sample has not moved is
