@@ -458,7 +458,8 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
   double misfit = Misfit(work, A, N, peaks, worst);
-  for (int32_t pass = 0; pass < kMaxWaveletPasses && worst > kWaveletTolerance; ++pass) {
+  auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
+  for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
     PlaceWavelets(peaks, work);
     Sensitivities(sp, peaks, N, DT, work);
     bool accepted = false;

@@ -24,8 +24,9 @@
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
 // Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
-// within kWaveletTolerance of its target (in ln), or when no damping gives a
-// step that lowers the misfit.
+// within kWaveletWorst of its target (in ln) and their root mean square
+// ln(peak/target) is at most kWaveletRms, or when no damping gives a step
+// that lowers the misfit.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
@@ -45,10 +46,16 @@ namespace rvtmatch {
 // The taper of a wavelet, γ = kWaveletWidth·f^−0.93 s: a little narrower
 // than the classical 1.178, so that a correction stays closer to its peak.
 inline constexpr double kWaveletWidth = 0.94;
-// Largest number of correction passes, the target band in ln(ratio), and
-// the longest period adjusted, in cycles over the record.
+// Largest number of correction passes; the match at which they stop, in
+// ln(peak/target): every ordinate within kWaveletWorst (8 % high, 9 % low)
+// and their root mean square at most kWaveletRms, with room left for the
+// normalisation and the rounding of the record written; and the longest
+// period adjusted, in cycles over the record. A closer match would cost
+// passes (each a response of every oscillator) and larger wavelets, which
+// move the record's energy away from the seed's.
 inline constexpr int32_t kMaxWaveletPasses = 16;
-inline constexpr double kWaveletTolerance = 0.04;
+inline constexpr double kWaveletWorst = 0.09;
+inline constexpr double kWaveletRms = 0.022;
 inline constexpr double kLowestCycles = 6.0;
 // The highest frequency adjusted, as a fraction of the sampling rate: above
 // it the oscillators are nearly rigid, all peak with the ground, and their
@@ -57,8 +64,8 @@ inline constexpr double kHighestFraction = 0.15;
 // Damping of the least-squares step (Levenberg-Marquardt): its start, its
 // floor, and the tries, each with eight times the damping, before a pass
 // gives up on a step that does not lower the misfit.
-inline constexpr double kInitialDamping = 0.1;
-inline constexpr double kSmallestDamping = 1e-3;
+inline constexpr double kInitialDamping = 0.003;
+inline constexpr double kSmallestDamping = 3e-4;
 inline constexpr int32_t kDampingAttempts = 6;
 // The most samples of unit responses kept between passes (4 MiB).
 inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
