@@ -292,12 +292,19 @@ int32_t KernelLength(double W, double D, double dt, int32_t N) {
   return static_cast<int32_t>(std::min(9.0 / (D * W * dt) + 2.0, static_cast<double>(N)));
 }
 
-// Σ w(n)·K(m − n), n = from..to, in double.
+// Σ w(n)·K(m − n), n = from..to, in double, in four running sums so that
+// the additions do not wait for each other (C guides the step; the order of
+// its sums does not matter).
 template <typename K>
 double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, int32_t m) {
-  double s = 0.0;
-  for (int32_t n = from; n <= to; ++n) s += w[n] * static_cast<double>(kernel[m - n]);
-  return s;
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int32_t n = from;
+  for (; n + 3 <= to; n += 4) {
+#pragma GCC unroll 4
+    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * static_cast<double>(kernel[m - n - l]);
+  }
+  for (; n <= to; ++n) s[0] += w[n] * static_cast<double>(kernel[m - n]);
+  return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
