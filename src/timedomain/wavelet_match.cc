@@ -275,12 +275,18 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N,
   return sum;
 }
 
-// Step 2: the wavelet of each oscillator placed at its peak sample;
-// wavelet_new marks those whose sample has moved.
-void PlaceWavelets(const std::vector<WaveletPeak>& peaks, WaveletWork& work) {
+// Step 2: the wavelet of each oscillator placed at its peak sample, or left
+// where it was while the peak stays within kWaveletSlack of a period of it
+// (the wavelet still drives that peak nearly in phase, and its column of C
+// stays valid); wavelet_new marks those placed anew.
+void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
+                   WaveletWork& work) {
   for (size_t j = 0; j < work.entries.size(); ++j) {
-    work.wavelet_new[j] = work.wavelet_at[j] != peaks[j].at;
-    work.wavelet_at[j] = peaks[j].at;
+    const auto idx = static_cast<size_t>(work.entries[j] - 1);
+    const double slack = kWaveletSlack * static_cast<double>(sp.PERIOD[idx] / DT);
+    const int32_t at = work.wavelet_at[j];
+    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[j].at) > slack;
+    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[j].at;
   }
 }
 
@@ -467,7 +473,7 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   double misfit = Misfit(work, A, N, peaks, worst);
   auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
   for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
-    PlaceWavelets(peaks, work);
+    PlaceWavelets(sp, peaks, DT, work);
     Sensitivities(sp, peaks, N, DT, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {

@@ -13,10 +13,12 @@
 //     frequency, w(t) = cos(ωd·τ)·exp(−(τ/γ)²) with τ = t − t_peak + Δt,
 //     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s: its own double
 //     integral tends to zero, and the oscillator's response to it peaks
-//     near t_peak;
+//     near t_peak. The shape is formed once per oscillator; a wavelet stays
+//     where it was placed while the peak stays within kWaveletSlack of a
+//     period of it;
 //  3. forms C(i, j), the response of oscillator i at its peak sample to
-//     wavelet j (double precision, by superposition of the oscillator's
-//     discrete unit response), and solves C·b = s_i·(Q_i − |x_i|) for the
+//     wavelet j (double sums over the oscillator's discrete unit response,
+//     formed once in double and kept in single precision), and solves C·b = s_i·(Q_i − |x_i|) for the
 //     wavelet amplitudes (Q the target peak displacement; rows scaled by
 //     1/Q, so that every ordinate counts by its relative error) as a damped
 //     least-squares step, taken only when it lowers Σ ln²(peak/target),
@@ -67,6 +69,10 @@ inline constexpr double kHighestFraction = 0.15;
 inline constexpr double kInitialDamping = 0.003;
 inline constexpr double kSmallestDamping = 3e-4;
 inline constexpr int32_t kDampingAttempts = 6;
+// How far (in periods of its oscillator) a peak may move from its wavelet
+// before the wavelet is placed anew: a sixteenth of a period is 22.5° of
+// phase, and a wavelet left in place keeps its column of C.
+inline constexpr double kWaveletSlack = 1.0 / 16.0;
 // The most samples of unit responses kept between passes (4 MiB).
 inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
 
@@ -103,9 +109,9 @@ struct WaveletWork {
   std::vector<WaveletShape> shapes;
   std::vector<std::vector<float>> kernel;
   std::vector<double> scratch[2];  // each core's unit response
-  // The peak samples that the wavelets (wavelet_at) and the rows of C
-  // (row_at) were placed for: a row or column whose sample has not moved is
-  // kept, since its wavelet and its oscillator's unit response are the same.
+  // The samples that the wavelets (wavelet_at) and the rows of C (row_at)
+  // were placed for: a row whose peak sample has not moved keeps its entries
+  // for the wavelets that have not moved either.
   std::vector<int32_t> wavelet_at, row_at;
   std::vector<char> wavelet_new;
   std::vector<double> C, rhs, b, normal, sum, product;
