@@ -162,17 +162,16 @@ void TrackPeaks(const float A[], int32_t N, const WaveletWork& work,
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
 // acceleration at sample 0 (zero at every other sample), in double with the
 // same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
+// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
+// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
+// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
+// response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
   const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
   const double r = std::sqrt(1.0 - D * D);
   const auto k = MakeOscillatorConstants(W, W * W, W * W * W, W * r, D, h);
-  K.assign(static_cast<size_t>(L), 0.0);
-  double x = 0.0, v = 0.0;
-  for (int32_t m = 0; m < L; ++m) {
-    // From sample m − 1 to m: the ramp up to the unit (m = 0), the ramp down
-    // (m = 1), then free vibration.
-    const double a_prev = m == 1 ? 1.0 : 0.0, a_here = m == 0 ? 1.0 : 0.0;
+  auto interval = [&](double a_prev, double a_here, double& x, double& v) {
     const double da = (a_here - a_prev) / static_cast<double>(NSUB);
     const SegmentTerms<double> t = SegmentTermsOf(k, da);
     double a0 = a_prev;
@@ -180,6 +179,20 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
       AdvanceOscillator(k, t, a0, x, v);
       a0 += da;
     }
+  };
+  K.assign(static_cast<size_t>(L), 0.0);
+  double x = 0.0, v = 0.0;
+  for (int32_t m = 0; m < std::min(L, 2); ++m) {
+    interval(m == 1 ? 1.0 : 0.0, m == 0 ? 1.0 : 0.0, x, v);
+    K[static_cast<size_t>(m)] = x;
+  }
+  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
+  interval(0.0, 0.0, xx, vx);
+  interval(0.0, 0.0, xv, vv);
+  for (int32_t m = 2; m < L; ++m) {
+    const double next = xx * x + xv * v;
+    v = vx * x + vv * v;
+    x = next;
     K[static_cast<size_t>(m)] = x;
   }
 }
