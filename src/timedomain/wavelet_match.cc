@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 #include "common/limits.h"
@@ -208,10 +209,21 @@ void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
   const auto last = static_cast<int32_t>(std::ceil((-shift + 4.0 * gamma) / DT));
   out.first = first;
   out.w.assign(static_cast<size_t>(last - first + 1), 0.0);
-  for (int32_t k = first; k <= last; ++k) {
-    const double tau = static_cast<double>(k) * DT + shift;
-    out.w[static_cast<size_t>(k - first)] =
-        std::cos(WD * tau) * std::exp(-(tau / gamma) * (tau / gamma));
+  // From one sample to the next the cosine turns by the phasor e^(i·ωd·DT)
+  // and the taper grows by a factor q that itself changes by e^(−2·DT²/γ²):
+  // products instead of a cosine and an exponential at each of the up to
+  // 20000 samples (the rounding grows by one unit in 1e16 a sample).
+  const double tau0 = static_cast<double>(first) * DT + shift;
+  std::complex<double> phasor = std::polar(1.0, WD * tau0);
+  const std::complex<double> turn = std::polar(1.0, WD * DT);
+  double taper = std::exp(-(tau0 / gamma) * (tau0 / gamma));
+  double grow = std::exp(-(2.0 * tau0 * DT + DT * DT) / (gamma * gamma));
+  const double change = std::exp(-2.0 * DT * DT / (gamma * gamma));
+  for (double& w : out.w) {
+    w = phasor.real() * taper;
+    phasor *= turn;
+    taper *= grow;
+    grow *= change;
   }
 }
 
