@@ -198,6 +198,31 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
   }
 }
 
+// The tapered cosine's sum is about e^(−(ωd·γ/2)²) of its amplitude (4e-4
+// at 0.5 Hz): alone it would leave the record a velocity, and a
+// displacement growing to the end of the record. Subtracting α·g + β·τ·g
+// (g the taper) with Σ w = 0 and Σ τ·w = 0 leaves neither, to the rounding,
+// and changes the shape by that small fraction.
+void RemoveNetMotion(const std::vector<double>& g, double tau0, double DT, std::vector<double>& w) {
+  double s_g = 0.0, s_tg = 0.0, s_ttg = 0.0, s_w = 0.0, s_tw = 0.0;
+  for (size_t k = 0; k < w.size(); ++k) {
+    const double tau = tau0 + static_cast<double>(k) * DT;
+    s_g += g[k];
+    s_tg += tau * g[k];
+    s_ttg += tau * tau * g[k];
+    s_w += w[k];
+    s_tw += tau * w[k];
+  }
+  const double det = s_g * s_ttg - s_tg * s_tg;
+  if (!(det > 0.0)) return;
+  const double alpha = (s_w * s_ttg - s_tw * s_tg) / det;
+  const double beta = (s_g * s_tw - s_tg * s_w) / det;
+  for (size_t k = 0; k < w.size(); ++k) {
+    const double tau = tau0 + static_cast<double>(k) * DT;
+    w[k] -= (alpha + beta * tau) * g[k];
+  }
+}
+
 // Step 2: the tapered cosine of oscillator (ω, ξ) relative to its peak
 // sample, cut where its taper falls below 1e-7: sample m + k of a peak at m
 // lies τ = k·DT + Δt from the wavelet's centre.
@@ -219,12 +244,15 @@ void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
   double taper = std::exp(-(tau0 / gamma) * (tau0 / gamma));
   double grow = std::exp(-(2.0 * tau0 * DT + DT * DT) / (gamma * gamma));
   const double change = std::exp(-2.0 * DT * DT / (gamma * gamma));
-  for (double& w : out.w) {
-    w = phasor.real() * taper;
+  std::vector<double> g(out.w.size());
+  for (size_t k = 0; k < out.w.size(); ++k) {
+    g[k] = taper;
+    out.w[k] = phasor.real() * taper;
     phasor *= turn;
     taper *= grow;
     grow *= change;
   }
+  RemoveNetMotion(g, tau0, DT, out.w);
 }
 
 // The samples [from, to] of the record (0-based) that the wavelet of shape
@@ -496,6 +524,9 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
   double misfit = Misfit(work, A, N, peaks, worst);
+  // An oscillator that does not respond at all (a record of zeros) has no
+  // peak for a wavelet to adjust.
+  if (misfit == HUGE_VAL) return;
   auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
   for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
     PlaceWavelets(sp, peaks, DT, work);

@@ -3,8 +3,8 @@
 // so that a record already shaped like its seed keeps its envelope.
 //
 // For each oscillator of the list that is adjusted (entries 3..NFREQ whose
-// frequency lies from kLowestCycles cycles over the record to a quarter of
-// the sampling rate), one pass
+// frequency lies from kLowestCycles cycles over the record to
+// kHighestFraction of the sampling rate), one pass
 //  1. integrates the oscillator over A(1..N) with the single-precision
 //     recurrence of SPECT (same constants, same sub-steps, so the peak is
 //     SPECT's RES(1) to the bit) and notes the peak |x|, its sign and the
@@ -32,8 +32,10 @@
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
-// SPDATA and FREQ, TSV of the list. Oscillators with a zero target or a zero
-// response are left out. No I/O.
+// SPDATA and FREQ, TSV of the list. Oscillators with a zero target are left
+// out; a record to which an adjusted oscillator does not respond at all (a
+// record of zeros), N < 3, or a list without an oscillator in the adjusted
+// band leaves A as it is. No I/O.
 #pragma once
 
 #include <cstdint>
