@@ -441,28 +441,38 @@ void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int3
   }
 }
 
+// The normal equations of the least-squares step, CᵀC into `product` and
+// Cᵀ·rhs into `projected`, once a pass: the damping changes only the
+// diagonal. The sums over k run in ascending order, row k of C at a time.
+void NormalEquations(int32_t M, WaveletWork& work) {
+  const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
+  work.product.assign(MM, 0.0);
+  work.projected.assign(static_cast<size_t>(M), 0.0);
+  for (int32_t k = 0; k < M; ++k) {
+    const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
+    const double rk = work.rhs[static_cast<size_t>(k)];
+    for (int32_t i = 0; i < M; ++i) {
+      double* out = work.product.data() + static_cast<size_t>(i) * static_cast<size_t>(M);
+      for (int32_t j = i; j < M; ++j) out[j] += row[i] * row[j];
+      work.projected[static_cast<size_t>(i)] += row[i] * rk;
+    }
+  }
+  for (int32_t i = 0; i < M; ++i) {
+    for (int32_t j = 0; j < i; ++j) {
+      work.product[static_cast<size_t>(i * M + j)] = work.product[static_cast<size_t>(j * M + i)];
+    }
+  }
+}
+
 // The amplitudes b of the damped least-squares step: (CᵀC + λ·diag(CᵀC))·b
 // = Cᵀ·rhs. Neighbouring oscillators peak together and their wavelets are
 // nearly alike, so C alone is nearly singular; the damping keeps the step
 // where the linearisation holds.
 bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
-  work.normal.assign(static_cast<size_t>(M * M), 0.0);
-  work.b.assign(static_cast<size_t>(M), 0.0);
-  auto c = [&](int32_t i, int32_t j) { return work.C[static_cast<size_t>(i * M + j)]; };
-  std::vector<double> r(static_cast<size_t>(M), 0.0);
-  for (int32_t i = 0; i < M; ++i) {
-    for (int32_t j = i; j < M; ++j) {
-      double s = 0.0;
-      for (int32_t k = 0; k < M; ++k) s += c(k, i) * c(k, j);
-      work.normal[static_cast<size_t>(i * M + j)] = s;
-      work.normal[static_cast<size_t>(j * M + i)] = s;
-    }
-    double s = 0.0;
-    for (int32_t k = 0; k < M; ++k) s += c(k, i) * work.rhs[static_cast<size_t>(k)];
-    r[static_cast<size_t>(i)] = s;
-  }
+  work.normal = work.product;
+  work.step_rhs = work.projected;
   for (int32_t i = 0; i < M; ++i) work.normal[static_cast<size_t>(i * M + i)] *= 1.0 + lambda;
-  return Solve(M, work.normal, r, work.b);
+  return Solve(M, work.normal, work.step_rhs, work.b);
 }
 
 
@@ -531,6 +541,7 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
     PlaceWavelets(sp, peaks, DT, work);
     Sensitivities(sp, peaks, N, DT, work);
+    NormalEquations(M, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
       if (!DampedStep(M, lambda, work)) return;

@@ -116,7 +116,10 @@ struct WaveletWork {
   // for the wavelets that have not moved either.
   std::vector<int32_t> wavelet_at, row_at;
   std::vector<char> wavelet_new;
-  std::vector<double> C, rhs, b, normal, sum, product;
+  // C (row-major, rows scaled by 1/Q), the changes wanted, the step, the
+  // normal equations (product = CᵀC, projected = Cᵀ·rhs) and their damped
+  // copies, and the sum of the wavelets.
+  std::vector<double> C, rhs, b, product, projected, normal, step_rhs, sum;
 };
 // Adjusts A(1..N) in place (see above). `corrector` may be null.
 void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
