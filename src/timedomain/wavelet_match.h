@@ -11,9 +11,10 @@
 //     sample where it occurs;
 //  2. places at that sample a tapered-cosine wavelet at the oscillator's
 //     frequency, w(t) = cos(ωd·τ)·exp(−(τ/γ)²) with τ = t − t_peak + Δt,
-//     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s: its own double
-//     integral tends to zero, and the oscillator's response to it peaks
-//     near t_peak. The shape is formed once per oscillator; a wavelet stays
+//     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s, less the
+//     small multiples of the taper and of τ·taper that leave its samples no
+//     sum and no first moment (so it adds no velocity and no displacement);
+//     the oscillator's response to it peaks near t_peak. The shape is formed once per oscillator; a wavelet stays
 //     where it was placed while the peak stays within kWaveletSlack of a
 //     period of it;
 //  3. forms C(i, j), the response of oscillator i at its peak sample to
@@ -51,7 +52,7 @@ namespace rvtmatch {
 // than the classical 1.178, so that a correction stays closer to its peak.
 inline constexpr double kWaveletWidth = 0.94;
 // Largest number of correction passes; the match at which they stop, in
-// ln(peak/target): every ordinate within kWaveletWorst (8 % high, 9 % low)
+// ln(peak/target): every ordinate within kWaveletWorst (9.4 % high, 8.6 % low)
 // and their root mean square at most kWaveletRms, with room left for the
 // normalisation and the rounding of the record written; and the longest
 // period adjusted, in cycles over the record. A closer match would cost
