@@ -14,16 +14,16 @@
 //     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s, less the
 //     small multiples of the taper and of τ·taper that leave its samples no
 //     sum and no first moment (so it adds no velocity and no displacement);
-//     the oscillator's response to it peaks near t_peak. The shape is formed once per oscillator; a wavelet stays
-//     where it was placed while the peak stays within kWaveletSlack of a
-//     period of it;
+//     the oscillator's response to it peaks near t_peak. The shape is
+//     formed once per oscillator; a wavelet stays where it was placed while
+//     the peak stays within kWaveletSlack of a period of it;
 //  3. forms C(i, j), the response of oscillator i at its peak sample to
 //     wavelet j (double sums over the oscillator's discrete unit response,
-//     formed once in double and kept in single precision), and solves C·b = s_i·(Q_i − |x_i|) for the
-//     wavelet amplitudes (Q the target peak displacement; rows scaled by
-//     1/Q, so that every ordinate counts by its relative error) as a damped
-//     least-squares step, taken only when it lowers Σ ln²(peak/target),
-//     else retried with more damping;
+//     formed once in double and kept in single precision), and solves
+//     C·b = s_i·(Q_i − |x_i|) for the wavelet amplitudes (Q the target peak
+//     displacement; rows scaled by 1/Q, so that every ordinate counts by its
+//     relative error) as a damped least-squares step, taken only when it
+//     lowers Σ ln²(peak/target), else retried with more damping;
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
 // Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies

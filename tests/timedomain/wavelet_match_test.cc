@@ -66,9 +66,8 @@ std::vector<float> Burst() {
   std::vector<float> a(kN);
   for (int32_t j = 0; j < kN; ++j) {
     const double t = j * double{kDT} - 12.0;
-    a[static_cast<size_t>(j)] =
-        static_cast<float>(0.2 * std::sin(2.0 * 3.141592653589793 * 2.0 * t) *
-                           std::exp(-(t / 3.0) * (t / 3.0)));
+    a[static_cast<size_t>(j)] = static_cast<float>(
+        0.2 * std::sin(2.0 * 3.141592653589793 * 2.0 * t) * std::exp(-(t / 3.0) * (t / 3.0)));
   }
   return a;
 }
@@ -80,7 +79,8 @@ std::vector<float> Shaking(uint32_t seed) {
   std::vector<float> a(kN);
   for (int32_t j = 0; j < kN; ++j) {
     const double t = j * double{kDT} - 15.0;
-    a[static_cast<size_t>(j)] = static_cast<float>(noise(random) * std::exp(-(t / 6.0) * (t / 6.0)));
+    a[static_cast<size_t>(j)] =
+        static_cast<float>(noise(random) * std::exp(-(t / 6.0) * (t / 6.0)));
   }
   return a;
 }
