@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 #include "common/limits.h"
@@ -162,17 +163,16 @@ void TrackPeaks(const float A[], int32_t N, const WaveletWork& work,
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
 // acceleration at sample 0 (zero at every other sample), in double with the
 // same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
+// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
+// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
+// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
+// response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
   const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
   const double r = std::sqrt(1.0 - D * D);
   const auto k = MakeOscillatorConstants(W, W * W, W * W * W, W * r, D, h);
-  K.assign(static_cast<size_t>(L), 0.0);
-  double x = 0.0, v = 0.0;
-  for (int32_t m = 0; m < L; ++m) {
-    // From sample m − 1 to m: the ramp up to the unit (m = 0), the ramp down
-    // (m = 1), then free vibration.
-    const double a_prev = m == 1 ? 1.0 : 0.0, a_here = m == 0 ? 1.0 : 0.0;
+  auto interval = [&](double a_prev, double a_here, double& x, double& v) {
     const double da = (a_here - a_prev) / static_cast<double>(NSUB);
     const SegmentTerms<double> t = SegmentTermsOf(k, da);
     double a0 = a_prev;
@@ -180,26 +180,86 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
       AdvanceOscillator(k, t, a0, x, v);
       a0 += da;
     }
+  };
+  K.assign(static_cast<size_t>(L), 0.0);
+  double x = 0.0, v = 0.0;
+  for (int32_t m = 0; m < std::min(L, 2); ++m) {
+    interval(m == 1 ? 1.0 : 0.0, m == 0 ? 1.0 : 0.0, x, v);
+    K[static_cast<size_t>(m)] = x;
+  }
+  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
+  interval(0.0, 0.0, xx, vx);
+  interval(0.0, 0.0, xv, vv);
+  for (int32_t m = 2; m < L; ++m) {
+    const double next = xx * x + xv * v;
+    v = vx * x + vv * v;
+    x = next;
     K[static_cast<size_t>(m)] = x;
   }
 }
 
-// Step 2: the tapered cosine of oscillator (ω, ξ) placed for a peak at
-// sample `at`, cut where its taper falls below 1e-7.
-void MakeWavelet(double W, double D, double DT, int32_t at, int32_t N, WaveletShape& out) {
+// The tapered cosine's sum is about e^(−(ωd·γ/2)²) of its amplitude (4e-4
+// at 0.5 Hz): alone it would leave the record a velocity, and a
+// displacement growing to the end of the record. Subtracting α·g + β·τ·g
+// (g the taper) with Σ w = 0 and Σ τ·w = 0 leaves neither, to the rounding,
+// and changes the shape by that small fraction.
+void RemoveNetMotion(const std::vector<double>& g, double tau0, double DT, std::vector<double>& w) {
+  double s_g = 0.0, s_tg = 0.0, s_ttg = 0.0, s_w = 0.0, s_tw = 0.0;
+  for (size_t k = 0; k < w.size(); ++k) {
+    const double tau = tau0 + static_cast<double>(k) * DT;
+    s_g += g[k];
+    s_tg += tau * g[k];
+    s_ttg += tau * tau * g[k];
+    s_w += w[k];
+    s_tw += tau * w[k];
+  }
+  const double det = s_g * s_ttg - s_tg * s_tg;
+  if (!(det > 0.0)) return;
+  const double alpha = (s_w * s_ttg - s_tw * s_tg) / det;
+  const double beta = (s_g * s_tw - s_tg * s_w) / det;
+  for (size_t k = 0; k < w.size(); ++k) {
+    const double tau = tau0 + static_cast<double>(k) * DT;
+    w[k] -= (alpha + beta * tau) * g[k];
+  }
+}
+
+// Step 2: the tapered cosine of oscillator (ω, ξ) relative to its peak
+// sample, cut where its taper falls below 1e-7: sample m + k of a peak at m
+// lies τ = k·DT + Δt from the wavelet's centre.
+void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
   const double WD = W * std::sqrt(1.0 - D * D);
   const double shift = std::atan2(std::sqrt(1.0 - D * D), D) / WD;
   const double gamma = kWaveletWidth * std::pow(W / (2.0 * 3.141592653589793), -0.93);
-  const double centre = static_cast<double>(at) * DT - shift;
-  const auto first = std::max<int32_t>(0, static_cast<int32_t>((centre - 4.0 * gamma) / DT));
-  const auto last = std::min<int32_t>(N - 1, static_cast<int32_t>((centre + 4.0 * gamma) / DT) + 1);
+  const auto first = static_cast<int32_t>(std::floor((-shift - 4.0 * gamma) / DT));
+  const auto last = static_cast<int32_t>(std::ceil((-shift + 4.0 * gamma) / DT));
   out.first = first;
-  out.w.assign(static_cast<size_t>(std::max(last - first + 1, 0)), 0.0);
-  for (int32_t n = first; n <= last; ++n) {
-    const double tau = static_cast<double>(n) * DT - centre;
-    out.w[static_cast<size_t>(n - first)] =
-        std::cos(WD * tau) * std::exp(-(tau / gamma) * (tau / gamma));
+  out.w.assign(static_cast<size_t>(last - first + 1), 0.0);
+  // From one sample to the next the cosine turns by the phasor e^(i·ωd·DT)
+  // and the taper grows by a factor q that itself changes by e^(−2·DT²/γ²):
+  // products instead of a cosine and an exponential at each of the up to
+  // 20000 samples (the rounding grows by one unit in 1e16 a sample).
+  const double tau0 = static_cast<double>(first) * DT + shift;
+  std::complex<double> phasor = std::polar(1.0, WD * tau0);
+  const std::complex<double> turn = std::polar(1.0, WD * DT);
+  double taper = std::exp(-(tau0 / gamma) * (tau0 / gamma));
+  double grow = std::exp(-(2.0 * tau0 * DT + DT * DT) / (gamma * gamma));
+  const double change = std::exp(-2.0 * DT * DT / (gamma * gamma));
+  std::vector<double> g(out.w.size());
+  for (size_t k = 0; k < out.w.size(); ++k) {
+    g[k] = taper;
+    out.w[k] = phasor.real() * taper;
+    phasor *= turn;
+    taper *= grow;
+    grow *= change;
   }
+  RemoveNetMotion(g, tau0, DT, out.w);
+}
+
+// The samples [from, to] of the record (0-based) that the wavelet of shape
+// w placed for a peak at sample `at` covers; from > to when none.
+void PlacedSpan(const WaveletShape& w, int32_t at, int32_t N, int32_t& from, int32_t& to) {
+  from = std::max(0, at + w.first);
+  to = std::min(N - 1, at + w.first + static_cast<int32_t>(w.w.size()) - 1);
 }
 
 // Solves the M×M system C·b = rhs (row-major, both overwritten) by Gaussian
@@ -233,13 +293,17 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
 }
 
 // Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once.
-void AddWavelets(const std::vector<WaveletShape>& wavelets, const std::vector<double>& b,
-                 float A[], int32_t N, std::vector<double>& sum) {
+void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[], int32_t N,
+                 std::vector<double>& sum) {
   sum.assign(static_cast<size_t>(N), 0.0);
-  for (size_t j = 0; j < wavelets.size(); ++j) {
-    const WaveletShape& wj = wavelets[j];
-    for (size_t n = 0; n < wj.w.size(); ++n)
-      sum[static_cast<size_t>(wj.first) + n] += b[j] * wj.w[n];
+  for (size_t j = 0; j < work.shapes.size(); ++j) {
+    const WaveletShape& shape = work.shapes[j];
+    const int32_t at = work.wavelet_at[j];
+    int32_t from = 0, to = -1;
+    PlacedSpan(shape, at, N, from, to);
+    for (int32_t n = from; n <= to; ++n) {
+      sum[static_cast<size_t>(n)] += b[j] * shape.w[static_cast<size_t>(n - at - shape.first)];
+    }
   }
   for (int32_t n = 0; n < N; ++n) {
     A[n] = static_cast<float>(static_cast<double>(A[n]) + sum[static_cast<size_t>(n)]);
@@ -264,30 +328,49 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N,
   return sum;
 }
 
-// Step 2: the wavelet of each oscillator at its peak sample, made anew only
-// where that sample has moved (wavelet_new marks those).
-void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
+// Step 2: the wavelet of each oscillator placed at its peak sample, or left
+// where it was while the peak stays within kWaveletSlack of a period of it
+// (the wavelet still drives that peak nearly in phase, and its column of C
+// stays valid); wavelet_new marks those placed anew.
+void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
                    WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
-  RunHalves(0, M / 2, M, [&](int32_t from, int32_t to) {
-    for (int32_t j = from; j < to; ++j) {
-      const auto J = static_cast<size_t>(j);
-      const auto idx = static_cast<size_t>(work.entries[J] - 1);
-      work.wavelet_new[J] = work.wavelet_at[J] != peaks[J].at;
-      if (!work.wavelet_new[J]) continue;
-      MakeWavelet(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP),
-                  static_cast<double>(DT), peaks[J].at, N, work.wavelets[J]);
-      work.wavelet_at[J] = peaks[J].at;
-    }
-  });
+  for (size_t j = 0; j < work.entries.size(); ++j) {
+    const auto idx = static_cast<size_t>(work.entries[j] - 1);
+    const double slack = kWaveletSlack * static_cast<double>(sp.PERIOD[idx] / DT);
+    const int32_t at = work.wavelet_at[j];
+    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[j].at) > slack;
+    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[j].at;
+  }
+}
+
+// The lags over which a row of C sums oscillator (ω, ξ)'s unit response:
+// until it has decayed below e^−9 (1.2e-4 of its first swing: 9/(2πξ)
+// cycles, 29 at 5 % damping), at most the record.
+int32_t KernelLength(double W, double D, double dt, int32_t N) {
+  if (!(D > 0.0)) return N;
+  return static_cast<int32_t>(std::min(9.0 / (D * W * dt) + 2.0, static_cast<double>(N)));
+}
+
+// Σ w(n)·K(m − n), n = from..to, in double, in four running sums so that
+// the additions do not wait for each other (C guides the step; the order of
+// its sums does not matter).
+template <typename K>
+double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, int32_t m) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int32_t n = from;
+  for (; n + 3 <= to; n += 4) {
+#pragma GCC unroll 4
+    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * static_cast<double>(kernel[m - n - l]);
+  }
+  for (; n <= to; ++n) s[0] += w[n] * static_cast<double>(kernel[m - n]);
+  return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
-// the lags where its unit response has not yet decayed below e^−9 (1.2e-4
-// of its first swing: 9/(2πξ) cycles, 29 at 5 % damping); only the entries
-// whose row or wavelet is new when the row's sample has not moved.
-void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vector<double>& kernel,
-                    WaveletWork& work) {
+// the lags of KernelLength; only the entries whose wavelet is new when the
+// row's sample has not moved.
+void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
+                    std::vector<double>& scratch, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
   const auto I = static_cast<size_t>(i);
   const bool moved = work.row_at[I] != m;
@@ -295,37 +378,60 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, float DT, std::vecto
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
   const auto idx = static_cast<size_t>(work.entries[I] - 1);
-  const double dt = static_cast<double>(DT), D = static_cast<double>(sp.DAMP);
-  const double W = static_cast<double>(sp.OMEGA[idx]);
-  const double Q = work.target[I];
-  const int32_t L =
-      D > 0.0 ? std::min<int32_t>(m + 1, static_cast<int32_t>(9.0 / (D * W * dt)) + 2) : m + 1;
-  UnitResponse(L, DT, sp.PERIOD[idx], W, D, kernel);
+  const double D = static_cast<double>(sp.DAMP), W = static_cast<double>(sp.OMEGA[idx]);
+  const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
+  const std::vector<float>& kept = work.kernel[I];
+  if (kept.empty()) UnitResponse(L, DT, sp.PERIOD[idx], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
-    const WaveletShape& wj = work.wavelets[static_cast<size_t>(j)];
-    const int32_t from = std::max(wj.first, m - L + 1);
-    const int32_t to = std::min(wj.first + static_cast<int32_t>(wj.w.size()) - 1, m);
-    double s = 0.0;
-    for (int32_t n = from; n <= to; ++n) {
-      s += wj.w[static_cast<size_t>(n - wj.first)] * kernel[static_cast<size_t>(m - n)];
-    }
-    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / Q;
+    const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
+    const int32_t at = work.wavelet_at[static_cast<size_t>(j)];
+    int32_t from = 0, to = -1;
+    PlacedSpan(shape, at, N, from, to);
+    from = std::max(from, m - L + 1);
+    to = std::min(to, m);
+    const double* w = shape.w.data() - (at + shape.first);
+    const double s = kept.empty() ? ResponseAt(w, scratch.data(), from, to, m)
+                                  : ResponseAt(w, kept.data(), from, to, m);
+    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / work.target[I];
   }
   work.row_at[I] = m;
+}
+
+// The unit responses of all oscillators, when they fit in kKernelSamples;
+// else none is kept.
+void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.entries.size());
+  const double D = static_cast<double>(sp.DAMP);
+  int64_t total = 0;
+  for (int32_t i = 0; i < M; ++i) {
+    const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
+    total += KernelLength(static_cast<double>(sp.OMEGA[idx]), D, static_cast<double>(DT), N);
+  }
+  work.kernel.assign(static_cast<size_t>(M), {});
+  if (total > kKernelSamples) return;
+  RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
+    for (int32_t i = part; i < M; i += 2) {
+      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
+      const double W = static_cast<double>(sp.OMEGA[idx]);
+      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT, sp.PERIOD[idx], W, D, K);
+      work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
+    }
+  });
 }
 
 // Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
 // change wanted of each peak, signed as the peak. The rows are dealt to the
 // two cores alternately (even rows, odd rows), since the cost of a row grows
 // with its oscillator's period and the list is ordered by frequency.
-void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
+void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
                    WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.entries.size());
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
-    std::vector<double>& kernel = work.kernel[part];
+    std::vector<double>& kernel = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, DT, kernel, work);
+      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
     }
   });
   for (int32_t i = 0; i < M; ++i) {
@@ -335,28 +441,38 @@ void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, floa
   }
 }
 
+// The normal equations of the least-squares step, CᵀC into `product` and
+// Cᵀ·rhs into `projected`, once a pass: the damping changes only the
+// diagonal. The sums over k run in ascending order, row k of C at a time.
+void NormalEquations(int32_t M, WaveletWork& work) {
+  const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
+  work.product.assign(MM, 0.0);
+  work.projected.assign(static_cast<size_t>(M), 0.0);
+  for (int32_t k = 0; k < M; ++k) {
+    const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
+    const double rk = work.rhs[static_cast<size_t>(k)];
+    for (int32_t i = 0; i < M; ++i) {
+      double* out = work.product.data() + static_cast<size_t>(i) * static_cast<size_t>(M);
+      for (int32_t j = i; j < M; ++j) out[j] += row[i] * row[j];
+      work.projected[static_cast<size_t>(i)] += row[i] * rk;
+    }
+  }
+  for (int32_t i = 0; i < M; ++i) {
+    for (int32_t j = 0; j < i; ++j) {
+      work.product[static_cast<size_t>(i * M + j)] = work.product[static_cast<size_t>(j * M + i)];
+    }
+  }
+}
+
 // The amplitudes b of the damped least-squares step: (CᵀC + λ·diag(CᵀC))·b
 // = Cᵀ·rhs. Neighbouring oscillators peak together and their wavelets are
 // nearly alike, so C alone is nearly singular; the damping keeps the step
 // where the linearisation holds.
 bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
-  work.normal.assign(static_cast<size_t>(M * M), 0.0);
-  work.b.assign(static_cast<size_t>(M), 0.0);
-  auto c = [&](int32_t i, int32_t j) { return work.C[static_cast<size_t>(i * M + j)]; };
-  std::vector<double> r(static_cast<size_t>(M), 0.0);
-  for (int32_t i = 0; i < M; ++i) {
-    for (int32_t j = i; j < M; ++j) {
-      double s = 0.0;
-      for (int32_t k = 0; k < M; ++k) s += c(k, i) * c(k, j);
-      work.normal[static_cast<size_t>(i * M + j)] = s;
-      work.normal[static_cast<size_t>(j * M + i)] = s;
-    }
-    double s = 0.0;
-    for (int32_t k = 0; k < M; ++k) s += c(k, i) * work.rhs[static_cast<size_t>(k)];
-    r[static_cast<size_t>(i)] = s;
-  }
+  work.normal = work.product;
+  work.step_rhs = work.projected;
   for (int32_t i = 0; i < M; ++i) work.normal[static_cast<size_t>(i * M + i)] *= 1.0 + lambda;
-  return Solve(M, work.normal, r, work.b);
+  return Solve(M, work.normal, work.step_rhs, work.b);
 }
 
 
@@ -390,7 +506,15 @@ void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int3
   std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
     return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
   });
-  work.wavelets.assign(M, WaveletShape{});
+  work.shapes.resize(M);
+  RunHalves(0, static_cast<int32_t>(M / 2), static_cast<int32_t>(M), [&](int32_t from, int32_t to) {
+    for (int32_t j = from; j < to; ++j) {
+      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(j)] - 1);
+      MakeWaveletShape(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP), dt,
+                       work.shapes[static_cast<size_t>(j)]);
+    }
+  });
+  KeepUnitResponses(sp, N, DT, work);
   work.wavelet_at.assign(M, -1);
   work.row_at.assign(M, -1);
   work.wavelet_new.assign(M, 1);
@@ -410,14 +534,19 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
   double misfit = Misfit(work, A, N, peaks, worst);
-  for (int32_t pass = 0; pass < kMaxWaveletPasses && worst > kWaveletTolerance; ++pass) {
-    PlaceWavelets(sp, peaks, N, DT, work);
-    Sensitivities(sp, peaks, DT, work);
+  // An oscillator that does not respond at all (a record of zeros) has no
+  // peak for a wavelet to adjust.
+  if (misfit == HUGE_VAL) return;
+  auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
+  for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
+    PlaceWavelets(sp, peaks, DT, work);
+    Sensitivities(sp, peaks, N, DT, work);
+    NormalEquations(M, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
       if (!DampedStep(M, lambda, work)) return;
       std::copy(A, A + N, trial.begin());
-      AddWavelets(work.wavelets, work.b, trial.data(), N, work.sum);
+      AddWavelets(work, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);
       double trial_worst = 0.0;
       const double trial_misfit = Misfit(work, trial.data(), N, tried, trial_worst);

@@ -3,34 +3,40 @@
 // so that a record already shaped like its seed keeps its envelope.
 //
 // For each oscillator of the list that is adjusted (entries 3..NFREQ whose
-// frequency lies from kLowestCycles cycles over the record to a quarter of
-// the sampling rate), one pass
+// frequency lies from kLowestCycles cycles over the record to
+// kHighestFraction of the sampling rate), one pass
 //  1. integrates the oscillator over A(1..N) with the single-precision
 //     recurrence of SPECT (same constants, same sub-steps, so the peak is
 //     SPECT's RES(1) to the bit) and notes the peak |x|, its sign and the
 //     sample where it occurs;
 //  2. places at that sample a tapered-cosine wavelet at the oscillator's
 //     frequency, w(t) = cos(ωd·τ)·exp(−(τ/γ)²) with τ = t − t_peak + Δt,
-//     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s: its own double
-//     integral tends to zero, and the oscillator's response to it peaks
-//     near t_peak;
+//     Δt = atan(sqrt(1−ξ²)/ξ)/ωd and γ = kWaveletWidth·f^−0.93 s, less the
+//     small multiples of the taper and of τ·taper that leave its samples no
+//     sum and no first moment (so it adds no velocity and no displacement);
+//     the oscillator's response to it peaks near t_peak. The shape is
+//     formed once per oscillator; a wavelet stays where it was placed while
+//     the peak stays within kWaveletSlack of a period of it;
 //  3. forms C(i, j), the response of oscillator i at its peak sample to
-//     wavelet j (double precision, by superposition of the oscillator's
-//     discrete unit response), and solves C·b = s_i·(Q_i − |x_i|) for the
-//     wavelet amplitudes (Q the target peak displacement; rows scaled by
-//     1/Q, so that every ordinate counts by its relative error) as a damped
-//     least-squares step, taken only when it lowers Σ ln²(peak/target),
-//     else retried with more damping;
+//     wavelet j (double sums over the oscillator's discrete unit response,
+//     formed once in double and kept in single precision), and solves
+//     C·b = s_i·(Q_i − |x_i|) for the wavelet amplitudes (Q the target peak
+//     displacement; rows scaled by 1/Q, so that every ordinate counts by its
+//     relative error) as a damped least-squares step, taken only when it
+//     lowers Σ ln²(peak/target), else retried with more damping;
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
 // Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
-// within kWaveletTolerance of its target (in ln), or when no damping gives a
-// step that lowers the misfit.
+// within kWaveletWorst of its target (in ln) and their root mean square
+// ln(peak/target) is at most kWaveletRms, or when no damping gives a step
+// that lowers the misfit.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
-// SPDATA and FREQ, TSV of the list. Oscillators with a zero target or a zero
-// response are left out. No I/O.
+// SPDATA and FREQ, TSV of the list. Oscillators with a zero target are left
+// out; a record to which an adjusted oscillator does not respond at all (a
+// record of zeros), N < 3, or a list without an oscillator in the adjusted
+// band leaves A as it is. No I/O.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +51,16 @@ namespace rvtmatch {
 // The taper of a wavelet, γ = kWaveletWidth·f^−0.93 s: a little narrower
 // than the classical 1.178, so that a correction stays closer to its peak.
 inline constexpr double kWaveletWidth = 0.94;
-// Largest number of correction passes, the target band in ln(ratio), and
-// the longest period adjusted, in cycles over the record.
+// Largest number of correction passes; the match at which they stop, in
+// ln(peak/target): every ordinate within kWaveletWorst (9.4 % high, 8.6 % low)
+// and their root mean square at most kWaveletRms, with room left for the
+// normalisation and the rounding of the record written; and the longest
+// period adjusted, in cycles over the record. A closer match would cost
+// passes (each a response of every oscillator) and larger wavelets, which
+// move the record's energy away from the seed's.
 inline constexpr int32_t kMaxWaveletPasses = 16;
-inline constexpr double kWaveletTolerance = 0.04;
+inline constexpr double kWaveletWorst = 0.09;
+inline constexpr double kWaveletRms = 0.022;
 inline constexpr double kLowestCycles = 6.0;
 // The highest frequency adjusted, as a fraction of the sampling rate: above
 // it the oscillators are nearly rigid, all peak with the ground, and their
@@ -57,9 +69,15 @@ inline constexpr double kHighestFraction = 0.15;
 // Damping of the least-squares step (Levenberg-Marquardt): its start, its
 // floor, and the tries, each with eight times the damping, before a pass
 // gives up on a step that does not lower the misfit.
-inline constexpr double kInitialDamping = 0.1;
-inline constexpr double kSmallestDamping = 1e-3;
+inline constexpr double kInitialDamping = 0.003;
+inline constexpr double kSmallestDamping = 3e-4;
 inline constexpr int32_t kDampingAttempts = 6;
+// How far (in periods of its oscillator) a peak may move from its wavelet
+// before the wavelet is placed anew: a sixteenth of a period is 22.5° of
+// phase, and a wavelet left in place keeps its column of C.
+inline constexpr double kWaveletSlack = 1.0 / 16.0;
+// The most samples of unit responses kept between passes (4 MiB).
+inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
@@ -68,7 +86,10 @@ struct WaveletPeak {
   int32_t at = 0;
 };
 
-// One wavelet's samples A(first..first + w.size() − 1), 0-based.
+// The samples of one oscillator's wavelet relative to its peak sample: for a
+// peak at sample m (0-based), w[k] belongs to sample m + first + k. The
+// shape is the same wherever the peak falls, so it is formed once per
+// oscillator; samples outside the record are left out where it is placed.
 struct WaveletShape {
   int32_t first = 0;
   std::vector<double> w;
@@ -84,15 +105,22 @@ struct WaveletWork {
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
   std::vector<int32_t> nsub, order;
-  // The wavelets of the last pass, and the peak samples that the wavelets
-  // (wavelet_at) and the rows of C (row_at) were made for: a row or column
-  // whose sample has not moved is kept, since its wavelet and its
-  // oscillator's unit response are the same.
-  std::vector<WaveletShape> wavelets;
+  // Each oscillator's wavelet shape, and its displacement under a unit
+  // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
+  // single precision while all of them fit in kKernelSamples, else formed
+  // row by row in each core's scratch.
+  std::vector<WaveletShape> shapes;
+  std::vector<std::vector<float>> kernel;
+  std::vector<double> scratch[2];  // each core's unit response
+  // The samples that the wavelets (wavelet_at) and the rows of C (row_at)
+  // were placed for: a row whose peak sample has not moved keeps its entries
+  // for the wavelets that have not moved either.
   std::vector<int32_t> wavelet_at, row_at;
   std::vector<char> wavelet_new;
-  std::vector<double> kernel[2];  // each core's unit response
-  std::vector<double> C, rhs, b, normal, sum, product;
+  // C (row-major, rows scaled by 1/Q), the changes wanted, the step, the
+  // normal equations (product = CᵀC, projected = Cᵀ·rhs) and their damped
+  // copies, and the sum of the wavelets.
+  std::vector<double> C, rhs, b, product, projected, normal, step_rhs, sum;
 };
 // Adjusts A(1..N) in place (see above). `corrector` may be null.
 void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
