@@ -41,6 +41,22 @@ def test_spectrum_prints_the_command_lines_nine_digits(binary, tmp_path, damping
         assert [row[column] for row in rows] == printed(values)
 
 
+def test_several_dampings_in_one_call_print_the_command_lines_rows(binary, tmp_path):
+    periods = np.logspace(-2, 1, 23)
+    (tmp_path / "periods.txt").write_text("".join(repr(float(t)) + "\n" for t in periods))
+    rows = command_line_spectrum(binary, tmp_path,
+                                 ["--periods", "periods.txt", "--damping", "0,2,5,10"])
+    record = rvtmatch.read_at2(PEER_RECORD)
+    s = rvtmatch.response_spectrum(record.acc, record.dt, periods=periods,
+                                   damping=[0.0, 2.0, 5.0, 10.0])
+    assert len(rows) == 4 * 23
+    for row, damping in enumerate((0.0, 2.0, 5.0, 10.0)):
+        mine = rows[23 * row:23 * (row + 1)]
+        assert {line[0] for line in mine} == {"%.9g" % damping}
+        for column, values in ((3, s.psa[row]), (4, s.psv[row]), (5, s.sd[row])):
+            assert [line[column] for line in mine] == printed(values)
+
+
 def test_default_oscillators_are_those_of_the_command(binary, tmp_path):
     rows = command_line_spectrum(binary, tmp_path, [])
     record = rvtmatch.read_at2(PEER_RECORD)
