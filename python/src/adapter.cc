@@ -23,8 +23,7 @@ void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
                       double* psa, double* psv, double* sd) {
   RequireTwoSamples("acc", n);
   const GroundMotion motion{{acc_g, n}, {}, dt};
-  const std::vector<SpectrumOscillator> oscillators =
-      SpectrumOscillators(damping_percent, freqs);
+  const std::vector<SpectrumOscillator> oscillators = SpectrumOscillators(damping_percent, freqs);
   const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(motion, oscillators, "acc");
   for (size_t k = 0; k < oscillators.size(); ++k) {
     const ResponseSpectrumPoint p = SpectrumPointOf(oscillators[k].freq, peaks[k].x1);
@@ -40,10 +39,8 @@ std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& dam
   RequireTwoSamples("acc2", pair.n2);
   const PairLength common =
       CommonPairLength({"acc1", pair.n1, pair.dt1}, {"acc2", pair.n2, pair.dt2});
-  const GroundMotion motion{
-      {pair.acc1, common.samples}, {pair.acc2, common.samples}, pair.dt1};
-  const std::vector<SpectrumOscillator> oscillators =
-      SpectrumOscillators(damping_percent, freqs);
+  const GroundMotion motion{{pair.acc1, common.samples}, {pair.acc2, common.samples}, pair.dt1};
+  const std::vector<SpectrumOscillator> oscillators = SpectrumOscillators(damping_percent, freqs);
   const std::vector<ResponsePeaks> peaks =
       CheckedResponsePeaks(motion, oscillators, "acc1 and acc2");
   for (size_t k = 0; k < oscillators.size(); ++k) {

@@ -43,7 +43,8 @@ int64_t Nanoseconds() {
 
 // psa, psv, sd, and the steady-clock times (ns) at which the computation
 // without the lock began and ended, by which a test sees calls overlap.
-py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs, const InArray& damping_percent) {
+py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs,
+                   const InArray& damping_percent) {
   const std::vector<double> f = Values(freqs), d = Values(damping_percent);
   const py::ssize_t rows = static_cast<py::ssize_t>(d.size());
   const py::ssize_t cols = static_cast<py::ssize_t>(f.size());
@@ -66,8 +67,7 @@ py::tuple PairSpectrum(const InArray& acc1, double dt1, const InArray& acc2, dou
   const std::vector<double> f = Values(freqs), d = Values(damping_percent);
   const py::ssize_t rows = static_cast<py::ssize_t>(d.size());
   const py::ssize_t cols = static_cast<py::ssize_t>(f.size());
-  py::array_t<double> psa1({rows, cols}), psa2({rows, cols}), r50({rows, cols}),
-      r100({rows, cols});
+  py::array_t<double> psa1({rows, cols}), psa2({rows, cols}), r50({rows, cols}), r100({rows, cols});
   const PairInput in{acc1.data(), static_cast<size_t>(acc1.size()), dt1,
                      acc2.data(), static_cast<size_t>(acc2.size()), dt2};
   const PairOutput out{psa1.mutable_data(), psa2.mutable_data(), r50.mutable_data(),

@@ -41,8 +41,8 @@ void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscill
 // pair.
 bool RowFinite(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
   const ResponseSpectrumPoint x1 = SpectrumPointOf(o.freq, p.x1);
-  bool finite = p.finite && std::isfinite(x1.freq) && std::isfinite(x1.period) &&
-                std::isfinite(x1.psa);
+  bool finite =
+      p.finite && std::isfinite(x1.freq) && std::isfinite(x1.period) && std::isfinite(x1.psa);
   if (!pair) return finite && std::isfinite(x1.psv) && std::isfinite(x1.sd);
   for (const double x : {p.x2, p.rotd50, p.rotd100}) {
     finite = finite && std::isfinite(SpectrumPointOf(o.freq, x).psa);
@@ -54,8 +54,8 @@ bool RowFinite(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
 
 PairLength CommonPairLength(const NamedComponent& a, const NamedComponent& b) {
   if (a.dt != b.dt) {
-    throw Failure("the components of a pair need the same time step: " + a.name + " has DT = " +
-                  Shown(a.dt) + " s, " + b.name + " " + Shown(b.dt) + " s");
+    throw Failure("the components of a pair need the same time step: " + a.name +
+                  " has DT = " + Shown(a.dt) + " s, " + b.name + " " + Shown(b.dt) + " s");
   }
   const size_t n = std::min(a.samples, b.samples);
   if (a.samples == b.samples) return {n, {}};
