@@ -113,6 +113,20 @@ def test_readers_of_records_agree_and_plain_numbers_need_a_time_step(tmp_path):
         rvtmatch.read_at2(plain)
 
 
+def test_read_record_takes_time_columns_comments_and_units_as_the_command_does(tmp_path):
+    peer = rvtmatch.read_at2(PEER_RECORD)
+    timed = tmp_path / "timed.txt"
+    timed.write_text("# t (s)  a (cm/s2)\n\n" + "".join(
+        "%.3f %r\n" % (0.005 * i, float(a) * 981.0) for i, a in enumerate(peer.acc[:50])))
+    read = rvtmatch.read_record(timed, units="cm/s2")
+    assert read.dt == 0.005
+    np.testing.assert_array_equal(read.acc, peer.acc[:50] * 981.0 / 981.0)
+    with pytest.raises(rvtmatch.Failure, match="--dt given for .*timed.txt"):
+        rvtmatch.read_record(timed, dt=0.005)
+    with pytest.raises(ValueError, match="units"):
+        rvtmatch.read_record(timed, units="gal")
+
+
 PAIRS = [("RSN8883_14383980_13849360.AT2", "RSN8883_14383980_13849090.AT2"),
          ("RSN8884_14383980_13873360.AT2", "RSN8884_14383980_13873090.AT2")]
 
