@@ -2,11 +2,11 @@
 // periods log-spaced from 0.01 to 10 s at 5 % damping on a record of 16384
 // samples at 0.005 s. In one run: the plain loop (one oscillator after
 // another, KernelPath::kStraightforward), the lanes (kFast: widest level,
-// both cores), the lanes pinned to each level and thread count, a pair of
-// components with RotD, and the whole command as a user runs it (process
-// start to exit: reading a PEER file and the period list, the spectrum, the
-// CSV to /dev/null). Run with --benchmark_repetitions=5 and read the
-// medians.
+// both cores; once more with the CPU time of both threads), the lanes
+// pinned to each level and thread count, a pair of components with RotD,
+// and the whole command as a user runs it (process start to exit: reading a
+// PEER file and the period list, the spectrum, the CSV to /dev/null). Run
+// with --benchmark_repetitions=5 and read the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -88,6 +88,13 @@ void BM_SpectrumLanes_300Periods_16384Samples(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SpectrumLanes_300Periods_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same with the CPU time of both threads: on a loaded machine, where the
+// two threads do not get two cores, the work itself next to the plain loop's.
+BENCHMARK(BM_SpectrumLanes_300Periods_16384Samples)
+    ->Name("BM_SpectrumLanesProcessCpu_300Periods_16384Samples")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The lanes pinned: range(0) = doubles per vector (2, 4, 8), range(1) =
 // threads (1, 2).

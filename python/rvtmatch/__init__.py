@@ -1,5 +1,6 @@
-"""rvtmatch from Python: the program's exact response spectrum, whole runs
-into a folder, and readers of its files and of PEER records.
+"""rvtmatch from Python: the program's exact response spectrum and the
+RotD50/RotD100 of pairs of components, whole runs into a folder, and readers
+of its files and of PEER records.
 
 Every computation runs in C++ with the interpreter lock released, so threads
 (concurrent.futures, Dask) run many calls at once. Failures of the program
@@ -9,6 +10,7 @@ the file and the line.
 
 import os
 import shutil
+import warnings
 from collections import namedtuple
 
 import numpy as np
@@ -18,8 +20,8 @@ from ._files import read_history, read_spectrum
 
 Failure = _core.Failure
 
-__all__ = ["Failure", "ResponseSpectrum", "RunResult", "read_at2", "read_history",
-           "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
+__all__ = ["Failure", "Record", "ResponseSpectrum", "RotD", "RunResult", "read_at2",
+           "read_history", "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
 
 ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")
 ResponseSpectrum.__doc__ = """Response spectrum: psa (g), psv (cm/s), sd (cm); the
@@ -42,6 +44,37 @@ def _positive_finite(name, values):
     return values
 
 
+def _oscillator_freqs(periods, freqs):
+    if periods is not None and freqs is not None:
+        raise ValueError("give periods or freqs, not both")
+    if periods is not None:
+        return 1.0 / _positive_finite("periods", periods)
+    if freqs is not None:
+        return _positive_finite("freqs", freqs)
+    return _default_freqs()
+
+
+def _damping_percent(damping):
+    percent = np.atleast_1d(np.asarray(damping, dtype=np.float64))
+    if percent.ndim != 1 or not np.all((percent >= 0) & (percent < 100)):
+        raise ValueError("damping must be percentages from 0 to below 100")
+    return percent
+
+
+def _samples(name, acc):
+    acc = np.ascontiguousarray(acc, dtype=np.float64)
+    if acc.ndim != 1 or not np.all(np.isfinite(acc)):
+        raise ValueError(f"{name} must be a 1-D record of finite samples (g)")
+    return acc
+
+
+def _time_step(name, dt):
+    dt = float(dt)
+    if not (dt > 0 and np.isfinite(dt)):
+        raise ValueError(f"{name} must be a positive time step (s)")
+    return dt
+
+
 def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
     """Response spectrum of a ground-acceleration record, exactly as
     ``rvtmatch spectrum`` computes it.
@@ -50,70 +83,119 @@ def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
     is used without copying). dt: time step in s. periods (s) or freqs (Hz):
     the oscillators, one of the two; without either, 100 frequencies
     log-spaced from 0.1 to 100 Hz. A period T is turned into the frequency
-    1/T. damping: percent of critical, one number or a sequence.
+    1/T. damping: percent of critical, one number or a sequence (all
+    dampings are computed in one call).
 
     Each oscillator is the exact solution for a ground acceleration linear
     between samples, starting at rest, in double precision; periods shorter
     than ten time steps are integrated in trunc(10*dt/T - 0.01) + 1 sub-steps.
     Returns ResponseSpectrum(psa in g, psv in cm/s, sd in cm, freqs in Hz,
     periods in s), PSA = w^2 SD, PSV = w SD, 981 cm/s^2 per g.
+    What the command refuses (fewer than two samples, periods below dt/1000,
+    too much work, a response that is not finite) raises Failure with its
+    message.
     """
-    if periods is not None and freqs is not None:
-        raise ValueError("give periods or freqs, not both")
-    acc = np.ascontiguousarray(acc, dtype=np.float64)
-    if acc.ndim != 1 or acc.size < 2 or not np.all(np.isfinite(acc)):
-        raise ValueError("acc must be a 1-D record of at least two finite samples (g)")
-    dt = float(dt)
-    if not (dt > 0 and np.isfinite(dt)):
-        raise ValueError("dt must be a positive time step (s)")
-    if periods is not None:
-        f = 1.0 / _positive_finite("periods", periods)
-    elif freqs is not None:
-        f = _positive_finite("freqs", freqs)
-    else:
-        f = _default_freqs()
+    f = _oscillator_freqs(periods, freqs)
+    acc = _samples("acc", acc)
+    dt = _time_step("dt", dt)
     single = np.ndim(damping) == 0
-    percent = np.atleast_1d(np.asarray(damping, dtype=np.float64))
-    if percent.ndim != 1 or not np.all((percent >= 0) & (percent < 100)):
-        raise ValueError("damping must be percentages from 0 to below 100")
-    psa, psv, sd, _, _ = _core.response_spectrum(acc, dt, f, percent / 100.0)
+    percent = _damping_percent(damping)
+    psa, psv, sd, _, _ = _core.response_spectrum(acc, dt, f, percent)
     if single:
         psa, psv, sd = psa[0], psv[0], sd[0]
     return ResponseSpectrum(psa, psv, sd, f, 1.0 / f)
-
-
-def rotd(acc1, acc2, dt, periods, damping=5.0):
-    """RotD50 and RotD100 (g) of two horizontal components (g, dt in s) at the
-    periods (s), damping in percent of critical.
-
-    Not available in this build: the library's two-component spectrum is not
-    part of it yet. Raises NotImplementedError.
-    """
-    raise NotImplementedError(
-        "rotd: RotD50/RotD100 need the library's two-component response spectrum, "
-        "which this build of rvtmatch does not include yet")
 
 
 Record = namedtuple("Record", "acc dt")
 Record.__doc__ = "A ground-acceleration record: samples acc (g, float64) at time step dt (s)."
 
 
-def read_record(path, dt=None):
+RotD = namedtuple("RotD", "rotd50 rotd100 psa1 psa2 freqs periods")
+RotD.__doc__ = """Spectra of a pair of horizontal components: rotd50 and
+rotd100 (g), the PSA of each component psa1 and psa2 (g), the oscillator
+frequencies (Hz) and periods (s) in the order given. With one damping one
+value per oscillator; with several, one row per damping."""
+
+
+def _component(name, acc, dt):
+    """Samples and step of one component: a Record brings its own step."""
+    if isinstance(acc, Record):
+        if dt is not None and float(dt) != acc.dt:
+            raise ValueError(f"dt = {dt} s given for {name}, a Record whose step is {acc.dt} s")
+        return _samples(name, acc.acc), acc.dt
+    if dt is None:
+        raise ValueError(f"dt (s) is needed for {name}, an array of samples")
+    return _samples(name, acc), _time_step("dt", dt)
+
+
+def rotd(acc1, acc2, dt=None, periods=None, freqs=None, damping=5.0):
+    """RotD50 and RotD100 of two horizontal components, exactly as
+    ``rvtmatch spectrum H1 H2`` computes them.
+
+    acc1, acc2: the components, samples in g (1-D arrays, converted to
+    float64 without copying a contiguous float64 array), or Records from
+    read_record / read_at2, which bring their own time step. dt: the time
+    step (s) of arrays. The two need the same step (else Failure); of
+    different lengths, the first samples of the longer are used up to the
+    length of the shorter, with a RuntimeWarning that says so. periods (s)
+    or freqs (Hz), damping (percent of critical, one number or a sequence):
+    as for response_spectrum.
+
+    Both components drive the same exact oscillator on the same steps and
+    sub-steps, giving x1(t) and x2(t); the response rotated to the angle
+    theta is cos(theta) x1(t) + sin(theta) x2(t), theta = 0..179 degrees;
+    P(theta) is its peak over time. RotD100 is the largest P(theta), RotD50
+    the median of the 180 (mean of the 90th and 91st smallest), both as
+    pseudo-spectral acceleration w^2 P in g; so rotd100 >= rotd50.
+    Returns RotD(rotd50, rotd100, psa1, psa2, freqs, periods).
+    """
+    f = _oscillator_freqs(periods, freqs)
+    a1, dt1 = _component("acc1", acc1, dt)
+    a2, dt2 = _component("acc2", acc2, dt)
+    single = np.ndim(damping) == 0
+    percent = _damping_percent(damping)
+    psa1, psa2, r50, r100, warning = _core.rotd(a1, dt1, a2, dt2, f, percent)
+    if warning:
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+    if single:
+        psa1, psa2, r50, r100 = psa1[0], psa2[0], r50[0], r100[0]
+    return RotD(r50, r100, psa1, psa2, f, 1.0 / f)
+
+
+_UNITS = ("g", "m/s2", "cm/s2")
+
+
+def read_record(path, dt=None, units=None):
     """Reads a ground-acceleration record as ``rvtmatch spectrum`` does: a
-    PEER NGA-West2 .AT2 file (NPTS and DT from its header, samples in g), or
-    plain numbers in g separated by blanks or line ends, which need dt (s).
-    Returns Record(acc, dt). An unreadable file raises Failure naming the
-    file and the line."""
-    acc, step, _ = _core.read_record(os.fspath(path), None if dt is None else float(dt))
+    PEER NGA-West2 .AT2 file (NPTS and DT from its header, samples in g, a
+    header naming velocity or displacement refused); a plain file of two
+    numbers on every line, read as time (s) and acceleration, the step from
+    the time column (which must be uniform); or plain samples separated by
+    blanks or line ends, which need dt (s). In plain files blank lines and
+    lines starting with '#' are skipped, and units ('g', the default,
+    'm/s2' or 'cm/s2', 981 cm/s^2 per g) gives the unit of acceleration.
+    dt where the file gives the step, and units for a PEER file, are
+    refused. Returns Record(acc in g, dt in s). An unreadable file raises
+    Failure naming the file and the line."""
+    if units is not None and units not in _UNITS:
+        raise ValueError(f"units must be one of {_UNITS}, not {units!r}")
+    acc, step, _ = _core.read_record(os.fspath(path), None if dt is None else float(dt), units)
     return Record(acc, step)
 
 
 def read_at2(path):
     """Reads a PEER NGA-West2 .AT2 file: Record(acc in g, dt in s). A file
     that is not in that layout raises Failure."""
-    acc, step, peer = _core.read_record(os.fspath(path), None)
+    name = os.fspath(path)
+    try:
+        acc, step, peer = _core.read_record(name, None, None)
+    except Failure as failure:
+        # Plain samples without a step: the reader's message asks for --dt.
+        if not str(failure).startswith(f"{name} is neither a PEER .AT2 record"):
+            raise
+        peer = False
     if not peer:
-        raise Failure(f"{os.fspath(path)}: not a PEER .AT2 file (no NPTS and DT on line 4)")
+        raise Failure(f"{name}: not a PEER .AT2 file (no NPTS and DT on line 4)")
     return Record(acc, step)
 
 

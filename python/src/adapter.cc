@@ -13,22 +13,44 @@
 #include "output/summary.h"
 #include "run/program.h"
 #include "run/sequence.h"
+#include "run/spectrum_peaks.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch::python {
 
-void SpectrumOfRecord(const double* acc_g, size_t n, double dt, const std::vector<double>& dampings,
-                      const std::vector<double>& freqs, double* psa, double* psv, double* sd) {
-  const std::vector<double> acc(acc_g, acc_g + n);
-  size_t k = 0;
-  for (const double damping : dampings) {
-    for (const ResponseSpectrumPoint& p : ResponseSpectrum(acc, dt, damping, freqs)) {
-      psa[k] = p.psa;
-      psv[k] = p.psv;
-      sd[k] = p.sd;
-      ++k;
-    }
+void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
+                      const std::vector<double>& damping_percent, const std::vector<double>& freqs,
+                      double* psa, double* psv, double* sd) {
+  RequireTwoSamples("acc", n);
+  const GroundMotion motion{{acc_g, n}, {}, dt};
+  const std::vector<SpectrumOscillator> oscillators = SpectrumOscillators(damping_percent, freqs);
+  const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(motion, oscillators, "acc");
+  for (size_t k = 0; k < oscillators.size(); ++k) {
+    const ResponseSpectrumPoint p = SpectrumPointOf(oscillators[k].freq, peaks[k].x1);
+    psa[k] = p.psa;
+    psv[k] = p.psv;
+    sd[k] = p.sd;
   }
+}
+
+std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& damping_percent,
+                           const std::vector<double>& freqs, const PairOutput& out) {
+  RequireTwoSamples("acc1", pair.n1);
+  RequireTwoSamples("acc2", pair.n2);
+  const PairLength common =
+      CommonPairLength({"acc1", pair.n1, pair.dt1}, {"acc2", pair.n2, pair.dt2});
+  const GroundMotion motion{{pair.acc1, common.samples}, {pair.acc2, common.samples}, pair.dt1};
+  const std::vector<SpectrumOscillator> oscillators = SpectrumOscillators(damping_percent, freqs);
+  const std::vector<ResponsePeaks> peaks =
+      CheckedResponsePeaks(motion, oscillators, "acc1 and acc2");
+  for (size_t k = 0; k < oscillators.size(); ++k) {
+    const double f = oscillators[k].freq;
+    out.psa1[k] = SpectrumPointOf(f, peaks[k].x1).psa;
+    out.psa2[k] = SpectrumPointOf(f, peaks[k].x2).psa;
+    out.rotd50[k] = SpectrumPointOf(f, peaks[k].rotd50).psa;
+    out.rotd100[k] = SpectrumPointOf(f, peaks[k].rotd100).psa;
+  }
+  return common.warning;
 }
 
 namespace {

@@ -14,13 +14,45 @@
 namespace rvtmatch::python {
 
 // The response spectrum of one ground-acceleration record (n samples in g,
-// dt s) at the oscillator frequencies freqs (Hz), for each damping (fraction
-// of critical): exactly the `spectrum` command's oscillators, in double
-// precision. psa (g), psv (cm/s) and sd (cm) each hold dampings.size() rows
-// of freqs.size() values, row-major; they must have that room. Not checked
-// (the caller checks): dt > 0, 0 <= damping < 1, freqs > 0 and finite.
-void SpectrumOfRecord(const double* acc_g, size_t n, double dt, const std::vector<double>& dampings,
-                      const std::vector<double>& freqs, double* psa, double* psv, double* sd);
+// dt s) at the oscillator frequencies freqs (Hz), for each damping (percent
+// of critical): exactly the `spectrum` command's oscillators and checks, in
+// double precision, every damping and frequency in one call of the
+// library. psa (g), psv (cm/s) and sd (cm) each hold damping_percent.size()
+// rows of freqs.size() values, row-major; they must have that room. Refusals
+// (fewer than two samples, too many sub-steps or steps, a response that is
+// not finite) throw Failure with the command's message, the record named
+// "acc". Not checked (the caller checks): dt > 0, 0 <= damping < 100,
+// freqs > 0 and finite.
+void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
+                      const std::vector<double>& damping_percent, const std::vector<double>& freqs,
+                      double* psa, double* psv, double* sd);
+
+// A pair of horizontal components (g) with their own step (s).
+struct PairInput {
+  const double* acc1;
+  size_t n1;
+  double dt1;
+  const double* acc2;
+  size_t n2;
+  double dt2;
+};
+
+// Where the pair's values go (g): damping rows of frequency columns each.
+struct PairOutput {
+  double* psa1;
+  double* psa2;
+  double* rotd50;
+  double* rotd100;
+};
+
+// The `spectrum` command's pair: each component's PSA, RotD50 and RotD100
+// for every damping (percent) and frequency (Hz), as SpectrumOfRecord lays
+// them out, in one call of the library. The components are named "acc1" and
+// "acc2" in messages; different steps are refused as the command refuses
+// them, and of different lengths the common length is used: the returned
+// text then says so (empty otherwise). Not checked as SpectrumOfRecord.
+std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& damping_percent,
+                           const std::vector<double>& freqs, const PairOutput& out);
 
 struct RunRequest {
   std::string folder;                       // working folder of the run (exists)

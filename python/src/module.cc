@@ -43,8 +43,9 @@ int64_t Nanoseconds() {
 
 // psa, psv, sd, and the steady-clock times (ns) at which the computation
 // without the lock began and ended, by which a test sees calls overlap.
-py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs, const InArray& dampings) {
-  const std::vector<double> f = Values(freqs), d = Values(dampings);
+py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs,
+                   const InArray& damping_percent) {
+  const std::vector<double> f = Values(freqs), d = Values(damping_percent);
   const py::ssize_t rows = static_cast<py::ssize_t>(d.size());
   const py::ssize_t cols = static_cast<py::ssize_t>(f.size());
   py::array_t<double> psa({rows, cols}), psv({rows, cols}), sd({rows, cols});
@@ -59,13 +60,42 @@ py::tuple Spectrum(const InArray& acc, double dt, const InArray& freqs, const In
   return py::make_tuple(psa, psv, sd, began, ended);
 }
 
-py::tuple ReadRecord(const std::string& path, std::optional<double> dt) {
+// psa1, psa2, rotd50, rotd100 (damping rows of frequency columns) and the
+// warning text of a pair cut to its common length (empty when not cut).
+py::tuple PairSpectrum(const InArray& acc1, double dt1, const InArray& acc2, double dt2,
+                       const InArray& freqs, const InArray& damping_percent) {
+  const std::vector<double> f = Values(freqs), d = Values(damping_percent);
+  const py::ssize_t rows = static_cast<py::ssize_t>(d.size());
+  const py::ssize_t cols = static_cast<py::ssize_t>(f.size());
+  py::array_t<double> psa1({rows, cols}), psa2({rows, cols}), r50({rows, cols}), r100({rows, cols});
+  const PairInput in{acc1.data(), static_cast<size_t>(acc1.size()), dt1,
+                     acc2.data(), static_cast<size_t>(acc2.size()), dt2};
+  const PairOutput out{psa1.mutable_data(), psa2.mutable_data(), r50.mutable_data(),
+                       r100.mutable_data()};
+  std::string warning;
+  {
+    py::gil_scoped_release unlocked;
+    warning = SpectrumOfPair(in, d, f, out);
+  }
+  return py::make_tuple(psa1, psa2, r50, r100, warning);
+}
+
+// units: "g", "m/s2" or "cm/s2" (checked by the package), or none.
+py::tuple ReadRecord(const std::string& path, std::optional<double> dt,
+                     std::optional<std::string> units) {
+  RecordOptions options{dt, std::nullopt};
+  if (units) {
+    options.units = *units == "m/s2"    ? AccelerationUnit::kMetresPerSecond2
+                    : *units == "cm/s2" ? AccelerationUnit::kCentimetresPerSecond2
+                                        : AccelerationUnit::kG;
+  }
   GroundRecord record;
   {
     py::gil_scoped_release unlocked;
-    record = ReadGroundRecord(path, dt);
+    record = ReadGroundRecord(path, options);
   }
-  return py::make_tuple(Owned(std::move(record.acc_g)), record.dt, record.peer);
+  const bool peer = record.layout == RecordLayout::kPeer;
+  return py::make_tuple(Owned(std::move(record.acc_g)), record.dt, peer);
 }
 
 py::dict Peaks(const std::vector<PEAKS>& passes) {
@@ -137,8 +167,11 @@ PYBIND11_MODULE(_rvtmatch, m) {
   m.doc() = "Extension of the package rvtmatch; use the package's functions.";
   py::register_exception<rvtmatch::Failure>(m, "Failure", PyExc_RuntimeError);
   m.def("response_spectrum", &Spectrum, py::arg("acc"), py::arg("dt"), py::arg("freqs"),
-        py::arg("dampings"));
-  m.def("read_record", &ReadRecord, py::arg("path"), py::arg("dt") = py::none());
+        py::arg("damping_percent"));
+  m.def("rotd", &PairSpectrum, py::arg("acc1"), py::arg("dt1"), py::arg("acc2"), py::arg("dt2"),
+        py::arg("freqs"), py::arg("damping_percent"));
+  m.def("read_record", &ReadRecord, py::arg("path"), py::arg("dt") = py::none(),
+        py::arg("units") = py::none());
   py::class_<RunRequest>(m, "RunRequest")
       .def(py::init<>())
       .def_readwrite("folder", &RunRequest::folder)

@@ -11,6 +11,7 @@
 
 #include "common/error.h"
 #include "run/spectrum_options.h"
+#include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
 #include "textio/number_stream.h"
 #include "timedomain/response_spectrum.h"
@@ -32,20 +33,12 @@ std::vector<GroundRecord> ReadRecords(const SpectrumOptions& o) {
   if (records.size() < 2) return records;
   GroundRecord& a = records[0];
   GroundRecord& b = records[1];
-  if (a.dt != b.dt) {
-    throw Failure("the components of a pair need the same time step: " + Printable(a.path) +
-                  " has DT = " + Shown(a.dt) + " s, " + Printable(b.path) + " " + Shown(b.dt) +
-                  " s");
-  }
-  const size_t n = std::min(a.acc_g.size(), b.acc_g.size());
-  if (a.acc_g.size() != b.acc_g.size()) {
-    std::fprintf(stderr,
-                 "rvtmatch spectrum: warning: %s has %zu samples and %s %zu; the first %zu of "
-                 "each are used\n",
-                 Printable(a.path).c_str(), a.acc_g.size(), Printable(b.path).c_str(),
-                 b.acc_g.size(), n);
-    a.acc_g.resize(n);
-    b.acc_g.resize(n);
+  const PairLength common = CommonPairLength({Printable(a.path), a.acc_g.size(), a.dt},
+                                             {Printable(b.path), b.acc_g.size(), b.dt});
+  if (!common.warning.empty()) {
+    std::fprintf(stderr, "rvtmatch spectrum: warning: %s\n", common.warning.c_str());
+    a.acc_g.resize(common.samples);
+    b.acc_g.resize(common.samples);
   }
   return records;
 }
@@ -59,38 +52,6 @@ std::vector<double> OscillatorFrequencies(const SpectrumOptions& o) {
   }
   for (int i = 0; i < 100; ++i) freqs.push_back(0.1 * std::pow(10.0, 3.0 * i / 99.0));
   return freqs;
-}
-
-// Every damping with every frequency, damping by damping.
-std::vector<SpectrumOscillator> Oscillators(const SpectrumOptions& o,
-                                            const std::vector<double>& freqs) {
-  std::vector<SpectrumOscillator> oscillators;
-  for (const double percent : o.damping_percent) {
-    for (const double f : freqs) oscillators.push_back({f, percent / 100.0});
-  }
-  return oscillators;
-}
-
-// The work asked for, refused before it starts when it is out of bounds.
-void CheckWork(const GroundMotion& m, const std::vector<SpectrumOscillator>& oscillators,
-               const std::string& records) {
-  const int64_t components = m.acc2.empty() ? 1 : 2;
-  const auto NS1 = static_cast<int64_t>(m.acc1.size()) - 1;
-  int64_t steps = 0;
-  for (const SpectrumOscillator& o : oscillators) {
-    const double T = 1.0 / o.freq;
-    if (!SubStepsWithinBound(m.dt, T)) {
-      throw Failure("the oscillator of period " + Shown(T) + " s needs more than " +
-                    std::to_string(kMaxRecordSubSteps) + " sub-steps per time step of " + Shown(m.dt) +
-                    " s of " + records + " (periods below DT/1000 are refused)");
-    }
-    steps += NS1 * SubStepsOf(m.dt, T) * components;
-  }
-  if (steps > kMaxOscillatorSteps) {
-    throw Failure("the spectrum of " + records + " would take " + std::to_string(steps) +
-                  " oscillator steps, more than the " + std::to_string(kMaxOscillatorSteps) +
-                  " one call may take; ask for fewer oscillators or dampings");
-  }
 }
 
 std::string CsvHeader(bool pair, bool dampings) {
@@ -112,22 +73,15 @@ std::vector<double> RowValues(const SpectrumOscillator& o, const ResponsePeaks& 
           SpectrumPointOf(o.freq, p.rotd100).psa};
 }
 
+// Rows of finite values (CheckedResponsePeaks).
 std::string SpectrumCsv(const SpectrumOptions& o, const GroundMotion& m,
                         const std::vector<SpectrumOscillator>& oscillators,
-                        const std::vector<ResponsePeaks>& peaks, const std::string& records) {
+                        const std::vector<ResponsePeaks>& peaks) {
   const bool pair = !m.acc2.empty();
   const bool dampings = o.damping_percent.size() > 1;
   std::string csv = CsvHeader(pair, dampings);
   for (size_t i = 0; i < oscillators.size(); ++i) {
     const std::vector<double> values = RowValues(oscillators[i], peaks[i], pair);
-    const bool finite =
-        std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-    if (!peaks[i].finite || !finite) {
-      throw Failure("the response of the oscillator of " + Shown(oscillators[i].freq) + " Hz (" +
-                    Shown(100.0 * oscillators[i].damping) + " % damping) to " + records +
-                    " is not finite: its samples or its time step DT = " + Shown(m.dt) +
-                    " s are beyond what double precision carries for this oscillator");
-    }
     if (dampings) csv += Shown(100.0 * oscillators[i].damping);
     for (size_t k = 0; k < values.size(); ++k) {
       if (dampings || k > 0) csv += ',';
@@ -157,10 +111,10 @@ void RunSpectrum(const SpectrumOptions& o) {
     const std::vector<double> freqs = OscillatorFrequencies(o);
     GroundMotion m{records[0].acc_g, {}, records[0].dt};
     if (records.size() == 2) m.acc2 = records[1].acc_g;
-    const std::vector<SpectrumOscillator> oscillators = Oscillators(o, freqs);
-    CheckWork(m, oscillators, names);
-    const std::vector<ResponsePeaks> peaks = ResponsePeaksOf(m, oscillators);
-    WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks, names));
+    const std::vector<SpectrumOscillator> oscillators =
+        SpectrumOscillators(o.damping_percent, freqs);
+    const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
+    WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
   } catch (const std::bad_alloc&) {
     throw Failure("not enough memory for the response spectrum of " + names);
   }

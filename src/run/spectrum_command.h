@@ -6,7 +6,8 @@
 //
 // The command line is ParseSpectrumOptions' (spectrum_options.h); records
 // and lists are read by spectrum_record.h, the peaks are ResponsePeaksOf
-// (timedomain/response_spectrum.h).
+// (timedomain/response_spectrum.h) as CheckedResponsePeaks checks them
+// (spectrum_peaks.h).
 //
 // Output: RFC 4180 CSV (CRLF line ends). One record:
 //   frequency_hz,period_s,psa_g,psv_cm_per_s,sd_cm
@@ -32,11 +33,6 @@
 #include <cstdint>
 
 namespace rvtmatch {
-
-// Oscillator steps (samples times sub-steps, summed over oscillators,
-// dampings and components) one call may ask for: some seconds of work in
-// vector lanes on two cores, under a minute for a pair.
-inline constexpr int64_t kMaxOscillatorSteps = 20'000'000'000;
 
 int SpectrumCommand(int argc, char** argv);
 

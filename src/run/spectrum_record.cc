@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/error.h"
+#include "run/spectrum_peaks.h"
 #include "textio/number_stream.h"
 
 namespace rvtmatch {
@@ -173,10 +174,7 @@ GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
     r.dt = *options.dt;
   }
   r.acc_g = std::move(p.values);
-  if (r.acc_g.size() < 2) {
-    throw Failure("the record " + path + " has " + std::to_string(r.acc_g.size()) +
-                  " sample(s); at least two are needed");
-  }
+  RequireTwoSamples(path, r.acc_g.size());
   ToG(options.units, r.acc_g);
   return r;
 }

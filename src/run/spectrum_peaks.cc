@@ -1,0 +1,101 @@
+#include "run/spectrum_peaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/error.h"
+
+namespace rvtmatch {
+namespace {
+
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscillators,
+               const std::string& records) {
+  const int64_t components = m.acc2.empty() ? 1 : 2;
+  const auto NS1 = static_cast<int64_t>(m.acc1.size()) - 1;
+  int64_t steps = 0;
+  for (const SpectrumOscillator& o : oscillators) {
+    const double T = 1.0 / o.freq;
+    if (!SubStepsWithinBound(m.dt, T)) {
+      throw Failure("the oscillator of period " + Shown(T) + " s needs more than " +
+                    std::to_string(kMaxRecordSubSteps) + " sub-steps per time step of " +
+                    Shown(m.dt) + " s of " + records + " (periods below DT/1000 are refused)");
+    }
+    steps += NS1 * SubStepsOf(m.dt, T) * components;
+  }
+  if (steps > kMaxOscillatorSteps) {
+    throw Failure("the spectrum of " + records + " would take " + std::to_string(steps) +
+                  " oscillator steps, more than the " + std::to_string(kMaxOscillatorSteps) +
+                  " one call may take; ask for fewer oscillators or dampings");
+  }
+}
+
+// Whether every value that the row of the oscillator shows is finite: PSA,
+// PSV and SD of one record; each component's PSA, RotD50 and RotD100 of a
+// pair.
+bool RowFinite(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
+  const ResponseSpectrumPoint x1 = SpectrumPointOf(o.freq, p.x1);
+  bool finite =
+      p.finite && std::isfinite(x1.freq) && std::isfinite(x1.period) && std::isfinite(x1.psa);
+  if (!pair) return finite && std::isfinite(x1.psv) && std::isfinite(x1.sd);
+  for (const double x : {p.x2, p.rotd50, p.rotd100}) {
+    finite = finite && std::isfinite(SpectrumPointOf(o.freq, x).psa);
+  }
+  return finite;
+}
+
+}  // namespace
+
+PairLength CommonPairLength(const NamedComponent& a, const NamedComponent& b) {
+  if (a.dt != b.dt) {
+    throw Failure("the components of a pair need the same time step: " + a.name +
+                  " has DT = " + Shown(a.dt) + " s, " + b.name + " " + Shown(b.dt) + " s");
+  }
+  const size_t n = std::min(a.samples, b.samples);
+  if (a.samples == b.samples) return {n, {}};
+  return {n, a.name + " has " + std::to_string(a.samples) + " samples and " + b.name + " " +
+                 std::to_string(b.samples) + "; the first " + std::to_string(n) +
+                 " of each are used"};
+}
+
+void RequireTwoSamples(const std::string& name, size_t samples) {
+  if (samples < 2) {
+    throw Failure("the record " + name + " has " + std::to_string(samples) +
+                  " sample(s); at least two are needed");
+  }
+}
+
+std::vector<SpectrumOscillator> SpectrumOscillators(std::span<const double> damping_percent,
+                                                    std::span<const double> freqs) {
+  std::vector<SpectrumOscillator> oscillators;
+  oscillators.reserve(damping_percent.size() * freqs.size());
+  for (const double percent : damping_percent) {
+    for (const double f : freqs) oscillators.push_back({f, percent / 100.0});
+  }
+  return oscillators;
+}
+
+std::vector<ResponsePeaks> CheckedResponsePeaks(const GroundMotion& motion,
+                                                std::span<const SpectrumOscillator> oscillators,
+                                                const std::string& records) {
+  CheckWork(motion, oscillators, records);
+  std::vector<ResponsePeaks> peaks = ResponsePeaksOf(motion, oscillators);
+  const bool pair = !motion.acc2.empty();
+  for (size_t i = 0; i < oscillators.size(); ++i) {
+    if (!RowFinite(oscillators[i], peaks[i], pair)) {
+      throw Failure("the response of the oscillator of " + Shown(oscillators[i].freq) + " Hz (" +
+                    Shown(100.0 * oscillators[i].damping) + " % damping) to " + records +
+                    " is not finite: its samples or its time step DT = " + Shown(motion.dt) +
+                    " s are beyond what double precision carries for this oscillator");
+    }
+  }
+  return peaks;
+}
+
+}  // namespace rvtmatch
