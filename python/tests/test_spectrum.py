@@ -233,12 +233,15 @@ def test_response_spectrum_refuses_a_single_sample_with_the_commands_message():
 
 
 def long_spectrum(record):
-    return rvtmatch.response_spectrum(record.acc, record.dt, periods=np.logspace(-2, 1, 150))
+    # Some tens of milliseconds, so that the middle of the call spans many
+    # of the system's scheduling slices even on a loaded machine.
+    return rvtmatch.response_spectrum(record.acc, record.dt, periods=np.logspace(-2, 1, 1500))
 
 
 def test_python_runs_while_a_spectrum_is_computed():
     # With the lock held during the computation the main thread could not
-    # run at all in the middle half of the call.
+    # run at all in the middle half of the call; without it, it runs there
+    # whenever the system gives it a core.
     record = rvtmatch.read_at2(PEER_RECORD)
     span = {}
 
@@ -255,7 +258,7 @@ def test_python_runs_while_a_spectrum_is_computed():
     worker.join()
     quarter = (span["end"] - span["start"]) / 4
     middle = [t for t in ticks if span["start"] + quarter < t < span["end"] - quarter]
-    assert len(middle) > 100
+    assert len(middle) > 0
 
 
 def test_two_threads_compute_spectra_at_the_same_time():

@@ -72,11 +72,11 @@ TEST(RestoreSeedEnvelope, GivesAStationaryRecordTheSeedsBuildUpAndKeepsItsEnergy
     if (t > 10.0 && t < 20.0) seed[j] = static_cast<float>(std::sin(2.0 * kPi * 2.1 * t));
   }
   double before = 0.0, after = 0.0;
-  for (const float x : record) before += static_cast<double>(x) * x;
+  for (const float x : record) before += static_cast<double>(x) * static_cast<double>(x);
   const double gap_before = LargestHusidGap(seed.data(), N, record.data(), N);
   std::vector<double> work;
   RestoreSeedEnvelope(seed.data(), record.data(), N, DT, 1.0f, work);
-  for (const float x : record) after += static_cast<double>(x) * x;
+  for (const float x : record) after += static_cast<double>(x) * static_cast<double>(x);
   EXPECT_NEAR(after, before, 1e-5 * before);  // single-precision samples
   EXPECT_GT(gap_before, 0.3);
   // Only the one-second windows at the edges of the strong part differ.
