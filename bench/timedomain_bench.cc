@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/simd.h"
 #include "timedomain/cool.h"
-#include "timedomain/simd_level.h"
 #include "timedomain/spect.h"
 #include "timedomain/spect_lanes.h"
 

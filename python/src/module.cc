@@ -63,9 +63,10 @@ py::tuple ReadRecord(const std::string& path, std::optional<double> dt) {
   GroundRecord record;
   {
     py::gil_scoped_release unlocked;
-    record = ReadGroundRecord(path, dt);
+    record = ReadGroundRecord(path, RecordOptions{dt, std::nullopt});
   }
-  return py::make_tuple(Owned(std::move(record.acc_g)), record.dt, record.peer);
+  const bool peer = record.layout == RecordLayout::kPeer;
+  return py::make_tuple(Owned(std::move(record.acc_g)), record.dt, peer);
 }
 
 py::dict Peaks(const std::vector<PEAKS>& passes) {

@@ -13,10 +13,6 @@
 namespace rvtmatch {
 namespace {
 
-// Below this many vector sub-steps in all (a fraction of a millisecond of
-// work) starting a second thread saves too little to be worth it.
-constexpr int64_t kThreadedWork = int64_t{1} << 16;
-
 struct LanePlace {
   size_t unit = 0;
   int32_t lane = 0;
@@ -88,7 +84,7 @@ bool WantTwoThreads(ResponseThreads threads, const std::vector<ResponseLaneUnit>
   int64_t substeps = 0;
   for (const ResponseLaneUnit& u : units) substeps += int64_t{u.NSUB} * records.NS1;
   if (records.A2 != nullptr) substeps *= 2;
-  return substeps >= kThreadedWork;
+  return substeps >= kMinSubStepsForTwoParts;
 }
 
 void RunUnits(SimdLevel level, ResponseThreads threads, const ResponseRecords& records,

@@ -14,15 +14,15 @@
 // both are done.
 //
 // `level` must be available on this processor (SimdLevelAvailable); kAuto
-// starts the second thread only when the work is large enough to pay for
-// it. Reads and writes as ResponsePeaksOf.
+// starts the second thread only from kMinSubStepsForTwoParts vector
+// sub-steps (common/two_part.h). Reads and writes as ResponsePeaksOf.
 #pragma once
 
 #include <span>
 #include <vector>
 
+#include "common/simd.h"
 #include "timedomain/response_spectrum.h"
-#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 

@@ -15,11 +15,6 @@
 namespace rvtmatch {
 namespace {
 
-// Below this many vector sub-steps in all (at about 4 ns each, a quarter of
-// a millisecond of work) starting a second thread (tens of microseconds)
-// saves too little to be worth it.
-constexpr int64_t kThreadedWork = int64_t{1} << 16;
-
 struct Oscillator {
   int32_t NSUB;
   OscillatorConstants<float> c;
@@ -175,7 +170,7 @@ bool WantTwoThreads(SpectThreads threads, const std::vector<LaneUnit>& units, in
   if (threads != SpectThreads::kAuto) return threads == SpectThreads::kTwo;
   int64_t substeps = 0;
   for (const LaneUnit& u : units) substeps += int64_t{u.NSUB} * NS1;
-  return substeps >= kThreadedWork;
+  return substeps >= kMinSubStepsForTwoParts;
 }
 
 }  // namespace

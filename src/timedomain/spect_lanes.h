@@ -19,14 +19,15 @@
 // the peaks become PAA, PRV after both threads are done.
 //
 // `level` must be available on this processor (SimdLevelAvailable); kAuto
-// starts the second thread only when the work is large enough to pay for it.
+// starts the second thread only from kMinSubStepsForTwoParts vector sub-steps
+// on (common/two_part.h).
 // Reads and writes as SPECT.
 #pragma once
 
 #include <cstdint>
 
 #include "common/blocks.h"
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 
 namespace rvtmatch {
 

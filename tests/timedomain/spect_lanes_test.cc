@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
 namespace {
+// Own namespace: the unity build compiles this file with spect_test.cc, which
+// has helpers of the same names.
+namespace lanes {
 
 constexpr float kUntouched = -7.0f;
 
@@ -148,5 +151,6 @@ TEST(SimdLevel, BestLevelIsAvailableAndPortableAlwaysIs) {
   EXPECT_TRUE(SimdLevelAvailable(BestSimdLevel()));
 }
 
+}  // namespace lanes
 }  // namespace
 }  // namespace rvtmatch
