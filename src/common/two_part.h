@@ -25,6 +25,17 @@ inline constexpr int64_t kMinSubStepsForTwoParts = int64_t{1} << 16;
 // Samples of a record laid out as text lines for its file:
 inline constexpr int32_t kMinSamplesForTwoPartText = 4096;
 
+// How many cores a lane kernel takes: kAuto the second only from
+// kMinSubStepsForTwoParts vector sub-steps on; kOne and kTwo fix the count
+// (for tests and benchmarks).
+enum class LaneThreads { kAuto, kOne, kTwo };
+
+// Whether a lane kernel of `substeps` vector sub-steps in all takes two.
+inline bool UseTwoParts(LaneThreads threads, int64_t substeps) {
+  if (threads != LaneThreads::kAuto) return threads == LaneThreads::kTwo;
+  return substeps >= kMinSubStepsForTwoParts;
+}
+
 using PartTask = void (*)(void* context, int32_t part);
 
 // Runs task(context, 0) and task(context, 1) at the same time. The task must

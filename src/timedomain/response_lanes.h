@@ -22,13 +22,12 @@
 #include <vector>
 
 #include "common/simd.h"
+#include "common/two_part.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 
-enum class ResponseThreads { kAuto, kOne, kTwo };
-
-std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, ResponseThreads threads,
+std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
                                                 const GroundMotion& motion,
                                                 std::span<const SpectrumOscillator> oscillators);
 

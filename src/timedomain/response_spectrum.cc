@@ -71,7 +71,7 @@ int32_t SubStepsOf(double dt, double T) {
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
                                            std::span<const SpectrumOscillator> oscillators) {
   if (!StraightforwardKernels()) {
-    return ResponsePeaksInLanes(BestSimdLevel(), ResponseThreads::kAuto, motion, oscillators);
+    return ResponsePeaksInLanes(BestSimdLevel(), LaneThreads::kAuto, motion, oscillators);
   }
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(oscillators.size());

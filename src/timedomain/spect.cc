@@ -64,7 +64,7 @@ void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA
   if (StraightforwardKernels()) {
     SPECTReference(sp, NPT, DT, ACC, PAA, PRV);
   } else {
-    SPECTWith(BestSimdLevel(), SpectThreads::kAuto, sp, NPT, DT, ACC, PAA, PRV);
+    SPECTWith(BestSimdLevel(), LaneThreads::kAuto, sp, NPT, DT, ACC, PAA, PRV);
   }
 }
 

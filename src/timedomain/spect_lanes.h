@@ -28,12 +28,11 @@
 
 #include "common/blocks.h"
 #include "common/simd.h"
+#include "common/two_part.h"
 
 namespace rvtmatch {
 
-enum class SpectThreads { kAuto, kOne, kTwo };
-
-void SPECTWith(SimdLevel level, SpectThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
                const float ACC[], float PAA[], float PRV[]);
 
 }  // namespace rvtmatch

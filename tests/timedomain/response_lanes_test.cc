@@ -113,14 +113,14 @@ TEST(ResponseLanes, EveryLevelAndThreadCountGivesThePlainLoopsBitsOnRecordsAndPa
     ASSERT_EQ(plain.size(), c.oscillators.size());
     for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
       if (!SimdLevelAvailable(level)) continue;
-      for (const ResponseThreads threads : {ResponseThreads::kOne, ResponseThreads::kTwo}) {
+      for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
         const std::vector<ResponsePeaks> lanes =
             ResponsePeaksInLanes(level, threads, motion, c.oscillators);
         ASSERT_EQ(lanes.size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {
           ExpectSameBits(lanes[i], plain[i],
                          c.name + ", " + std::to_string(ResponseLaneCount(level)) + " lanes, " +
-                             (threads == ResponseThreads::kTwo ? "two" : "one") +
+                             (threads == LaneThreads::kTwo ? "two" : "one") +
                              " thread(s), oscillator " + std::to_string(i));
         }
       }

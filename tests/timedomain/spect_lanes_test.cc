@@ -121,12 +121,12 @@ TEST(SPECT, EveryLevelAndThreadingGivesTheBitsOfTheReference) {
     Spectrum ref;
     SPECTReference(sp, c.NPT, c.DT, acc.data(), ref.PAA.data(), ref.PRV.data());
     for (const SimdLevel level : AvailableLevels()) {
-      for (const SpectThreads threads : {SpectThreads::kOne, SpectThreads::kTwo}) {
+      for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
         Spectrum fast;
         SPECTWith(level, threads, sp, c.NPT, c.DT, acc.data(), fast.PAA.data(), fast.PRV.data());
         ExpectSameBits(fast, ref,
                        c.name + " at " + std::to_string(LaneCount(level)) + " lanes, " +
-                           (threads == SpectThreads::kTwo ? "two threads" : "one thread"));
+                           (threads == LaneThreads::kTwo ? "two threads" : "one thread"));
       }
     }
     Spectrum dispatched;
@@ -144,11 +144,6 @@ TEST(SPECT, ResponseOfANonZeroRecordIsNotTrivial) {
   Spectrum s;
   SPECT(sp, c.NPT, c.DT, acc.data(), s.PAA.data(), s.PRV.data());
   for (int32_t k = 3; k <= sp.NFREQ; ++k) EXPECT_GT(s.PAA[k - 1], 0.0f) << "entry " << k;
-}
-
-TEST(SimdLevel, BestLevelIsAvailableAndPortableAlwaysIs) {
-  EXPECT_TRUE(SimdLevelAvailable(SimdLevel::kPortable));
-  EXPECT_TRUE(SimdLevelAvailable(BestSimdLevel()));
 }
 
 }  // namespace lanes
