@@ -108,8 +108,7 @@ void BM_SpectrumLanesPinned_300Periods_16384Samples(benchmark::State& state) {
     state.SkipWithError("instruction set not available on this processor");
     return;
   }
-  const LaneThreads threads =
-      state.range(1) == 2 ? LaneThreads::kTwo : LaneThreads::kOne;
+  const LaneThreads threads = state.range(1) == 2 ? LaneThreads::kTwo : LaneThreads::kOne;
   RunPeaks(state, false, [&](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
     return ResponsePeaksInLanes(level, threads, m, o);
   });
