@@ -55,8 +55,9 @@ class AscendingLookup {
   float last_ = 0.0f;     // abscissa of the last scan
 };
 
-// Many queries, YV[j] = INTERP (or INTERB) at XV[j], j = 0..count − 1, by one
-// AscendingLookup. YV may not overlap X, Y or XV.
+// Many queries, YV[j] = INTERP (or INTERB) at XV[j], j = 0..count − 1, as one
+// AscendingLookup gives them (its scan, with the state in locals). YV may not
+// overlap X, Y or XV.
 void InterpSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]);
 void InterbSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
 #include "common/two_part.h"
 #include "timedomain/bworth.h"
@@ -74,19 +75,26 @@ std::complex<float> IntegrationFactor(int32_t K, float omega) {
 }
 
 // Steps 1-3 of the synthesis for the bins first..last: each bin and its
-// mirror image, which no other bin touches.
-void BuildBins(int32_t K, const FilterPair& filters, const TMDATA& tm, const PIDATA& pi,
-               const float PHCOS[], const float PHSIN[], TimeWork& work, int32_t first,
-               int32_t last) {
+// mirror image, which no other bin touches. The filter response is the
+// pair's set-up form, or on the straightforward kernel path the plain
+// FilterPairResponse that it must equal.
+void BuildBins(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, const FilterPair& filters,
+               const TMDATA& tm, const PIDATA& pi, const float PHCOS[], const float PHSIN[],
+               TimeWork& work, int32_t first, int32_t last) {
   auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
   auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
   const float length = static_cast<float>(tm.NPT) * tm.DT;
+  const bool plain = StraightforwardKernels();
   for (int32_t i = first; i <= last; ++i) {
     const float f = tm.FBIN[static_cast<size_t>(i - 2)];
     const float A = tm.AMOD[static_cast<size_t>(i - 2)];
     std::complex<float> X(A * PHCOS[i - 1], A * PHSIN[i - 1]);
     std::complex<float> H;
-    filters.Response(f, H);
+    if (plain) {
+      FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
+    } else {
+      filters.Response(f, H);
+    }
     X = ComplexProduct(X, H);
     const std::complex<float> G = IntegrationFactor(K, pi.TWOPI * f);
     X = ComplexQuotient(X, std::complex<float>(length * G.real(), length * G.imag()));
@@ -105,7 +113,7 @@ void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, co
   work.X[1] = 0.0f;
   const FilterPair filters(FC1, NF1, FC2, NF2);
   RunHalvesIfLarge(2, tm.NF + 1, [&](int32_t first, int32_t end) {
-    BuildBins(K, filters, tm, pi, PHCOS, PHSIN, work, first, end - 1);
+    BuildBins(K, FC1, NF1, FC2, NF2, filters, tm, pi, PHCOS, PHSIN, work, first, end - 1);
   });
   work.X[static_cast<size_t>(2 * tm.NF - 1)] = 0.0f;  // XI(NF)
 }

@@ -28,11 +28,13 @@
 // (the single time integral) and K = 2 cm (the double integral).
 //
 // `work` is the transform array and the transform's twiddle scratch; its
-// contents between calls carry nothing. The filter pair's poles are formed
-// once per call (FilterPair, the same bits as FilterPairResponse); the
-// transform is COOL with the twiddle scratch, which takes the run's kernel
-// path (cool.h), and a large spectrum's bins are laid out on two cores. No
-// allocation. Filter corners and orders are not validated (see BWORTH).
+// contents between calls carry nothing. On the run's kernel path
+// (common/kernel_path.h): fast, the filter pair with its poles formed once
+// per call (FilterPair), COOL with the twiddle scratch and a large
+// spectrum's bins laid out on two cores; straightforward, FilterPairResponse
+// bin by bin and the plain COOL on one core. The same bits either way
+// (cool.h, bworth.h). No allocation. Filter corners and orders are not
+// validated (see BWORTH).
 #pragma once
 
 #include <array>
