@@ -80,22 +80,18 @@ void BM_RvtStage(benchmark::State& state) {
   RunContext& r = *run;
   std::vector<int32_t> zero_entries;
   zero_entries.reserve(kMaxFreq);
+  ChooseKernelPath(kReference ? KernelPath::kStraightforward : KernelPath::kFast);
   for (auto _ : state) {
     RvtSetup(r.fadata, r.smdata, r.amdata, r.pidata, r.spdata, r.list, r.blank);
     for (int32_t pass = 0; pass <= kNIT1; ++pass) {
-      if (kReference) {
-        RvtPassReference(r.spdata, r.main.DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx,
-                         r.main.PEAK);
-      } else {
-        RvtPass(r.spdata, r.main.DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, r.main.PEAK);
-      }
+      RvtPass(r.spdata, r.main.DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, r.main.PEAK);
       zero_entries.clear();
-      RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries,
-                      kReference ? KernelPath::kStraightforward : KernelPath::kFast);
+      RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries);
     }
     benchmark::DoNotOptimize(r.main.PEAK);
     benchmark::ClobberMemory();
   }
+  ChooseKernelPath(KernelPath::kFast);
 }
 
 // One ratio update alone: 30000 grid ratios from the 350-entry list, by the
@@ -110,11 +106,13 @@ void BM_RvtUpdateRatios(benchmark::State& state) {
   RvtPass(r.spdata, r.main.DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, r.main.PEAK);
   std::vector<int32_t> zero_entries;
   zero_entries.reserve(kMaxFreq);
+  ChooseKernelPath(path);
   for (auto _ : state) {
     zero_entries.clear();
-    RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries, path);
+    RvtUpdateRatios(r.spdata, r.main.NTARG, r.list, r.blank, zero_entries);
     benchmark::ClobberMemory();
   }
+  ChooseKernelPath(KernelPath::kFast);
 }
 
 BENCHMARK(BM_RvtStage<false>)

@@ -1,12 +1,12 @@
 // The double-precision response spectrum of the `spectrum` command: 300
 // periods log-spaced from 0.01 to 10 s at 5 % damping on a record of 16384
 // samples at 0.005 s. In one run: the plain loop (one oscillator after
-// another, KernelPath::kStraightforward), the lanes (kFast: widest level,
-// both cores; once more with the CPU time of both threads), the lanes
-// pinned to each level and thread count, a pair of components with RotD,
-// and the whole command as a user runs it (process start to exit: reading a
-// PEER file and the period list, the spectrum, the CSV to /dev/null). Run
-// with --benchmark_repetitions=5 and read the medians.
+// another, on the straightforward kernel path), the lanes (the fast path:
+// widest level, both cores; once more with the CPU time of both threads),
+// the lanes pinned to each level and thread count, a pair of components with
+// RotD, and the whole command as a user runs it (process start to exit:
+// reading a PEER file and the period list, the spectrum, the CSV to
+// /dev/null). Run with --benchmark_repetitions=5 and read the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -22,12 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "common/kernel_path.h"
+#include "common/simd.h"
 #include "timedomain/response_lanes.h"
 #include "timedomain/response_spectrum.h"
-#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 namespace {
+
+// The peaks on one kernel path, whichever the thread had chosen.
+std::vector<ResponsePeaks> PeaksOn(KernelPath path, const GroundMotion& motion,
+                                   std::span<const SpectrumOscillator> oscillators) {
+  const ScopedKernelPath chosen(path);
+  return ResponsePeaksOf(motion, oscillators);
+}
+
 namespace fs = std::filesystem;
 
 constexpr int32_t kSamples = 16384;
@@ -77,14 +86,14 @@ void RunPeaks(benchmark::State& state, bool pair, Peaks peaks) {
 
 void BM_SpectrumPlain_300Periods_16384Samples(benchmark::State& state) {
   RunPeaks(state, false, [](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
-    return ResponsePeaksOf(m, o, KernelPath::kStraightforward);
+    return PeaksOn(KernelPath::kStraightforward, m, o);
   });
 }
 BENCHMARK(BM_SpectrumPlain_300Periods_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SpectrumLanes_300Periods_16384Samples(benchmark::State& state) {
   RunPeaks(state, false, [](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
-    return ResponsePeaksOf(m, o, KernelPath::kFast);
+    return PeaksOn(KernelPath::kFast, m, o);
   });
 }
 BENCHMARK(BM_SpectrumLanes_300Periods_16384Samples)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -106,8 +115,7 @@ void BM_SpectrumLanesPinned_300Periods_16384Samples(benchmark::State& state) {
     state.SkipWithError("instruction set not available on this processor");
     return;
   }
-  const ResponseThreads threads =
-      state.range(1) == 2 ? ResponseThreads::kTwo : ResponseThreads::kOne;
+  const LaneThreads threads = state.range(1) == 2 ? LaneThreads::kTwo : LaneThreads::kOne;
   RunPeaks(state, false, [&](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
     return ResponsePeaksInLanes(level, threads, m, o);
   });
@@ -121,7 +129,7 @@ BENCHMARK(BM_SpectrumLanesPinned_300Periods_16384Samples)
 void BM_SpectrumPairRotD_300Periods_16384Samples(benchmark::State& state) {
   const KernelPath path = state.range(0) == 1 ? KernelPath::kFast : KernelPath::kStraightforward;
   RunPeaks(state, true, [&](const GroundMotion& m, const std::vector<SpectrumOscillator>& o) {
-    return ResponsePeaksOf(m, o, path);
+    return PeaksOn(path, m, o);
   });
 }
 BENCHMARK(BM_SpectrumPairRotD_300Periods_16384Samples)

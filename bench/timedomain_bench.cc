@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/simd.h"
 #include "timedomain/cool.h"
-#include "timedomain/simd_level.h"
 #include "timedomain/spect.h"
 #include "timedomain/spect_lanes.h"
 
@@ -90,7 +90,7 @@ void BM_SPECTLanes_300Oscillators_16384Samples(benchmark::State& state) {
     state.SkipWithError("instruction set not available on this processor");
     return;
   }
-  const SpectThreads threads = state.range(1) == 2 ? SpectThreads::kTwo : SpectThreads::kOne;
+  const LaneThreads threads = state.range(1) == 2 ? LaneThreads::kTwo : LaneThreads::kOne;
   RunSpect(state, [&](const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
                       float PRV[]) { SPECTWith(level, threads, sp, NPT, DT, ACC, PAA, PRV); });
 }

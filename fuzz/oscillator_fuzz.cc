@@ -21,14 +21,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/kernel_path.h"
 #include "support.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch::fuzz {
 namespace {
+
+// The peaks on one kernel path, whichever the thread had chosen.
+std::vector<ResponsePeaks> PeaksOn(KernelPath path, const GroundMotion& motion,
+                                   std::span<const SpectrumOscillator> oscillators) {
+  const ScopedKernelPath chosen(path);
+  return ResponsePeaksOf(motion, oscillators);
+}
 
 constexpr size_t kMaxSamples = 64;
 constexpr int64_t kMaxSteps = int64_t{1} << 10;
@@ -124,15 +133,15 @@ void Run(const uint8_t* data, size_t size) {
   if (!ReadCase(in, c)) return;
   const GroundMotion motion{c.h1, c.h2, c.dt};
   const std::vector<ResponsePeaks> plain =
-      ResponsePeaksOf(motion, c.oscillators, KernelPath::kStraightforward);
-  const std::vector<ResponsePeaks> fast = ResponsePeaksOf(motion, c.oscillators, KernelPath::kFast);
+      PeaksOn(KernelPath::kStraightforward, motion, c.oscillators);
+  const std::vector<ResponsePeaks> fast = PeaksOn(KernelPath::kFast, motion, c.oscillators);
   for (size_t i = 0; i < plain.size(); ++i) {
     if (!SameBits(plain[i], fast[i])) Finding("fast and straightforward peaks differ");
   }
   CheckPeaks(c, plain);
   if (!c.pair) return;
   const std::vector<ResponsePeaks> alone =
-      ResponsePeaksOf({c.h1, {}, c.dt}, c.oscillators, KernelPath::kStraightforward);
+      PeaksOn(KernelPath::kStraightforward, {c.h1, {}, c.dt}, c.oscillators);
   for (size_t i = 0; i < plain.size(); ++i) {
     if (std::bit_cast<uint64_t>(alone[i].x1) != std::bit_cast<uint64_t>(plain[i].x1)) {
       Finding("a component's peak differs in a pair from alone");

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "common/error.h"
-#include "common/large_block.h"
 #include "output/summary.h"
 #include "run/program.h"
 #include "run/sequence.h"
@@ -71,15 +70,11 @@ RunOutcome RunHere(const RunRequest& request) {
   RunOptions options;
   options.catalogue_dirs = request.catalogue_dirs;
   if (request.straightforward) options.path = KernelPath::kStraightforward;
-  options.keep_record = true;
   options.baseline = request.baseline;
   options.preserve_seed = request.preserve_seed;
-  LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
-  options.work = &storage->work;
-  RunRecord record;
   const RunFiles files{request.deck, request.report, request.freq};
-  RunSequence(files, options, storage->ctx, &record);
-  RunOutcome outcome{ResultsOf(storage->ctx, record), {}};
+  RunOutcome outcome;
+  RunSequence(files, options, &outcome.results);
   OptionOutputs asked;
   asked.csv = request.csv;
   asked.at2 = request.at2;

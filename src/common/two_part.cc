@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "common/kernel_path.h"
+
 namespace rvtmatch {
 namespace {
 
@@ -133,7 +135,7 @@ Helper* TheHelper() {
 void StartTwoPartHelper() { (void)TheHelper(); }
 
 void RunInTwoParts(PartTask task, void* context) {
-  Helper* helper = TheHelper();
+  Helper* helper = StraightforwardKernels() ? nullptr : TheHelper();
   if (helper == nullptr || !helper->TryAcquire()) {
     task(context, 0);
     task(context, 1);

@@ -3,12 +3,38 @@
 // created per call), the first share (index 0) on the calling thread; the
 // call returns when both are done. The shares must write disjoint data;
 // everything the second share wrote is visible to the caller on return.
+// On the straightforward kernel path (common/kernel_path.h) both shares run
+// one after the other on the caller. Part of the speed layer with
+// common/simd.h.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
 namespace rvtmatch {
+
+// Work below these sizes runs whole on the calling thread: handing a share to
+// the helper and waiting for it costs some microseconds, more than it saves.
+// Grid points, transform bins or record samples of simple per-item work:
+inline constexpr int32_t kMinItemsForTwoParts = 1024;
+// Oscillators of a random-vibration pass (each a sweep of the whole grid):
+inline constexpr int32_t kMinOscillatorsForTwoParts = 16;
+// Vector sub-steps of the lane kernels of SPECT and of the response
+// spectrum, in all (about 4 ns each, so a quarter of a millisecond of work):
+inline constexpr int64_t kMinSubStepsForTwoParts = int64_t{1} << 16;
+// Samples of a record laid out as text lines for its file:
+inline constexpr int32_t kMinSamplesForTwoPartText = 4096;
+
+// How many cores a lane kernel takes: kAuto the second only from
+// kMinSubStepsForTwoParts vector sub-steps on; kOne and kTwo fix the count
+// (for tests and benchmarks).
+enum class LaneThreads { kAuto, kOne, kTwo };
+
+// Whether a lane kernel of `substeps` vector sub-steps in all takes two.
+inline bool UseTwoParts(LaneThreads threads, int64_t substeps) {
+  if (threads != LaneThreads::kAuto) return threads == LaneThreads::kTwo;
+  return substeps >= kMinSubStepsForTwoParts;
+}
 
 using PartTask = void (*)(void* context, int32_t part);
 
@@ -34,6 +60,17 @@ void RunHalves(int32_t first, int32_t middle, int32_t last, Body&& body) {
         (*h.body)(h.bounds[part], h.bounds[part + 1]);
       },
       &halves);
+}
+
+// [first, last) in two halves as RunHalves does when it holds at least
+// kMinItemsForTwoParts items, otherwise body(first, last) on the caller.
+template <typename Body>
+void RunHalvesIfLarge(int32_t first, int32_t last, Body&& body) {
+  if (last - first < kMinItemsForTwoParts) {
+    body(first, last);
+  } else {
+    RunHalves(first, first + (last - first) / 2, last, body);
+  }
 }
 
 // Starts the helper thread now rather than on first use, so that its start

@@ -91,9 +91,8 @@ void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int
 
 void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
                      int32_t I2, const float F[], float FAS[]) {
-  // The soil layer passes its wave numbers through SMDATA point by point,
-  // and short ranges are not worth a second core.
-  if (fa.KEY1 != 0 || I2 - I1 < 1024) {
+  // The soil layer passes its wave numbers through SMDATA point by point.
+  if (fa.KEY1 != 0) {
     BRUNE(fa, sm, am, pi, I1, I2, F, FAS);
     return;
   }
@@ -101,7 +100,7 @@ void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDAT
   // values: where the test skips the filter, y^NFMAX2 < 1e-36, so that
   // 1 + y^NFMAX2 is exactly 1 in double and the filter would leave the value
   // as it is.
-  RunHalves(I1, I1 + (I2 - I1 + 1) / 2, I2 + 1, [&](int32_t first, int32_t end) {
+  RunHalvesIfLarge(I1, I2 + 1, [&](int32_t first, int32_t end) {
     BruneRange(fa, sm, am, pi, first, end - 1, F, FAS, false);
   });
 }

@@ -1,20 +1,23 @@
 #include "model/interp.h"
 
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
 
 namespace rvtmatch {
+
 namespace {
 
-// The search: the first 0-based k in [k, N − 2] with XV < X[k], else N − 1
-// (the end tests guarantee XV < X(N); the bound only matters for a NaN in the
-// table). Called with k = 1 it is the scan from X(2).
-int32_t FirstAbove(const float X[], int32_t N, float XV, int32_t k) {
+// The scan: from 0-based k, the first k in [k, N − 2] with XV < X[k], else
+// N − 1 (the end tests guarantee XV < X(N); the bound only matters for a NaN
+// in the table).
+[[gnu::always_inline]] inline int32_t ScanFrom(const float X[], int32_t N, float XV, int32_t k) {
   while (k < N - 1 && !(XV < X[k])) ++k;
   return k;
 }
 
-// Value on the interval X[k − 1]..X[k] at XV.
-inline float OnInterval(const float X[], const float Y[], int32_t k, float XV) {
+// The value on the interval X[k − 1]..X[k], in double, rounded once.
+[[gnu::always_inline]] inline float OnInterval(const float X[], const float Y[], int32_t k,
+                                               float XV) {
   const double x0 = static_cast<double>(X[k - 1]);
   const double y0 = static_cast<double>(Y[k - 1]);
   const double dx = static_cast<double>(X[k]) - x0;
@@ -22,67 +25,73 @@ inline float OnInterval(const float X[], const float Y[], int32_t k, float XV) {
   return static_cast<float>(y0 + (static_cast<double>(XV) - x0) * dy / dx);
 }
 
-// Written as !(XV > X(1)) so that a NaN query takes the first end.
-inline bool AtOrBelowFirst(const float X[], float XV) { return !(XV > X[0]); }
-
-bool NeverDescends(const float X[], int32_t N) {
-  for (int32_t k = 0; k + 1 < N; ++k) {
-    if (!(X[k] <= X[k + 1])) return false;
-  }
-  return true;
-}
-
-// The sweep for either procedure: `neutral_ends` selects INTERB's 1.0.
+// AscendingLookup's Interp (kNeutralEnds false) or Interb over XV[0..count),
+// with the lookup's state in locals so that it stays in registers.
+template <bool kNeutralEnds>
 void Sweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
-           float YV[], bool neutral_ends) {
-  const bool walk = NeverDescends(X, N);
+           float YV[]) {
+  const bool resume = !StraightforwardKernels();
   int32_t k = 1;
-  float previous = XV[0];
+  bool scanned = false;
+  float last = 0.0f;
   for (int32_t j = 0; j < count; ++j) {
     const float xv = XV[j];
-    if (AtOrBelowFirst(X, xv)) {
-      YV[j] = neutral_ends ? 1.0f : Y[0];
+    if (!(xv > X[0])) {
+      YV[j] = kNeutralEnds ? 1.0f : Y[0];
     } else if (xv >= X[N - 1]) {
-      YV[j] = neutral_ends ? 1.0f : Y[N - 1];
-    } else if (walk) {
-      if (xv < previous) k = 1;
-      k = FirstAbove(X, N, xv, k);
-      previous = xv;
-      YV[j] = OnInterval(X, Y, k, xv);
+      YV[j] = kNeutralEnds ? 1.0f : Y[N - 1];
     } else {
-      YV[j] = OnInterval(X, Y, FirstAbove(X, N, xv, 1), xv);
+      if (!resume || !scanned || !(xv >= last)) k = 1;
+      scanned = true;
+      last = xv;
+      k = ScanFrom(X, N, xv, k);
+      YV[j] = OnInterval(X, Y, k, xv);
     }
   }
 }
 
 }  // namespace
 
+AscendingLookup::AscendingLookup(const float X[], const float Y[], int32_t N)
+    : X_(X), Y_(Y), N_(N), resume_(!StraightforwardKernels()) {}
+
+float AscendingLookup::Interior(float XV) {
+  if (!resume_ || !scanned_ || !(XV >= last_)) k_ = 1;
+  scanned_ = true;
+  last_ = XV;
+  k_ = ScanFrom(X_, N_, XV, k_);
+  return OnInterval(X_, Y_, k_, XV);
+}
+
+// The end tests are written !(XV > X(1)) so that a NaN query takes the first
+// end.
+float AscendingLookup::Interp(float XV) {
+  if (!(XV > X_[0])) return Y_[0];
+  if (XV >= X_[N_ - 1]) return Y_[N_ - 1];
+  return Interior(XV);
+}
+
+float AscendingLookup::Interb(float XV) {
+  if (!(XV > X_[0]) || XV >= X_[N_ - 1]) return 1.0f;
+  return Interior(XV);
+}
+
 void INTERP(const float X[], const float Y[], int32_t N, float XV, float& YV) {
-  if (AtOrBelowFirst(X, XV)) {
-    YV = Y[0];
-  } else if (XV >= X[N - 1]) {
-    YV = Y[N - 1];
-  } else {
-    YV = OnInterval(X, Y, FirstAbove(X, N, XV, 1), XV);
-  }
+  YV = AscendingLookup(X, Y, N).Interp(XV);
 }
 
 void INTERB(const float X[], const float Y[], int32_t N, float XV, float& YV) {
-  if (AtOrBelowFirst(X, XV) || XV >= X[N - 1]) {
-    YV = 1.0f;
-  } else {
-    YV = OnInterval(X, Y, FirstAbove(X, N, XV, 1), XV);
-  }
+  YV = AscendingLookup(X, Y, N).Interb(XV);
 }
 
 void InterpSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]) {
-  if (count > 0) Sweep(X, Y, N, XV, count, YV, false);
+  Sweep<false>(X, Y, N, XV, count, YV);
 }
 
 void InterbSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]) {
-  if (count > 0) Sweep(X, Y, N, XV, count, YV, true);
+  Sweep<true>(X, Y, N, XV, count, YV);
 }
 
 }  // namespace rvtmatch

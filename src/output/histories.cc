@@ -62,9 +62,6 @@ void AppendSampleLines(std::string& text, const float THOUT[], int32_t first, in
   AppendEFieldLines(text, std::span<const float>(THOUT + first, samples), 6, 12, 5);
 }
 
-// Records this long are laid out in two halves on two cores.
-constexpr int32_t kSplitSamples = 4096;
-
 }  // namespace
 
 void WriteHistoryHeading(OutputFile& report, const std::string& TITLE1) {
@@ -108,7 +105,7 @@ void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float
   if (!std::all_of(THOUT, THOUT + std::max(NPT, 0), [](float x) { return std::isfinite(x); })) {
     throw NonFiniteOutput("output file '" + file.path() + "' (a sample of the record)");
   }
-  if (NPT < kSplitSamples) {
+  if (NPT < kMinSamplesForTwoPartText) {
     std::string text;
     AppendSampleLines(text, THOUT, 0, NPT);
     file.WriteText(text);

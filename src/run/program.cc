@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/large_block.h"
 #include "output/csv.h"
 #include "output/family.h"
 #include "output/peer.h"
@@ -32,7 +31,6 @@
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
 #include "textio/outfile.h"
-#include "timedomain/husid.h"
 
 namespace rvtmatch {
 namespace {
@@ -195,76 +193,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return cl;
 }
 
-// Entries 3..NFREQ (the oscillators) of an array indexed like the list.
-std::vector<float> Oscillators(const float* values, std::size_t size, int32_t NFREQ) {
-  const std::size_t n = std::min(size, static_cast<std::size_t>(std::max(NFREQ, 0)));
-  if (n <= 2) return {};
-  return std::vector<float>(values + 2, values + n);
-}
-
-template <typename Array>
-std::vector<float> Oscillators(const Array& values, int32_t NFREQ) {
-  return Oscillators(values.data(), values.size(), NFREQ);
-}
-
-std::string TrimRight(const std::string& text) {
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 }  // namespace
-
-RunResults ResultsOf(const RunContext& ctx, RunRecord& record) {
-  const MAINVARS& mv = ctx.main;
-  const int32_t n = ctx.spdata.NFREQ;
-  RunResults r;
-  r.title = TrimRight(mv.TITLE1);
-  r.base = BaseName(mv.TITLE2);
-  r.files = record.files;
-  r.MW = mv.MW;
-  r.R = mv.R;
-  r.DSIGMA = mv.DSIGMA;
-  r.DAMP = ctx.spdata.DAMP;
-  r.synthesis = mv.KEY5 != 0;
-  r.seed = r.synthesis ? mv.SEEDPATH : std::string();
-  r.has_target = r.synthesis && mv.NITT != 0;
-  r.kind = r.has_target && mv.NTARG <= 0 ? SpectrumKind::kSv : SpectrumKind::kSa;
-  const bool sa = r.kind == SpectrumKind::kSa;
-  r.freq = Oscillators(ctx.list.FREQ, n);
-  r.period = Oscillators(ctx.spdata.PERIOD, n);
-  if (r.has_target) r.target = Oscillators(ctx.list.TSV, n);
-  r.rvt = Oscillators(sa ? record.rvt_rsa : record.rvt_rsv, n);
-  if (r.synthesis) r.td = Oscillators(sa ? ctx.list.PAA : ctx.list.PRV, n);
-  r.ratio = SpectralRatios(r.td, r.target);
-  r.fas = Oscillators(ctx.list.FAS, n);
-  r.model_fas = Oscillators(record.model_fas, n);
-  r.passes = std::move(record.passes);
-  r.bin_freq = std::move(record.bin_freq);
-  r.modulus = std::move(record.final_modulus);
-  r.DT = ctx.tmdata.DT;
-  r.acc = std::move(record.acc);
-  r.vel = std::move(record.vel);
-  r.dis = std::move(record.dis);
-  r.PKA = mv.PKA;
-  r.PKV = mv.PKV;
-  r.PKD = mv.PKD;
-  r.baseline = record.baseline;
-  r.baseline_change = record.correction.largest_change;
-  r.rest_end_velocity = record.rest.end_velocity;
-  r.rest_end_displacement = record.rest.end_displacement;
-  r.preserve_seed = record.preserve_seed;
-  if (r.synthesis && !r.acc.empty()) {
-    const auto n_seed = static_cast<int32_t>(record.seed.size());
-    const auto n_acc = static_cast<int32_t>(r.acc.size());
-    const AriasMeasures seed = AriasOf(record.seed.data(), n_seed, r.DT);
-    const AriasMeasures acc = AriasOf(r.acc.data(), n_acc, r.DT);
-    r.seed_duration = seed.duration;
-    r.seed_arias = seed.intensity;
-    r.record_duration = acc.duration;
-    r.record_arias = acc.intensity;
-    r.husid_gap = LargestHusidGap(record.seed.data(), n_seed, r.acc.data(), n_acc);
-  }
-  return r;
-}
 
 // The files and the summary asked for by options, after the run: the CSV
 // tables, the plot, then the summary (which lists them). Each file is
@@ -368,16 +297,13 @@ int ProgramMain(int argc, char** argv) {
     RunOptions options;
     options.catalogue_dirs = CatalogueDirs();
     if (cl.straightforward) options.path = KernelPath::kStraightforward;
-    options.keep_record = cl.plot || cl.csv || cl.summary || cl.at2;
     options.baseline = cl.baseline;
     options.overwrite = cl.overwrite;
     options.preserve_seed = cl.preserve_seed;
-    LargePtr<RunStorage> storage = MakeLarge<RunStorage>();
-    options.work = &storage->work;
-    RunRecord record;
-    RunSequence(files, options, storage->ctx, &record);
-    if (options.keep_record) {
-      RunResults results = ResultsOf(storage->ctx, record);
+    const bool keep_results = cl.plot || cl.csv || cl.summary || cl.at2;
+    RunResults results;
+    RunSequence(files, options, keep_results ? &results : nullptr);
+    if (keep_results) {
       OptionOutputs asked;
       asked.csv = cl.csv;
       asked.at2 = cl.at2;

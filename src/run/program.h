@@ -18,11 +18,6 @@ void EnsureStandardStreams();
 // write to the console is checked: one that fails is a failure.
 int ProgramMain(int argc, char** argv);
 
-// What the outputs of the options show, from the blocks left by a run made
-// with RunOptions::keep_record and the run's record (whose vectors are
-// taken over).
-RunResults ResultsOf(const RunContext& ctx, RunRecord& record);
-
 // The outputs asked for by options after a run.
 struct OptionOutputs {
   bool csv = false;      // BASE.spectra.csv and, with records, BASE.histories.csv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/kernel_path.h"
 #include "common/large_block.h"
 #include "common/two_part.h"
 #include "output/family.h"
@@ -17,6 +18,7 @@
 #include "run/derived.h"
 #include "run/design.h"
 #include "run/overwrite.h"
+#include "run/results.h"
 #include "run/seed.h"
 #include "run/stage_checks.h"
 #include "run/warnings.h"
@@ -38,13 +40,20 @@ struct Channels {
   OutputFile report;
   FamilyFiles family;
   FileFamily names;
-  KernelPath path;
-  RunRecord* record;  // null unless asked for
-  Existing existing;  // what creating a family file does with a name on disk
-  bool baseline;      // records at rest at both ends
-  bool preserve_seed;  // matched records keep the seed's envelope
+  RunResults* results;  // null unless asked for
+  Existing existing;    // what creating a family file does with a name on disk
+  bool baseline;        // records at rest at both ends
+  bool preserve_seed;   // matched records keep the seed's envelope
   BaselineResult correction = {};
-  std::string freq;    // the frequency data file, for messages
+  std::string freq;         // the frequency data file, for messages
+  std::vector<float> seed;  // the seed as read (g), NPIA samples, for the results
+};
+
+// The run's large blocks in one allocation (common/large_block.h): together
+// they take fewer fresh pages to clear than apart.
+struct RunBlocks {
+  RunContext ctx;
+  TimeWork work;
 };
 
 std::vector<float> Copy(const float* values, int32_t n) {
@@ -86,7 +95,6 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   }
 
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
-  if (ch.record != nullptr) ch.record->names = ch.names;
   if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
@@ -100,37 +108,21 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   const bool matching = mv.NIT1 != 0 && mv.KEY5 != 0;
   if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0)) WarnIfListDoesNotAscend(ctx.list, ctx.spdata);
 
-  RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank,
-           ch.path);
+  RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank);
   CheckModelSpectrum(ch.deck.name(), mv, ctx.fadata, ctx.list, ctx.spdata, ctx.blank);
-  const int32_t n = ctx.spdata.NFREQ;
-  if (ch.record != nullptr) {
-    ch.record->model_fas = Copy(ctx.list.FAS.data(), n);
-    ch.record->model_fasg = Copy(ctx.blank.FASG.data(), NGRID);
+  if (ch.results != nullptr) {
+    ch.results->model_fas = OscillatorEntries(ctx.list.FAS, ctx.spdata.NFREQ);
   }
   WritePeakTableHeader(ch.report);
   std::vector<int32_t> zero_entries;
   for (int32_t pass = 0; pass <= mv.NIT1; ++pass) {
-    if (ch.path == KernelPath::kStraightforward) {
-      RvtPassReference(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx,
-                       mv.PEAK);
-    } else {
-      RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
-    }
+    RvtPass(ctx.spdata, mv.DRVT, ctx.pidata.TWOPI, ctx.list, ctx.blank, ctx.fnx, mv.PEAK);
     CheckRvtPass(ch.deck.name(), ch.freq, pass, mv, ctx.list, ctx.spdata);
     WritePeakTableRow(ch.report, pass, mv.PEAK);
-    if (ch.record != nullptr) ch.record->passes.push_back(mv.PEAK);
-    if (matching) {
-      RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries, ch.path);
-    }
+    if (ch.results != nullptr) ch.results->passes.push_back(mv.PEAK);
+    if (matching) RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries);
   }
   WarnZeroResponses("random-vibration", zero_entries, ctx.list);
-  if (ch.record != nullptr) {
-    ch.record->rvt_rsa = Copy(ctx.list.RSA.data(), n);
-    ch.record->rvt_rsv = Copy(ctx.list.RSV.data(), n);
-    ch.record->rvt_fas = Copy(ctx.list.FAS.data(), n);
-    ch.record->rvt_sprat = Copy(ctx.list.SPRAT.data(), n);
-  }
 
   WriteFlagNote(ch.report);
   const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
@@ -141,12 +133,12 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
 void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
-              mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2,       ch.path};
+              mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
   in.baseline = ch.baseline;
   in.preserve_seed = ch.preserve_seed;
-  if (ch.record != nullptr) {
-    ch.record->seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
-    ch.record->preserve_seed = ch.preserve_seed;
+  if (ch.results != nullptr) {
+    ch.seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
+    ch.results->preserve_seed = ch.preserve_seed;
   }
   in.written_digits = kHistoryDigits;
   TdWarnings warn;
@@ -154,9 +146,9 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
                       warn);
   CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
   WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
-  if (ch.record != nullptr) {
-    ch.record->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
-    ch.record->final_modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
+  if (ch.results != nullptr) {
+    ch.results->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
+    ch.results->modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
   }
   if (warn.zero_peak) WarnZeroPeak("acceleration");
   ch.correction = warn.baseline;
@@ -167,10 +159,10 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
 
 void WriteRecord(const TMDATA& tm, Channels& ch, HistoryKind kind, OutputFile& file,
                  const std::string& name, float peak, const float THOUT[]) {
-  if (ch.record != nullptr) {
-    std::vector<float>& keep = kind == HistoryKind::kAcceleration ? ch.record->acc
-                               : kind == HistoryKind::kVelocity   ? ch.record->vel
-                                                                  : ch.record->dis;
+  if (ch.results != nullptr) {
+    std::vector<float>& keep = kind == HistoryKind::kAcceleration ? ch.results->acc
+                               : kind == HistoryKind::kVelocity   ? ch.results->vel
+                                                                  : ch.results->dis;
     keep = Copy(THOUT, tm.NPT);
   }
   WriteHistoryReportBlock(ch.report, kind, name, tm.NPT, tm.DT, peak);
@@ -212,7 +204,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
   ScaleModulusToCmPerSec(tm);
   if (velocity) {
     TIME(1, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
-         bl.THOUT.data(), mv.PKV, work, ch.path);
+         bl.THOUT.data(), mv.PKV, work);
     WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
     if (mv.FACTV != 0.0f) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
@@ -224,7 +216,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
   }
   if (displacement) {
     TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
-         bl.THOUT.data(), mv.PKD, work, ch.path);
+         bl.THOUT.data(), mv.PKD, work);
     WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak("displacement");
@@ -291,10 +283,11 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
               ctx.blank.THOUT.data());
   const RestIntegrals rest =
       IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
-  if (ch.record != nullptr) {
-    ch.record->baseline = ch.baseline;
-    ch.record->correction = ch.correction;
-    ch.record->rest = rest;
+  if (ch.results != nullptr) {
+    ch.results->baseline = ch.baseline;
+    ch.results->baseline_change = ch.correction.largest_change;
+    ch.results->rest_end_velocity = rest.end_velocity;
+    ch.results->rest_end_displacement = rest.end_displacement;
   }
   const bool velocity = mv.KEY6 == 1 || mv.KEY6 == 3;
   const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
@@ -320,21 +313,25 @@ std::string CreatedFiles(const Channels& ch) {
   return list;
 }
 
-void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, RunRecord& record) {
-  record.files = {files.report, record.names.R};
+// The files written, report first, in order.
+void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, const FileFamily& names,
+                        RunResults& results) {
+  results.files = {files.report, names.R};
   if (ctx.main.KEY5 == 0) return;
-  record.files.push_back(record.names.S);
-  record.files.push_back(record.names.A);
-  if (ctx.main.KEY6 == 1 || ctx.main.KEY6 == 3) record.files.push_back(record.names.V);
-  if (ctx.main.KEY6 == 2 || ctx.main.KEY6 == 3) record.files.push_back(record.names.D);
+  results.files.push_back(names.S);
+  results.files.push_back(names.A);
+  if (ctx.main.KEY6 == 1 || ctx.main.KEY6 == 3) results.files.push_back(names.V);
+  if (ctx.main.KEY6 == 2 || ctx.main.KEY6 == 3) results.files.push_back(names.D);
 }
 
 }  // namespace
 
-void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& ctx,
-                 RunRecord* record) {
+void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+  ChooseKernelPath(options.path);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
+  LargePtr<RunBlocks> blocks = MakeLarge<RunBlocks>();
+  RunContext& ctx = blocks->ctx;
   {
     LineReader freq = LineReader::Open(files.freq);
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
@@ -353,25 +350,19 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
               OutputFile::CreateNew(files.report, existing, Unfinished::kKeep),
               {},
               {},
-              options.path,
-              options.keep_record ? record : nullptr,
+              results,
               existing,
               options.baseline,
               options.preserve_seed,
               {},
-              files.freq};
+              files.freq,
+              {}};
   try {
     ReadInputs(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
-      LargePtr<TimeWork> own;
-      TimeWork* work = options.work;
-      if (work == nullptr) {
-        own = MakeLarge<TimeWork>();
-        work = own.get();
-      }
-      TimeDomainStage(ctx, ch, *work);
-      TimeHistoryOutputs(ctx, ch, *work);
+      TimeDomainStage(ctx, ch, blocks->work);
+      TimeHistoryOutputs(ctx, ch, blocks->work);
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
@@ -379,7 +370,10 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunContext& c
     throw Failure(std::string(e.what()) +
                   "; files created before the failure: " + CreatedFiles(ch));
   }
-  if (ch.record != nullptr) RecordFilesWritten(files, ctx, *ch.record);
+  if (results != nullptr) {
+    RecordFilesWritten(files, ctx, ch.names, *results);
+    CompleteResults(ctx, ch.seed, *results);
+  }
 }
 
 }  // namespace rvtmatch

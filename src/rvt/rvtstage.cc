@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
+#include "common/simd.h"
 #include "common/two_part.h"
 #include "model/brune.h"
 #include "model/interp.h"
+#include "rvt/moments.h"
 #include "rvt/peak.h"
 #include "rvt/sweep.h"
 
@@ -28,14 +31,6 @@ OscillatorTerms MakeOscillator(float f, float two_damp) {
   const float f4 = f2 * f2;
   return {static_cast<double>(f2), static_cast<double>(f4),
           static_cast<double>(two_damp) * static_cast<double>(f)};
-}
-
-// Oscillator H at grid frequency g (Hz), as the header spells it out.
-inline double OscillatorH(const OscillatorTerms& o, float fgrid) {
-  const double g = static_cast<double>(fgrid);
-  const double d = o.f2 - g * g;
-  const double c = o.two_damp_f * g;
-  return o.f4 / (d * d + c * c);
 }
 
 inline double Squared(float v) {
@@ -86,69 +81,30 @@ void PrepareGrid(BLANK& bl, FNX& grid, int32_t first, int32_t last) {
   }
 }
 
-// 2 · SIMPS(NGRID − 1, kGridStep, Y) for Y = YM0, YM2, YM4 of E entries in
-// one sweep, with YM0(k) of entry e = ym0_at(e, k) and the grid factors of
-// FillGridFactors. Each running sum receives the same terms in the same
-// order as SIMPS, so the moments are the same bits; the entries' sums are
-// independent, so their additions overlap. NGRID − 1 is odd, so the last
-// sample has weight −1.
-template <int E, typename Ym0At>
-void FusedMoments(const FNX& grid, Ym0At ym0_at, double m0[], double m2[], double m4[]) {
-  double s0[E], s2[E], s4[E];
-  for (int e = 0; e < E; ++e) {
-    const double y0 = ym0_at(e, 0);
-    s0[e] = y0;
-    s2[e] = grid.YM2[0] * y0;
-    s4[e] = grid.YM4[0] * y0;
+// YM0 of the ground-motion entries for MomentSweep: entry 1 (u = 0) the
+// acceleration, entry 2 (u = 1) the velocity.
+struct GroundYm0 {
+  const GridFactors& grid;
+  [[gnu::always_inline]] void operator()(int u, int32_t k, double& y) const {
+    y = u == 0 ? AccelerationYm0(grid.fasg2[k]) : VelocityYm0(grid.w2[k], grid.fasg2[k]);
   }
-  const int32_t M = (NGRID - 1) / 2;
-  for (int32_t j = 1; j <= M; ++j) {
-    for (int e = 0; e < E; ++e) {
-      const double y0 = ym0_at(e, 2 * j - 1);
-      s0[e] += 4.0 * y0;
-      s2[e] += 4.0 * (grid.YM2[2 * j - 1] * y0);
-      s4[e] += 4.0 * (grid.YM4[2 * j - 1] * y0);
-    }
-    for (int e = 0; e < E; ++e) {
-      const double y0 = ym0_at(e, 2 * j);
-      s0[e] += 2.0 * y0;
-      s2[e] += 2.0 * (grid.YM2[2 * j] * y0);
-      s4[e] += 2.0 * (grid.YM4[2 * j] * y0);
-    }
-  }
-  const double h = static_cast<double>(kGridStep);
-  for (int e = 0; e < E; ++e) {
-    const double y0 = ym0_at(e, NGRID - 1);
-    m0[e] = 2.0 * ((s0[e] - y0) * h / 3.0);
-    m2[e] = 2.0 * ((s2[e] - grid.YM2[NGRID - 1] * y0) * h / 3.0);
-    m4[e] = 2.0 * ((s4[e] - grid.YM4[NGRID - 1] * y0) * h / 3.0);
-  }
+};
+
+// Moments of the ground-motion entries 1..count (count ≤ 2) into
+// m0[0..count − 1] and so on.
+void GroundMoments(int32_t count, const GridFactors& grid, double m0[], double m2[], double m4[]) {
+  if (count == 1) MomentSweep<1>(grid, GroundYm0{grid}, m0, m2, m4);
+  if (count == 2) MomentSweep<2>(grid, GroundYm0{grid}, m0, m2, m4);
 }
 
-// Moments of the ground-motion entries 1..count (count ≤ 2; entry 1 the
-// acceleration with H = 1, entry 2 the velocity with H = 1 / w²) into
-// m0[0..count − 1] and so on, by the fused sweep over the grid factors.
-void GroundMoments(int32_t count, const FNX& grid, double m0[], double m2[], double m4[]) {
-  const double* fasg2 = grid.YM0.data();
-  const double* w2 = grid.YM2.data();
-  auto ym0_at = [&](int e, int32_t k) {
-    return e == 0 ? 1.0 * fasg2[k] : (1.0 / w2[k]) * fasg2[k];
-  };
-  if (count == 1) FusedMoments<1>(grid, ym0_at, m0, m2, m4);
-  if (count == 2) FusedMoments<2>(grid, ym0_at, m0, m2, m4);
-}
-
-// Below this many oscillators a second thread costs more than it saves.
-constexpr int32_t kMinOscillatorsForTwoParts = 16;
 // The oscillators are split between the two parts on a multiple of the
-// widest vector (8 doubles), so that neither part pads a vector needlessly.
-constexpr int32_t kSplitQuantum = 8;
+// widest vector of doubles, so that neither part pads a vector needlessly.
+constexpr int32_t kSplitQuantum = kMaxFloatLanes / 2;
 
 // The moments of every entry of one pass, computed in two shares: the first
 // takes the ground-motion entries and the first oscillators, the second the
 // others.
 struct PassMoments {
-  const FNX* grid;
   GridFactors factors;
   int32_t NFREQ;
   int32_t split;  // oscillators [0, split) in the first share, the rest in the second
@@ -167,7 +123,7 @@ void ComputePart(void* context, int32_t part) {
   const int32_t oscillators = std::max(p.NFREQ - 2, 0);
   const int32_t first = part == 0 ? 0 : p.split;
   const int32_t last = part == 0 ? p.split : oscillators;
-  if (part == 0) GroundMoments(std::min(p.NFREQ, 2), *p.grid, p.m0, p.m2, p.m4);
+  if (part == 0) GroundMoments(std::min(p.NFREQ, 2), p.factors, p.m0, p.m2, p.m4);
   OscillatorMoments(p.factors, p.osc + first, last - first, p.m0 + 2 + first, p.m2 + 2 + first,
                     p.m4 + 2 + first);
   const int32_t i_first = part == 0 ? 1 : 3 + first;
@@ -194,20 +150,24 @@ void ComputeMoments(PassMoments& p) {
 void FillIntegrands(int32_t i, const OscillatorTerms& o, const BLANK& bl, FNX& fnx) {
   const EntryKind kind = KindOf(i);
   for (int32_t k = 0; k < NGRID; ++k) {
-    double H = 1.0;
-    if (kind == EntryKind::kVelocity) H = 1.0 / Squared(bl.WGRID[k]);
-    if (kind == EntryKind::kOscillator) H = OscillatorH(o, bl.FGRID[k]);
-    fnx.YM0[k] = H * Squared(bl.FASG[k]);
+    const double fasg2 = Squared(bl.FASG[k]);
     const double w2 = Squared(bl.WGRID[k]);
-    fnx.YM2[k] = w2 * fnx.YM0[k];
-    fnx.YM4[k] = (w2 * w2) * fnx.YM0[k];
+    double y = 0.0;
+    if (kind == EntryKind::kAcceleration) y = AccelerationYm0(fasg2);
+    if (kind == EntryKind::kVelocity) y = VelocityYm0(w2, fasg2);
+    if (kind == EntryKind::kOscillator) {
+      OscillatorYm0(o.f2, o.f4, o.two_damp_f, bl.FGRID[k], fasg2, y);
+    }
+    fnx.YM0[k] = y;
+    fnx.YM2[k] = w2 * y;
+    fnx.YM4[k] = (w2 * w2) * y;
   }
 }
 
 }  // namespace
 
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
-              FREQLIST& fl, BLANK& bl, KernelPath path) {
+              FREQLIST& fl, BLANK& bl) {
   const int32_t NFREQ = sp.NFREQ;
   for (int32_t i = 1; i <= NFREQ; ++i) {
     fl.FLAG[i - 1] = ' ';
@@ -228,20 +188,19 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
     bl.WGRID[k - 1] = static_cast<float>(f * static_cast<double>(pi.TWOPI));
     bl.FGRID[k - 1] = static_cast<float>(f);
   }
-  if (path == KernelPath::kStraightforward) {
-    BRUNE(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
-  } else {
-    BruneInTwoParts(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
-  }
+  BruneInTwoParts(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
 }
 
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
              PEAKS& peaks, PeakEstimate* estimates) {
+  if (StraightforwardKernels()) {
+    RvtPassReference(sp, DRVT, TWOPI, fl, bl, fnx, peaks, estimates);
+    return;
+  }
   const float two_damp = 2.0f * sp.DAMP;
-  RunHalves(0, NGRID / 2, NGRID,
-            [&](int32_t first, int32_t last) { PrepareGrid(bl, fnx, first, last); });
+  RunHalvesIfLarge(0, NGRID,
+                   [&](int32_t first, int32_t last) { PrepareGrid(bl, fnx, first, last); });
   PassMoments p;
-  p.grid = &fnx;
   p.factors = {bl.FGRID.data(), fnx.YM0.data(), fnx.YM2.data(), fnx.YM4.data()};
   p.NFREQ = sp.NFREQ;
   for (int32_t i = 1; i <= sp.NFREQ; ++i) {
@@ -271,7 +230,7 @@ void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, B
 }
 
 void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
-                     std::vector<int32_t>& zero_entries, KernelPath path) {
+                     std::vector<int32_t>& zero_entries) {
   const int32_t NFREQ = sp.NFREQ;
   for (int32_t i = 3; i <= NFREQ; ++i) {
     const float response = NTARG > 0 ? fl.RSA[i - 1] : fl.RSV[i - 1];
@@ -284,18 +243,12 @@ void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
     }
   }
   if (NFREQ < 1) return;
-  if (path == KernelPath::kFast) {
-    // Each grid point's ratio depends only on its frequency: halves give the
-    // same values.
-    RunHalves(0, NGRID / 2, NGRID, [&](int32_t first, int32_t last) {
-      InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data() + first, last - first,
-                  bl.SPRATG.data() + first);
-    });
-    return;
-  }
-  for (int32_t k = 0; k < NGRID; ++k) {
-    INTERB(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID[k], bl.SPRATG[k]);
-  }
+  // Each grid point's ratio depends only on its frequency: halves give the
+  // same values.
+  RunHalvesIfLarge(0, NGRID, [&](int32_t first, int32_t last) {
+    InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data() + first, last - first,
+                bl.SPRATG.data() + first);
+  });
 }
 
 }  // namespace rvtmatch

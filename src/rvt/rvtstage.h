@@ -21,14 +21,15 @@
 //     the quotient H (1 / w² for the velocity), YM0 = H · FASG²,
 //     YM2 = w² · YM0 and YM4 = (w²·w²) · YM0 are each rounded to double, in
 //     that order.
-// Moments and peak estimate: see rvt/peak.h.
+// The integrand and the Simpson sums are written once, in rvt/moments.h, and
+// shared by the plain pass and the vector lanes. Moments and peak estimate:
+// see rvt/peak.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/kernel_path.h"
 #include "rvt/peak.h"
 
 namespace rvtmatch {
@@ -42,9 +43,9 @@ namespace rvtmatch {
 // Reads FADATA, AMDATA, PIDATA, SPDATA.NFREQ and FREQ; writes SMDATA (through
 // BRUNE), SPDATA.OMEGA and PERIOD, FREQLIST.FLAG, SPRAT, RSV, RSA and FAS,
 // BLANK.FGRID, FASG, WGRID and SPRATG. TSV, PAA and PRV are not touched.
-// The fast path computes the grid spectrum on two cores (same values).
+// The grid spectrum is computed on two cores (BruneInTwoParts, same values).
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
-              FREQLIST& fl, BLANK& bl, KernelPath path = KernelPath::kFast);
+              FREQLIST& fl, BLANK& bl);
 
 // One pass. FASG(k) *= SPRATG(k); then for each entry in ascending order
 // FAS(i) *= SPRAT(i), the moments of H · FASG² and the peak estimate with
@@ -56,11 +57,13 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
 // are taken in one sweep per entry; FNX serves as the pass's work storage
 // (on return YM0 = FASG², YM2 = w², YM4 = w⁴, not an entry's integrands).
 // The oscillators go one per vector lane (rvt/sweep.h), split between the
-// calling thread and a helper thread (common/two_part.h) from 16 oscillators
-// on; the peak estimates are then made in entry order on the caller.
-// Results, moments included, are bit-identical to RvtPassReference. When
-// `estimates` is not null, estimates[i − 1] receives the whole estimate of
-// entry i (moments, counts, XI, PF) for i = 1..NFREQ. No heap allocation.
+// calling thread and a helper thread (common/two_part.h) from
+// kMinOscillatorsForTwoParts oscillators on; each share then makes its
+// entries' peak estimates. Results, moments included, are bit-identical to
+// RvtPassReference, which this is on the straightforward kernel path
+// (common/kernel_path.h). When `estimates` is not null, estimates[i − 1]
+// receives the whole estimate of entry i (moments, counts, XI, PF) for
+// i = 1..NFREQ. No heap allocation.
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
              PEAKS& peaks, PeakEstimate* estimates = nullptr);
 
@@ -76,12 +79,10 @@ void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, B
 // ratio is not finite (a zero response, or the NaN that an all-zero spectrum
 // gives) keeps SPRAT(i) = 1.0, a neutral correction, and its entry number i
 // (1-based) is appended to zero_entries for the caller to report; the vector
-// is not cleared. Then SPRATG(k) = INTERB(FREQ, SPRAT, NFREQ, FGRID(k)):
-// on the fast path by one merged walk of the grid and the list
-// (InterbSweep), on the straightforward path by one INTERB call per grid
-// point; the values are the same bits.
+// is not cleared. Then SPRATG(k) = INTERB(FREQ, SPRAT, NFREQ, FGRID(k)),
+// by one InterbSweep of each half of the grid.
 // With NFREQ < 1 there is no table and SPRATG is left as it is.
 void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
-                     std::vector<int32_t>& zero_entries, KernelPath path = KernelPath::kFast);
+                     std::vector<int32_t>& zero_entries);
 
 }  // namespace rvtmatch

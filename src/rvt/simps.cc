@@ -7,10 +7,10 @@ void SIMPS(int32_t N, float H, const double Y[], double& S) {
   const int32_t M = N / 2;
   double sum = y(1);
   for (int32_t j = 1; j <= M; ++j) {
-    sum += 4.0 * y(2 * j);
-    sum += 2.0 * y(2 * j + 1);
+    SimpsonAddFour(sum, y(2 * j));
+    SimpsonAddTwo(sum, y(2 * j + 1));
   }
-  S = (sum - y(N + 1)) * static_cast<double>(H) / 3.0;
+  SimpsonClose(sum, y(N + 1), static_cast<double>(H), S);
 }
 
 float BINOM(int32_t K, int32_t N) {

@@ -17,6 +17,26 @@ namespace rvtmatch {
 // Not checked: N < 0 (reads Y(N+1) out of range).
 void SIMPS(int32_t N, float H, const double Y[], double& S);
 
+// SIMPS's rule one sample at a time, over the number type T (double, or a
+// vector of doubles for integrands side by side, rvt/moments.h): the running
+// sum starts with Y(1), takes SimpsonAddFour(sum, Y(2j)) and then
+// SimpsonAddTwo(sum, Y(2j+1)) for j = 1..N/2, and SimpsonClose gives the
+// integral. Doubling is written y + y, which is exactly 2·y, so that the
+// adder takes it instead of the busier multiplier. Forced inline, vectors by
+// reference (common/simd.h).
+template <typename T>
+[[gnu::always_inline]] inline void SimpsonAddFour(T& sum, const T& y) {
+  sum += 4.0 * y;
+}
+template <typename T>
+[[gnu::always_inline]] inline void SimpsonAddTwo(T& sum, const T& y) {
+  sum += y + y;
+}
+template <typename T>
+[[gnu::always_inline]] inline void SimpsonClose(const T& sum, const T& last, double H, T& S) {
+  S = (sum - last) * H / 3.0;
+}
+
 // BINOM returns C(N, K) = N! / (K! (N − K)!) built by alternately dividing
 // and multiplying in single precision so that no factorial is ever formed:
 // R = 1; for j = 2..N: R /= j if j ≤ K, R /= j if j ≤ N − K, R *= j.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/kernel_path.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "timedomain/cool_lanes.h"
@@ -121,7 +122,11 @@ void COOLAtLevel(SimdLevel level, int32_t NN, float X[], float SIGNI, CoolTwiddl
 }
 
 void COOL(int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles) {
-  COOLAtLevel(BestSimdLevel(), NN, X, SIGNI, twiddles);
+  if (StraightforwardKernels()) {
+    COOL(NN, X, SIGNI);
+  } else {
+    COOLAtLevel(BestSimdLevel(), NN, X, SIGNI, twiddles);
+  }
 }
 
 }  // namespace rvtmatch

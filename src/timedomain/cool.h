@@ -14,10 +14,11 @@
 // Allocation-free. NN must be at least 1 (not checked).
 //
 // Two implementations give the same bits. The three-argument COOL is the
-// plain transcription. The one with a CoolTwiddles scratch evaluates each
-// distinct angle once per call and runs the butterflies in memory order,
-// several to a vector at the widest level the processor offers
-// (cool_lanes.h):
+// plain transcription. The one with a CoolTwiddles scratch (on the fast
+// kernel path, common/kernel_path.h; on the straightforward path it is the
+// plain one) evaluates each distinct angle once per call and runs the
+// butterflies in memory order, several to a vector at the widest level the
+// processor offers (cool_lanes.h):
 //  - stage L's angle for M is the last stage's (L = N/2) for
 //    M' − 1 = (M − 1)·N/(2L): the product (M'−1)·(SIGNI·π) is the product
 //    (M−1)·(SIGNI·π) times a power of two, exactly, and so is the divisor,
@@ -36,7 +37,7 @@
 #include <cstdint>
 
 #include "common/limits.h"
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 
 namespace rvtmatch {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "timedomain/target_region.h"
+#include "common/simd.h"
 
 // Every helper below is inlined into its level's stage loops, so no vector
 // crosses a call boundary and the warning about the calling convention of
@@ -14,27 +14,12 @@
 namespace rvtmatch {
 namespace {
 
-// A lane permutation by an index vector. GCC has it as a builtin; other
-// compilers (the fuzzing build uses clang) take it lane by lane, which moves
-// the same values.
-#if defined(__clang__)
-template <typename V, typename M>
-inline V PermuteLanes(V v, M m) {
-  V r = v;
-  for (size_t i = 0; i < sizeof(V) / sizeof(float); ++i) r[i] = v[m[i]];
-  return r;
-}
-#define RVT_PERMUTE(v, m) PermuteLanes(v, m)
-#else
-#define RVT_PERMUTE(v, m) __builtin_shuffle(v, m)
-#endif
-
 namespace portable {
 typedef float Vec __attribute__((vector_size(16)));
 #include "timedomain/cool_stages.inc"
 }  // namespace portable
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if RVTMATCH_X86_LEVELS
 RVTMATCH_TARGET_PUSH("avx2")
 namespace avx2 {
 typedef float Vec __attribute__((vector_size(32)));
@@ -54,7 +39,7 @@ RVTMATCH_TARGET_POP
 
 void RunCoolStages(SimdLevel level, int32_t N, const float WRD[], const float WIS[], float X[]) {
   switch (level) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if RVTMATCH_X86_LEVELS
     case SimdLevel::kAvx512:
       avx512::RunStages(N, WRD, WIS, X);
       return;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 
 namespace rvtmatch {
 

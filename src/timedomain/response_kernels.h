@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
+#include "common/simd.h"
 #include "timedomain/rotd.h"
-#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 

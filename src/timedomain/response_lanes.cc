@@ -13,10 +13,6 @@
 namespace rvtmatch {
 namespace {
 
-// Below this many vector sub-steps in all (a fraction of a millisecond of
-// work) starting a second thread saves too little to be worth it.
-constexpr int64_t kThreadedWork = int64_t{1} << 16;
-
 struct LanePlace {
   size_t unit = 0;
   int32_t lane = 0;
@@ -82,16 +78,15 @@ void TakeBatches(void* context, int32_t /*part*/) {
   }
 }
 
-bool WantTwoThreads(ResponseThreads threads, const std::vector<ResponseLaneUnit>& units,
+bool WantTwoThreads(LaneThreads threads, const std::vector<ResponseLaneUnit>& units,
                     const ResponseRecords& records) {
-  if (threads != ResponseThreads::kAuto) return threads == ResponseThreads::kTwo;
   int64_t substeps = 0;
   for (const ResponseLaneUnit& u : units) substeps += int64_t{u.NSUB} * records.NS1;
   if (records.A2 != nullptr) substeps *= 2;
-  return substeps >= kThreadedWork;
+  return UseTwoParts(threads, substeps);
 }
 
-void RunUnits(SimdLevel level, ResponseThreads threads, const ResponseRecords& records,
+void RunUnits(SimdLevel level, LaneThreads threads, const ResponseRecords& records,
               std::vector<ResponseLaneUnit>& units) {
   BatchQueue q;
   q.level = level;
@@ -120,7 +115,7 @@ ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair) {
 
 }  // namespace
 
-std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, ResponseThreads threads,
+std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
                                                 const GroundMotion& motion,
                                                 std::span<const SpectrumOscillator> oscillators) {
   const bool pair = !motion.acc2.empty();

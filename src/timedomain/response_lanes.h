@@ -14,21 +14,20 @@
 // both are done.
 //
 // `level` must be available on this processor (SimdLevelAvailable); kAuto
-// starts the second thread only when the work is large enough to pay for
-// it. Reads and writes as ResponsePeaksOf.
+// starts the second thread only from kMinSubStepsForTwoParts vector
+// sub-steps (common/two_part.h). Reads and writes as ResponsePeaksOf.
 #pragma once
 
 #include <span>
 #include <vector>
 
+#include "common/simd.h"
+#include "common/two_part.h"
 #include "timedomain/response_spectrum.h"
-#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 
-enum class ResponseThreads { kAuto, kOne, kTwo };
-
-std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, ResponseThreads threads,
+std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
                                                 const GroundMotion& motion,
                                                 std::span<const SpectrumOscillator> oscillators);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/response_lanes.h"
@@ -68,10 +69,9 @@ int32_t SubStepsOf(double dt, double T) {
 }
 
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
-                                           std::span<const SpectrumOscillator> oscillators,
-                                           KernelPath path) {
-  if (path == KernelPath::kFast) {
-    return ResponsePeaksInLanes(BestSimdLevel(), ResponseThreads::kAuto, motion, oscillators);
+                                           std::span<const SpectrumOscillator> oscillators) {
+  if (!StraightforwardKernels()) {
+    return ResponsePeaksInLanes(BestSimdLevel(), LaneThreads::kAuto, motion, oscillators);
   }
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(oscillators.size());
@@ -94,8 +94,7 @@ std::vector<ResponseSpectrumPoint> ResponseSpectrum(const std::vector<double>& a
                                                     const std::vector<double>& freqs) {
   std::vector<SpectrumOscillator> oscillators;
   for (const double f : freqs) oscillators.push_back({f, damping_fraction});
-  const std::vector<ResponsePeaks> peaks =
-      ResponsePeaksOf({acc_g, {}, dt}, oscillators, KernelPath::kStraightforward);
+  const std::vector<ResponsePeaks> peaks = ResponsePeaksOf({acc_g, {}, dt}, oscillators);
   std::vector<ResponseSpectrumPoint> points;
   points.reserve(freqs.size());
   for (size_t i = 0; i < freqs.size(); ++i)

@@ -27,7 +27,6 @@
 #include <span>
 #include <vector>
 
-#include "common/kernel_path.h"
 #include "common/limits.h"
 
 namespace rvtmatch {
@@ -68,12 +67,12 @@ struct ResponsePeaks {
   bool finite = true;    // every state stayed finite (then so are the peaks)
 };
 
-// The peaks of each oscillator, in the order given. kStraightforward runs
-// one oscillator after another in plain double code, kFast gives the same
+// The peaks of each oscillator, in the order given. On the straightforward
+// kernel path (common/kernel_path.h) one oscillator after another in plain
+// double code; the fast path (vector lanes on both cores) gives the same
 // values bit for bit.
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
-                                           std::span<const SpectrumOscillator> oscillators,
-                                           KernelPath path = KernelPath::kFast);
+                                           std::span<const SpectrumOscillator> oscillators);
 
 struct ResponseSpectrumPoint {
   double freq;    // Hz

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/kernel_path.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "timedomain/oscillator_step.h"
@@ -60,7 +61,11 @@ void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], 
 }
 
 void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]) {
-  SPECTWith(BestSimdLevel(), SpectThreads::kAuto, sp, NPT, DT, ACC, PAA, PRV);
+  if (StraightforwardKernels()) {
+    SPECTReference(sp, NPT, DT, ACC, PAA, PRV);
+  } else {
+    SPECTWith(BestSimdLevel(), LaneThreads::kAuto, sp, NPT, DT, ACC, PAA, PRV);
+  }
 }
 
 }  // namespace rvtmatch

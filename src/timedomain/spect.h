@@ -16,7 +16,8 @@
 // runs the same recurrence with one oscillator per vector lane (the widest
 // the processor offers, chosen at run time) on both cores; each lane does
 // exactly the scalar operations in the scalar order, so PAA and PRV are
-// identical to SPECTReference's (see spect_lanes.h).
+// identical to SPECTReference's (see spect_lanes.h). On the straightforward
+// kernel path (common/kernel_path.h) SPECT is SPECTReference.
 //
 // CMPMAX: the exact (Nigam–Jennings) step for a ground acceleration linear
 // between samples, h = DT, over NS1 = NPT−1 steps from rest. Per step, with

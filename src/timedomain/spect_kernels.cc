@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/simd.h"
 #include "timedomain/oscillator_step.h"
-#include "timedomain/target_region.h"
 
 // The recurrence templates of oscillator_step.h are forced inline into each
 // level's kernel, so no vector crosses a call boundary and the warning about
@@ -23,7 +23,7 @@ typedef float Vec __attribute__((vector_size(16)));
 #include "timedomain/spect_lane_batch.inc"
 }  // namespace portable
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if RVTMATCH_X86_LEVELS
 RVTMATCH_TARGET_PUSH("avx2")
 namespace avx2 {
 typedef float Vec __attribute__((vector_size(32)));
@@ -44,7 +44,7 @@ RVTMATCH_TARGET_POP
 void RunLaneBatch(SimdLevel level, const float ACC[], int32_t NS1, LaneUnit* const units[],
                   int32_t count) {
   switch (level) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if RVTMATCH_X86_LEVELS
     case SimdLevel::kAvx512:
       avx512::RunBatch(ACC, NS1, units, count);
       return;

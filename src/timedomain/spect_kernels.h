@@ -19,11 +19,11 @@
 
 #include <cstdint>
 
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 
 namespace rvtmatch {
 
-inline constexpr int32_t kMaxLanes = 16;
+inline constexpr int32_t kMaxLanes = kMaxFloatLanes;
 inline constexpr int32_t kMaxBatch = 6;
 
 struct alignas(64) LaneUnit {

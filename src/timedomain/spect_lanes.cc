@@ -15,11 +15,6 @@
 namespace rvtmatch {
 namespace {
 
-// Below this many vector sub-steps in all (at about 4 ns each, a quarter of
-// a millisecond of work) starting a second thread (tens of microseconds)
-// saves too little to be worth it.
-constexpr int64_t kThreadedWork = int64_t{1} << 16;
-
 struct Oscillator {
   int32_t NSUB;
   OscillatorConstants<float> c;
@@ -171,16 +166,15 @@ void RunUnits(SimdLevel level, bool two_threads, const float ACC[], int32_t NS1,
   }
 }
 
-bool WantTwoThreads(SpectThreads threads, const std::vector<LaneUnit>& units, int32_t NS1) {
-  if (threads != SpectThreads::kAuto) return threads == SpectThreads::kTwo;
+bool WantTwoThreads(LaneThreads threads, const std::vector<LaneUnit>& units, int32_t NS1) {
   int64_t substeps = 0;
   for (const LaneUnit& u : units) substeps += int64_t{u.NSUB} * NS1;
-  return substeps >= kThreadedWork;
+  return UseTwoParts(threads, substeps);
 }
 
 }  // namespace
 
-void SPECTWith(SimdLevel level, SpectThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
                const float ACC[], float PAA[], float PRV[]) {
   const int32_t NS1 = NPT - 1;
   const float r = std::sqrt(1.0f - sp.DAMP * sp.DAMP);

@@ -19,20 +19,20 @@
 // the peaks become PAA, PRV after both threads are done.
 //
 // `level` must be available on this processor (SimdLevelAvailable); kAuto
-// starts the second thread only when the work is large enough to pay for it.
+// starts the second thread only from kMinSubStepsForTwoParts vector sub-steps
+// on (common/two_part.h).
 // Reads and writes as SPECT.
 #pragma once
 
 #include <cstdint>
 
 #include "common/blocks.h"
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
+#include "common/two_part.h"
 
 namespace rvtmatch {
 
-enum class SpectThreads { kAuto, kOne, kTwo };
-
-void SPECTWith(SimdLevel level, SpectThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
                const float ACC[], float PAA[], float PRV[]);
 
 }  // namespace rvtmatch

@@ -8,7 +8,6 @@
 #include "common/mathfns.h"
 #include "common/two_part.h"
 #include "model/interp.h"
-#include "timedomain/ascending_lookup.h"
 #include "timedomain/bworth.h"
 #include "timedomain/histories.h"
 #include "timedomain/seed_envelope.h"
@@ -32,17 +31,7 @@ void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
     tm.FBIN[idx] = static_cast<float>(static_cast<double>(k - 1) * static_cast<double>(in.DF) +
                                       static_cast<double>(in.F1));
   }
-  if (in.path == KernelPath::kStraightforward) {
-    for (int32_t k = 0; k < tm.NF; ++k) {
-      const auto idx = static_cast<size_t>(k);
-      INTERP(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN[idx], tm.AMOD[idx]);
-    }
-  } else {
-    AscendingLookup grid(bl.FGRID.data(), bl.FASG.data(), NGRID);
-    for (int32_t k = 0; k < tm.NF; ++k) {
-      tm.AMOD[static_cast<size_t>(k)] = grid.Interp(tm.FBIN[static_cast<size_t>(k)]);
-    }
-  }
+  InterpSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
 }
 
 void RecordZeroResponse(int32_t k, TdWarnings& warn) {
@@ -66,41 +55,17 @@ void UpdateRatios(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TdWarnings
   }
 }
 
-// Step 5.4: correct the modulus by the ratios interpolated onto the bins.
-// The fast path takes the bins in two halves on two cores, each half with a
-// lookup of its own (a lookup gives INTERB's value whatever it was asked
-// before).
-void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, KernelPath path, TMDATA& tm) {
-  if (path == KernelPath::kStraightforward) {
-    for (int32_t k = 0; k < tm.NF; ++k) {
-      const auto idx = static_cast<size_t>(k);
-      float r = 1.0f;
-      INTERB(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ, tm.FBIN[idx], r);
-      tm.AMOD[idx] = tm.AMOD[idx] * r;
-    }
-    return;
-  }
-  auto bins = [&](int32_t first, int32_t last) {
+// Step 5.4: correct the modulus by the ratios interpolated onto the bins, a
+// large transform's bins in two halves on two cores, each half with a lookup
+// of its own (a lookup gives INTERB's value whatever it was asked before).
+void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, TMDATA& tm) {
+  RunHalvesIfLarge(0, tm.NF, [&](int32_t first, int32_t last) {
     AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
     for (int32_t k = first; k < last; ++k) {
       const auto idx = static_cast<size_t>(k);
       tm.AMOD[idx] = tm.AMOD[idx] * list.Interb(tm.FBIN[idx]);
     }
-  };
-  if (tm.NF < 1024) {
-    bins(0, tm.NF);
-  } else {
-    RunHalves(0, tm.NF / 2, tm.NF, bins);
-  }
-}
-
-void OscillatorResponse(const TdInputs& in, const SPDATA& sp, const TMDATA& tm, const BLANK& bl,
-                        FREQLIST& fl) {
-  if (in.path == KernelPath::kStraightforward) {
-    SPECTReference(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
-  } else {
-    SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
-  }
+  });
 }
 
 // Step 6: the output filter gain at the oscillator frequencies.
@@ -143,11 +108,10 @@ void StartFromSeedModulus(TMDATA& tm, BLANK& bl, TimeWork& work) {
 
 // The record of the corrected modulus, reshaped to the seed's envelope;
 // its modulus and phase are the next pass's.
-void ReshapeToSeedEnvelope(const TdInputs& in, TMDATA& tm, BLANK& bl, const PIDATA& pi,
-                           TimeWork& work, std::vector<double>& scratch) {
+void ReshapeToSeedEnvelope(TMDATA& tm, BLANK& bl, const PIDATA& pi, TimeWork& work,
+                           std::vector<double>& scratch) {
   float peak = 0.0f;
-  TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), peak, work,
-       in.path);
+  TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), peak, work);
   RestoreSeedEnvelope(tm.ACC.data(), bl.THOUT.data(), tm.NPT, tm.DT, kEnvelopeWindow, scratch);
   TakeModulusAndPhase(bl.THOUT.data(), tm, bl.PHCOS.data(), bl.PHSIN.data(), work);
 }
@@ -160,7 +124,7 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
 
   float unused_peak = 0.0f;
   TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
-       work, in.path);
+       work);
   if (in.preserve_seed) StartFromSeedModulus(tm, bl, work);
 
   for (int32_t k = 0; k < sp.NFREQ; ++k) {
@@ -175,7 +139,7 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     const bool last = IT == in.NIT2 + 1;
     if (last) {
       TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(),
-           bl.THOUT.data(), PKA, work, in.path);
+           bl.THOUT.data(), PKA, work);
       if (in.baseline) {
         warn.baseline = corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
@@ -196,15 +160,15 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
       }
     } else {
       TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
-           work, in.path);
+           work);
       if (in.baseline) corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
     }
-    OscillatorResponse(in, sp, tm, bl, fl);
+    SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
     UpdateRatios(in, sp, fl, warn);
     if (last) continue;
-    CorrectModulus(sp, fl, in.path, tm);
+    CorrectModulus(sp, fl, tm);
     if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
-      ReshapeToSeedEnvelope(in, tm, bl, pi, work, envelope);
+      ReshapeToSeedEnvelope(tm, bl, pi, work, envelope);
     }
   }
 

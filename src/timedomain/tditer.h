@@ -24,13 +24,12 @@
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
 // With in.preserve_seed step 2 is followed by the seed's modulus and the
-// passes reshape the record between them (see TdInputs). With in.baseline each synthesis of step 5 is baseline-corrected before
-// the normalisation and SPECT, and PKA is the peak of the corrected record.
+// passes reshape the record between them (see TdInputs). With in.baseline
+// each synthesis of step 5 is baseline-corrected before the normalisation
+// and SPECT, and PKA is the peak of the corrected record.
 //
-// in.path chooses the kernels: kFast runs SPECT (vector lanes, two threads),
-// the transform with its twiddle scratch and the bin lookups as ascending
-// sweeps (AscendingLookup); kStraightforward runs SPECTReference, the plain
-// COOL, and INTERP/INTERB bin by bin. Both give the same bits.
+// SPECT, TIME and the bin lookups (AscendingLookup) take the kernel path of
+// the run (common/kernel_path.h); both paths give the same bits.
 //
 // Undefined cases, resolved here and reported in `warn` (the caller prints
 // them on standard error): a zero response in a ratio sets that ratio to 1.0
@@ -44,7 +43,6 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/kernel_path.h"
 #include "timedomain/baseline.h"
 #include "timedomain/time.h"
 
@@ -54,7 +52,6 @@ struct TdInputs {
   int32_t NIT1, NIT2, NTARG;
   float FACTA, AMAX, F1, DF, FC1, FC2;
   int32_t NF1, NF2;
-  KernelPath path = KernelPath::kFast;  // kernels: fast or plain, same digits
   // Baseline correction of every synthesised record before its response is
   // taken (BaselineCorrector), so that the last pass matches the corrected
   // record; the last pass corrects before it normalises.

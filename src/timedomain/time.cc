@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "common/kernel_path.h"
 #include "common/mathfns.h"
 #include "common/two_part.h"
 #include "timedomain/bworth.h"
@@ -35,23 +36,18 @@ void PrepareSeed(TMDATA& tm, const PIDATA& pi) {
   for (int32_t i = NPIA + 1; i <= tm.NPT; ++i) ACC(i) = 0.0f;
 }
 
-void Transform(int32_t NN, float SIGNI, TimeWork& work, KernelPath path) {
-  if (path == KernelPath::kStraightforward) {
-    COOL(NN, work.X.data(), SIGNI);
-  } else {
-    COOL(NN, work.X.data(), SIGNI, work.twiddles);
-  }
+void Transform(int32_t NN, float SIGNI, TimeWork& work) {
+  COOL(NN, work.X.data(), SIGNI, work.twiddles);
 }
 
-void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeWork& work,
-               KernelPath path) {
+void TakePhase(TMDATA& tm, const PIDATA& pi, float PHCOS[], float PHSIN[], TimeWork& work) {
   PrepareSeed(tm, pi);
   float* X = work.X.data();
   for (int32_t i = 0; i < tm.NPT; ++i) {
     X[2 * i] = tm.ACC[static_cast<size_t>(i)];
     X[2 * i + 1] = 0.0f;
   }
-  Transform(tm.NP2, -1.0f, work, path);
+  Transform(tm.NP2, -1.0f, work);
   for (int32_t i = 1; i <= tm.NF; ++i) {
     const float re = X[2 * i - 2];
     const float im = X[2 * i - 1];
@@ -79,19 +75,22 @@ std::complex<float> IntegrationFactor(int32_t K, float omega) {
 }
 
 // Steps 1-3 of the synthesis for the bins first..last: each bin and its
-// mirror image, which no other bin touches.
-void BuildBins(int32_t K, const FilterPair& filters, float FC1, int32_t NF1, float FC2, int32_t NF2,
+// mirror image, which no other bin touches. The filter response is the
+// pair's set-up form, or on the straightforward kernel path the plain
+// FilterPairResponse that it must equal.
+void BuildBins(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, const FilterPair& filters,
                const TMDATA& tm, const PIDATA& pi, const float PHCOS[], const float PHSIN[],
-               TimeWork& work, KernelPath path, int32_t first, int32_t last) {
+               TimeWork& work, int32_t first, int32_t last) {
   auto XR = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 2)]; };
   auto XI = [&](int32_t k) -> float& { return work.X[static_cast<size_t>(2 * k - 1)]; };
   const float length = static_cast<float>(tm.NPT) * tm.DT;
+  const bool plain = StraightforwardKernels();
   for (int32_t i = first; i <= last; ++i) {
     const float f = tm.FBIN[static_cast<size_t>(i - 2)];
     const float A = tm.AMOD[static_cast<size_t>(i - 2)];
     std::complex<float> X(A * PHCOS[i - 1], A * PHSIN[i - 1]);
     std::complex<float> H;
-    if (path == KernelPath::kStraightforward) {
+    if (plain) {
       FilterPairResponse(f, FC1, NF1, FC2, NF2, H);
     } else {
       filters.Response(f, H);
@@ -106,22 +105,16 @@ void BuildBins(int32_t K, const FilterPair& filters, float FC1, int32_t NF1, flo
   }
 }
 
-// Steps 1-3 of the synthesis: the conjugate-symmetric spectrum in work; the
-// fast path lays out the two halves of the bins on two cores.
+// Steps 1-3 of the synthesis: the conjugate-symmetric spectrum in work, a
+// large spectrum's bins laid out in two halves on two cores.
 void BuildSpectrum(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, const TMDATA& tm,
-                   const PIDATA& pi, const float PHCOS[], const float PHSIN[], TimeWork& work,
-                   KernelPath path) {
+                   const PIDATA& pi, const float PHCOS[], const float PHSIN[], TimeWork& work) {
   work.X[0] = 0.0f;
   work.X[1] = 0.0f;
   const FilterPair filters(FC1, NF1, FC2, NF2);
-  auto bins = [&](int32_t first, int32_t end) {
-    BuildBins(K, filters, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work, path, first, end - 1);
-  };
-  if (path == KernelPath::kStraightforward || tm.NF < 1024) {
-    bins(2, tm.NF + 1);
-  } else {
-    RunHalves(2, 2 + (tm.NF - 1) / 2, tm.NF + 1, bins);
-  }
+  RunHalvesIfLarge(2, tm.NF + 1, [&](int32_t first, int32_t end) {
+    BuildBins(K, FC1, NF1, FC2, NF2, filters, tm, pi, PHCOS, PHSIN, work, first, end - 1);
+  });
   work.X[static_cast<size_t>(2 * tm.NF - 1)] = 0.0f;  // XI(NF)
 }
 
@@ -153,14 +146,13 @@ float PeakAbsolute(const float A[], int32_t N) {
 }
 
 void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,
-          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work,
-          KernelPath path) {
+          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work) {
   if (K < 0) {
-    TakePhase(tm, pi, PHCOS, PHSIN, work, path);
+    TakePhase(tm, pi, PHCOS, PHSIN, work);
     return;
   }
-  BuildSpectrum(K, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work, path);
-  Transform(tm.NP2, 1.0f, work, path);
+  BuildSpectrum(K, FC1, NF1, FC2, NF2, tm, pi, PHCOS, PHSIN, work);
+  Transform(tm.NP2, 1.0f, work);
   for (int32_t j = 0; j < tm.NPT; ++j) THOUT[j] = work.X[static_cast<size_t>(2 * j)];
   PEAK = PeakAbsolute(THOUT, tm.NPT);
 }

@@ -28,19 +28,19 @@
 // (the single time integral) and K = 2 cm (the double integral).
 //
 // `work` is the transform array and the transform's twiddle scratch; its
-// contents between calls carry nothing. `path` chooses the kernels: kFast
-// the COOL with the twiddle scratch and the filter pair with its poles
-// formed once per call (FilterPair), kStraightforward the plain COOL and
-// FilterPairResponse bin by bin; the same bits either way (cool.h,
-// bworth.h). No allocation. Filter corners and orders are not validated
-// (see BWORTH).
+// contents between calls carry nothing. On the run's kernel path
+// (common/kernel_path.h): fast, the filter pair with its poles formed once
+// per call (FilterPair), COOL with the twiddle scratch and a large
+// spectrum's bins laid out on two cores; straightforward, FilterPairResponse
+// bin by bin and the plain COOL on one core. The same bits either way
+// (cool.h, bworth.h). No allocation. Filter corners and orders are not
+// validated (see BWORTH).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "common/blocks.h"
-#include "common/kernel_path.h"
 #include "common/limits.h"
 #include "timedomain/cool.h"
 
@@ -52,8 +52,7 @@ struct TimeWork {
 };
 
 void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,
-          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work,
-          KernelPath path = KernelPath::kFast);
+          float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work);
 
 // Largest absolute value of A(1..N), scanning forward with ≥ so that an equal
 // later value replaces the earlier one; 0 for an empty or all-zero record.

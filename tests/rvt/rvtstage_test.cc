@@ -141,20 +141,18 @@ using Estimates = std::array<std::array<PeakEstimate, kMaxFreq>, kPasses>;
 // Runs set-up and three passes with ratio updates toward a design spectrum 1.3
 // times the first response, by the fast or the straightforward kernels.
 void RunPasses(RunContext& r, float DRVT, KernelPath path, PEAKS& peaks, Estimates& estimates) {
+  ChooseKernelPath(path);
   RvtSetup(r.fadata, r.smdata, r.amdata, r.pidata, r.spdata, r.list, r.blank);
   std::vector<int32_t> zero_entries;
   for (int32_t pass = 0; pass < kPasses; ++pass) {
     PeakEstimate* e = estimates[pass].data();
-    if (path == KernelPath::kStraightforward) {
-      RvtPassReference(r.spdata, DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, peaks, e);
-    } else {
-      RvtPass(r.spdata, DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, peaks, e);
-    }
+    RvtPass(r.spdata, DRVT, r.pidata.TWOPI, r.list, r.blank, r.fnx, peaks, e);
     if (pass == 0) {
       for (int32_t i = 3; i <= r.spdata.NFREQ; ++i) r.list.TSV[i - 1] = 1.3f * r.list.RSA[i - 1];
     }
-    RvtUpdateRatios(r.spdata, 1, r.list, r.blank, zero_entries, path);
+    RvtUpdateRatios(r.spdata, 1, r.list, r.blank, zero_entries);
   }
+  ChooseKernelPath(KernelPath::kFast);
 }
 
 template <typename T>
@@ -260,7 +258,9 @@ TEST_F(RvtStage, BothPathsGiveTheSameGridRatiosAlsoForAListThatDoesNotAscend) {
     Update(1);
     const auto fast = bl.SPRATG;
     bl.SPRATG.fill(-1.0f);
-    RvtUpdateRatios(run_->spdata, 1, fl, bl, zero_entries_, KernelPath::kStraightforward);
+    ChooseKernelPath(KernelPath::kStraightforward);
+    RvtUpdateRatios(run_->spdata, 1, fl, bl, zero_entries_);
+    ChooseKernelPath(KernelPath::kFast);
     EXPECT_TRUE(std::memcmp(fast.data(), bl.SPRATG.data(), sizeof(float) * NGRID) == 0)
         << "swapped " << swapped;
   }

@@ -215,8 +215,8 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
       ++column;
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) +
-         ":\n  expected |" + LineAt(expected, k) + "|\n  got      |" + LineAt(actual, k) + "|";
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ":\n  expected |" +
+         LineAt(expected, k) + "|\n  got      |" + LineAt(actual, k) + "|";
 }
 
 }  // namespace rvtmatch::testing

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 
 namespace rvtmatch {
 namespace {

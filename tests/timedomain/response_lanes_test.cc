@@ -11,15 +11,24 @@
 #include <cstdint>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/kernel_path.h"
+#include "common/simd.h"
 #include "timedomain/response_kernels.h"
 #include "timedomain/response_spectrum.h"
-#include "timedomain/simd_level.h"
 
 namespace rvtmatch {
 namespace {
+
+// The peaks on one kernel path, whichever the thread had chosen.
+std::vector<ResponsePeaks> PeaksOn(KernelPath path, const GroundMotion& motion,
+                                   std::span<const SpectrumOscillator> oscillators) {
+  const ScopedKernelPath chosen(path);
+  return ResponsePeaksOf(motion, oscillators);
+}
 
 struct Case {
   std::string name;
@@ -100,24 +109,23 @@ TEST(ResponseLanes, EveryLevelAndThreadCountGivesThePlainLoopsBitsOnRecordsAndPa
   for (const Case& c : Cases()) {
     const GroundMotion motion{c.h1, c.h2, c.dt};
     const std::vector<ResponsePeaks> plain =
-        ResponsePeaksOf(motion, c.oscillators, KernelPath::kStraightforward);
+        PeaksOn(KernelPath::kStraightforward, motion, c.oscillators);
     ASSERT_EQ(plain.size(), c.oscillators.size());
     for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
       if (!SimdLevelAvailable(level)) continue;
-      for (const ResponseThreads threads : {ResponseThreads::kOne, ResponseThreads::kTwo}) {
+      for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
         const std::vector<ResponsePeaks> lanes =
             ResponsePeaksInLanes(level, threads, motion, c.oscillators);
         ASSERT_EQ(lanes.size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {
           ExpectSameBits(lanes[i], plain[i],
                          c.name + ", " + std::to_string(ResponseLaneCount(level)) + " lanes, " +
-                             (threads == ResponseThreads::kTwo ? "two" : "one") +
+                             (threads == LaneThreads::kTwo ? "two" : "one") +
                              " thread(s), oscillator " + std::to_string(i));
         }
       }
     }
-    const std::vector<ResponsePeaks> fast =
-        ResponsePeaksOf(motion, c.oscillators, KernelPath::kFast);
+    const std::vector<ResponsePeaks> fast = PeaksOn(KernelPath::kFast, motion, c.oscillators);
     for (size_t i = 0; i < plain.size(); ++i) ExpectSameBits(fast[i], plain[i], c.name + " fast");
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,8 +19,6 @@
 
 namespace rvtmatch {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 std::string PeerDir() { return std::string(RVTMATCH_SOURCE_DIR) + "/tests/data/peer/"; }
 
@@ -106,7 +105,7 @@ TEST(ResponseSpectrum, PairsOfRecordedComponentsKeepThePublishedSpectraAndOrderT
     for (const auto& [period, psa] : rows1) osc.push_back({1.0 / period, 0.05});
     const std::vector<ResponsePeaks> peaks = ResponsePeaksOf({h1.acc, h2.acc, h1.dt}, osc);
     for (size_t i = 0; i < osc.size(); ++i) {
-      const double w2 = std::pow(2.0 * kPi * osc[i].freq, 2);
+      const double w2 = std::pow(2.0 * std::numbers::pi * osc[i].freq, 2);
       const double psa1 = w2 * peaks[i].x1, psa2 = w2 * peaks[i].x2;
       const std::string at = h1_file + " at T = " + std::to_string(rows1[i].first) + " s";
       EXPECT_NEAR(psa1 / rows1[i].second, 1.0, kPublishedRel) << at;
@@ -165,9 +164,9 @@ TEST(ResponseSpectrum, StepOfGroundAccelerationOvershootsByTheClosedForm) {
       ASSERT_EQ(SubStepCountOf(dt, T), 3);
     }
     const ResponseSpectrumPoint p = ResponseSpectrum(acc, dt, xi, {1.0 / T}).front();
-    const double expected = A * (1.0 + std::exp(-kPi * xi / root));
+    const double expected = A * (1.0 + std::exp(-std::numbers::pi * xi / root));
     EXPECT_NEAR(p.psa / expected, 1.0, kDoubleRounding) << "half period " << c.damped_half_period;
-    const double w = 2.0 * kPi / T;
+    const double w = 2.0 * std::numbers::pi / T;
     EXPECT_NEAR(p.sd / (expected / (w * w) * 981.0), 1.0, kDoubleRounding);
     EXPECT_NEAR(p.psv / (expected / w * 981.0), 1.0, kDoubleRounding);
     EXPECT_NEAR(p.period, T, 1e-15);
@@ -187,15 +186,15 @@ TEST(ResponseSpectrum, LongSineReachesTheSteadyStateAmplitude) {
   std::vector<double> acc(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double t = i * dt;
-    const double env = t < 30.0 ? 0.5 - 0.5 * std::cos(kPi * t / 30.0) : 1.0;
-    acc[static_cast<size_t>(i)] = env * std::sin(2.0 * kPi * fd * t);
+    const double env = t < 30.0 ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / 30.0) : 1.0;
+    acc[static_cast<size_t>(i)] = env * std::sin(2.0 * std::numbers::pi * fd * t);
   }
   // 100 Hz is sub-stepped (T = 0.01 s < 10·dt, NSUB = 2).
   const std::vector<double> freqs = {2.0, 5.0, 20.0, 100.0};
   const std::vector<ResponseSpectrumPoint> points = ResponseSpectrum(acc, dt, xi, freqs);
-  const double wf = 2.0 * kPi * fd;
+  const double wf = 2.0 * std::numbers::pi * fd;
   for (const ResponseSpectrumPoint& p : points) {
-    const double w = 2.0 * kPi * p.freq;
+    const double w = 2.0 * std::numbers::pi * p.freq;
     const double X = 1.0 / std::hypot(w * w - wf * wf, 2.0 * xi * w * wf);
     EXPECT_NEAR(p.sd / (X * 981.0), 1.0, kSteadyStateRel) << p.freq << " Hz";
     EXPECT_NEAR(p.psa / (w * w * X), 1.0, kSteadyStateRel) << p.freq << " Hz";

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "common/kernel_path.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/response_spectrum.h"
 
@@ -73,7 +74,8 @@ TEST(RotD, SkippingStepsGivesThePeaksOfEveryAngleAtEveryStepBitForBit) {
     for (const double d : {0.0, 0.05, 0.3}) {
       for (const double f : {0.1, 0.7, 9.99, 10.0, 31.0, 99.0}) osc.push_back({f, d});
     }
-    const std::vector<ResponsePeaks> peaks = ResponsePeaksOf(m, osc, KernelPath::kStraightforward);
+    const ScopedKernelPath plain(KernelPath::kStraightforward);
+    const std::vector<ResponsePeaks> peaks = ResponsePeaksOf(m, osc);
     for (size_t i = 0; i < osc.size(); ++i) {
       const std::vector<double> x1 = History(h1, dt, osc[i]), x2 = History(*second, dt, osc[i]);
       const RotD expected = EveryAngleEveryStep(x1, x2);

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "timedomain/simd_level.h"
+#include "common/simd.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
 namespace {
+// Own namespace: the unity build compiles this file with spect_test.cc, which
+// has helpers of the same names.
+namespace lanes {
 
 constexpr float kUntouched = -7.0f;
 
@@ -118,12 +121,12 @@ TEST(SPECT, EveryLevelAndThreadingGivesTheBitsOfTheReference) {
     Spectrum ref;
     SPECTReference(sp, c.NPT, c.DT, acc.data(), ref.PAA.data(), ref.PRV.data());
     for (const SimdLevel level : AvailableLevels()) {
-      for (const SpectThreads threads : {SpectThreads::kOne, SpectThreads::kTwo}) {
+      for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
         Spectrum fast;
         SPECTWith(level, threads, sp, c.NPT, c.DT, acc.data(), fast.PAA.data(), fast.PRV.data());
         ExpectSameBits(fast, ref,
                        c.name + " at " + std::to_string(LaneCount(level)) + " lanes, " +
-                           (threads == SpectThreads::kTwo ? "two threads" : "one thread"));
+                           (threads == LaneThreads::kTwo ? "two threads" : "one thread"));
       }
     }
     Spectrum dispatched;
@@ -143,10 +146,6 @@ TEST(SPECT, ResponseOfANonZeroRecordIsNotTrivial) {
   for (int32_t k = 3; k <= sp.NFREQ; ++k) EXPECT_GT(s.PAA[k - 1], 0.0f) << "entry " << k;
 }
 
-TEST(SimdLevel, BestLevelIsAvailableAndPortableAlwaysIs) {
-  EXPECT_TRUE(SimdLevelAvailable(SimdLevel::kPortable));
-  EXPECT_TRUE(SimdLevelAvailable(BestSimdLevel()));
-}
-
+}  // namespace lanes
 }  // namespace
 }  // namespace rvtmatch

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/kernel_path.h"
 #include "timedomain/spect.h"
 #include "timedomain/time.h"
 
@@ -247,13 +248,12 @@ TEST_F(TimeDomainStage, FastAndStraightforwardKernelsGiveTheSameBits) {
   auto plain_tm = std::make_unique<TMDATA>(*tm);
   auto plain_bl = std::make_unique<BLANK>(*bl);
   auto plain_work = std::make_unique<TimeWork>();
-  TdInputs plain_in = in;
-  plain_in.path = KernelPath::kStraightforward;
   float plain_PKA = -1.0f;
   TdWarnings plain_warn;
-  TimeDomainIteration(plain_in, sp, *plain_fl, *plain_tm, *plain_bl, pi, *plain_work, plain_PKA,
+  ChooseKernelPath(KernelPath::kStraightforward);
+  TimeDomainIteration(in, sp, *plain_fl, *plain_tm, *plain_bl, pi, *plain_work, plain_PKA,
                       plain_warn);
-  ASSERT_EQ(in.path, KernelPath::kFast);
+  ChooseKernelPath(KernelPath::kFast);
   Iterate();
 
   ExpectSameBits(fl->FAS, plain_fl->FAS, sp.NFREQ, "FAS");

@@ -1,5 +1,7 @@
-#include "timedomain/ascending_lookup.h"
-
+// The one scan of the table look-ups: a lookup that resumes its scan from
+// one query to the next must give, bit for bit, what a fresh scan from X(2)
+// gives for each query, for any table and any order of queries, on both
+// kernel paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "common/kernel_path.h"
 #include "model/interp.h"
 
 namespace rvtmatch {
 namespace {
+
+// The look-up as written, independently of the library: ends first, then
+// the first i >= 2 with XV < X(i).
+float WrittenScan(const std::vector<float>& X, const std::vector<float>& Y, float XV,
+                  bool neutral_ends) {
+  const auto N = static_cast<int32_t>(X.size());
+  if (!(XV > X[0])) return neutral_ends ? 1.0f : Y[0];
+  if (XV >= X[N - 1]) return neutral_ends ? 1.0f : Y[N - 1];
+  int32_t i = 2;
+  while (i < N && !(XV < X[i - 1])) ++i;
+  const double x0 = X[i - 2], y0 = Y[i - 2];
+  return static_cast<float>(y0 + (static_cast<double>(XV) - x0) *
+                                     (static_cast<double>(Y[i - 1]) - y0) /
+                                     (static_cast<double>(X[i - 1]) - x0));
+}
 
 struct Table {
   std::string name;
@@ -63,23 +81,37 @@ std::vector<std::vector<float>> QueryRuns(const Table& t) {
   return {q, down, shuffled};
 }
 
-TEST(AscendingLookup, GivesTheBitsOfINTERPAndINTERBForAnyTableAndQueryOrder) {
+void ExpectWrittenScanBits(KernelPath path) {
+  ChooseKernelPath(path);
   for (const Table& t : Tables()) {
     const auto N = static_cast<int32_t>(t.X.size());
     for (const std::vector<float>& run : QueryRuns(t)) {
       AscendingLookup interp(t.X.data(), t.Y.data(), N);
       AscendingLookup interb(t.X.data(), t.Y.data(), N);
       for (const float XV : run) {
-        float expected_p = 0.0f, expected_b = 0.0f;
-        INTERP(t.X.data(), t.Y.data(), N, XV, expected_p);
-        INTERB(t.X.data(), t.Y.data(), N, XV, expected_b);
-        ASSERT_EQ(std::bit_cast<uint32_t>(interp.Interp(XV)), std::bit_cast<uint32_t>(expected_p))
+        float single_p = 0.0f, single_b = 0.0f;
+        INTERP(t.X.data(), t.Y.data(), N, XV, single_p);
+        INTERB(t.X.data(), t.Y.data(), N, XV, single_b);
+        const uint32_t expected_p = std::bit_cast<uint32_t>(WrittenScan(t.X, t.Y, XV, false));
+        const uint32_t expected_b = std::bit_cast<uint32_t>(WrittenScan(t.X, t.Y, XV, true));
+        ASSERT_EQ(std::bit_cast<uint32_t>(interp.Interp(XV)), expected_p)
             << t.name << ", INTERP at " << XV;
-        ASSERT_EQ(std::bit_cast<uint32_t>(interb.Interb(XV)), std::bit_cast<uint32_t>(expected_b))
+        ASSERT_EQ(std::bit_cast<uint32_t>(interb.Interb(XV)), expected_b)
             << t.name << ", INTERB at " << XV;
+        ASSERT_EQ(std::bit_cast<uint32_t>(single_p), expected_p) << t.name << ", INTERP at " << XV;
+        ASSERT_EQ(std::bit_cast<uint32_t>(single_b), expected_b) << t.name << ", INTERB at " << XV;
       }
     }
   }
+  ChooseKernelPath(KernelPath::kFast);
+}
+
+TEST(AscendingLookup, GivesTheBitsOfTheWrittenScanForAnyTableAndQueryOrder) {
+  ExpectWrittenScanBits(KernelPath::kFast);
+}
+
+TEST(AscendingLookup, GivesTheSameBitsOnTheStraightforwardPath) {
+  ExpectWrittenScanBits(KernelPath::kStraightforward);
 }
 
 }  // namespace
