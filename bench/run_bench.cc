@@ -1,8 +1,8 @@
 // Whole runs: the standard scenario (bench/standard: MW 7.6 at 79 km,
 // built-in far-field seed of 16384 points, 100 oscillators, NIT1 = NIT2 = 10,
 // KEY6 = 3) and the bundled example (examples/: MW 6.5 at 25 km, 8192
-// points, 60 oscillators, NIT1 = NIT2 = 3), each run by the built program as a user runs it: a fresh folder with the
-// deck and the frequency file, the three file names on the command line,
+// points, 60 oscillators, NIT1 = NIT2 = 3), each run by the built program as a user runs it: a
+// fresh folder with the deck and the frequency file, the three file names on the command line,
 // timed from process start to exit. The argument selects the kernels: 0 the
 // default, 1 --straightforward. Counters: the child's CPU time (user +
 // system, ms) and its peak resident memory (MiB). Run with
@@ -89,8 +89,7 @@ void RunScenario(benchmark::State& state, int scenario, const std::vector<std::s
     if (status != 0) state.SkipWithError("the run failed");
     state.ResumeTiming();
   }
-  state.counters["child_cpu_ms"] =
-      benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  state.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
   state.counters["peak_rss_MiB"] = ChildPeakMiB();
 }
 

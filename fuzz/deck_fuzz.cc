@@ -108,7 +108,9 @@ std::string PlaceSeedFile(const LineReader& deck, const Input& in, bool& follow)
   for (int64_t k = 0; k < deck.line_number(); ++k) peek.NextLine(line);
   std::string name;
   const Format a80 = Format::Parse("(A80)");
-  if (!AcceptRefusal([&] { ReadFormatted(peek, a80, std::array<Target, 1>{TextTarget{&name, 80}}); })) {
+  if (!AcceptRefusal([&] {
+        ReadFormatted(peek, a80, std::array<Target, 1>{TextTarget{&name, 80}});
+      })) {
     return {};
   }
   name = TrimmedRight(name);
@@ -131,8 +133,8 @@ enum class Reached { kEnd, kOutsideFolder, kBuiltInSeed };
 
 // The run's reading and echo steps, in the order of the run sequence, up to
 // the end or to where the input is not followed further.
-Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx, std::set<std::string>& made,
-                    std::string& seed) {
+Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx,
+                    std::set<std::string>& made, std::string& seed) {
   MAINVARS& mv = ctx.main;
   LineReader freq = LineReader::FromText("freq.dat", in.freq);
   ReadFrequencyFile(freq, ctx.list, ctx.spdata);
@@ -189,7 +191,8 @@ void CheckFolder(const std::set<std::string>& made) {
 
 bool SmallRun(const RunContext& ctx) {
   const MAINVARS& mv = ctx.main;
-  if (ctx.spdata.NFREQ > kSmallNFREQ || mv.NIT1 > kSmallPasses || mv.NIT2 > kSmallPasses) return false;
+  if (ctx.spdata.NFREQ > kSmallNFREQ || mv.NIT1 > kSmallPasses || mv.NIT2 > kSmallPasses)
+    return false;
   return mv.KEY5 == 0 || (mv.KEY5 < 0 && ctx.tmdata.NPT <= kSmallNPT);
 }
 
@@ -271,11 +274,12 @@ void Run(std::string_view text) {
     ContextLease ctx;
     std::set<std::string> made;
     Reached reached = Reached::kEnd;
-    const bool read =
-        AcceptRefusal([&] { reached = ReadAndEcho(in, hash % kBuiltInShare == 0, *ctx, made, seed); });
+    const bool read = AcceptRefusal(
+        [&] { reached = ReadAndEcho(in, hash % kBuiltInShare == 0, *ctx, made, seed); });
     if (reached == Reached::kOutsideFolder) return;
     CheckFolder(made);
-    if (!seed.empty() && GetFile(seed) != in.seed) Finding("the seed file '" + seed + "' was changed");
+    if (!seed.empty() && GetFile(seed) != in.seed)
+      Finding("the seed file '" + seed + "' was changed");
     small = read && reached == Reached::kEnd && SmallRun(*ctx);
   }
   if (small) RunWhole(in, seed);

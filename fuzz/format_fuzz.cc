@@ -47,7 +47,9 @@ class SlotPlanner {
  public:
   explicit SlotPlanner(size_t wanted) : wanted_(wanted) {}
   bool HasMore() const { return slots.size() < wanted_; }
-  void Literal(const FormatItem& item) { Add(int64_t{item.count} * static_cast<int64_t>(item.text.size())); }
+  void Literal(const FormatItem& item) {
+    Add(int64_t{item.count} * static_cast<int64_t>(item.text.size()));
+  }
   void Skip(int32_t n) { Add(n); }
   void Slash(int32_t n) { Add(n); }
   void Revert() { Add(1); }
@@ -73,7 +75,8 @@ class SlotPlanner {
 
 // Storage for the values of one statement.
 struct Values {
-  explicit Values(const std::vector<Slot>& slots) : ints(slots.size()), reals(slots.size()), texts(slots.size()) {
+  explicit Values(const std::vector<Slot>& slots)
+      : ints(slots.size()), reals(slots.size()), texts(slots.size()) {
     for (size_t i = 0; i < slots.size(); ++i) {
       const auto k = static_cast<int32_t>(i);
       ints[i] = k * 37 - 100;
@@ -133,7 +136,8 @@ std::vector<Slot> PlanSlots(const Format& format, int32_t wanted) {
   return planner.slots;
 }
 
-void CheckRoundTrip(const Format& format, const std::vector<Slot>& slots, const std::string& first) {
+void CheckRoundTrip(const Format& format, const std::vector<Slot>& slots,
+                    const std::string& first) {
   Values again(slots);
   LineReader in = LineReader::FromText("written", first);
   const std::vector<Target> targets = again.Targets(slots);
@@ -142,8 +146,8 @@ void CheckRoundTrip(const Format& format, const std::vector<Slot>& slots, const 
   const std::vector<Value> values = again.Written(slots);
   const std::string second = WriteStatement(format, values);
   if (second != first) {
-    Finding("format '" + format.text() + "' wrote\n[" + first + "]\nand after reading that back\n[" +
-            second + "]");
+    Finding("format '" + format.text() + "' wrote\n[" + first +
+            "]\nand after reading that back\n[" + second + "]");
   }
 }
 

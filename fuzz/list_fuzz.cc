@@ -54,7 +54,8 @@ struct Outcome {
 
 class Variables {
  public:
-  explicit Variables(const std::string& items) : ints_(items.size(), -999), reals_(items.size(), -999.0f) {
+  explicit Variables(const std::string& items)
+      : ints_(items.size(), -999), reals_(items.size(), -999.0f) {
     for (size_t k = 0; k < items.size(); ++k) {
       if (items[k] == 'i') {
         targets_.emplace_back(&ints_[k]);
@@ -103,14 +104,16 @@ void Run(std::string_view input) {
   const Plan plan = ParsePlan(plan_line);
   const std::string text(rest);
 
-  const Outcome whole = ReadAll(plan, text, [](LineReader& in, const std::vector<ListTarget>& t,
-                                               const std::string& context) { ReadList(in, t, context); });
-  const Outcome items = ReadAll(plan, text, [](LineReader& in, const std::vector<ListTarget>& t,
-                                               const std::string& context) {
-    ListStatement statement(in, context);
-    for (const ListTarget& target : t) statement.Read(target);
-    statement.Finish();
-  });
+  const Outcome whole = ReadAll(
+      plan, text, [](LineReader& in, const std::vector<ListTarget>& t, const std::string& context) {
+        ReadList(in, t, context);
+      });
+  const Outcome items = ReadAll(
+      plan, text, [](LineReader& in, const std::vector<ListTarget>& t, const std::string& context) {
+        ListStatement statement(in, context);
+        for (const ListTarget& target : t) statement.Read(target);
+        statement.Finish();
+      });
   if (whole.bits != items.bits || whole.failure != items.failure || whole.line != items.line) {
     Finding("ReadList and ListStatement differ: [" + whole.failure + "] line " +
             std::to_string(whole.line) + " against [" + items.failure + "] line " +

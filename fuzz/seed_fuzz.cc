@@ -37,9 +37,10 @@ void CheckGrid(const RunContext& ctx) {
                   mv.DF > 0.0f && mv.F1 == mv.DF && ctx.spdata.NFREQ >= 0 &&
                   ctx.spdata.NFREQ <= kNFREQ;
   if (!ok) {
-    Finding("seed left NPIA " + std::to_string(tm.NPIA) + ", NP2 " + std::to_string(tm.NP2) + ", NPT " +
-            std::to_string(tm.NPT) + ", NF " + std::to_string(tm.NF) + ", DT " + std::to_string(tm.DT) +
-            ", DF " + std::to_string(mv.DF) + ", NFREQ " + std::to_string(ctx.spdata.NFREQ));
+    Finding("seed left NPIA " + std::to_string(tm.NPIA) + ", NP2 " + std::to_string(tm.NP2) +
+            ", NPT " + std::to_string(tm.NPT) + ", NF " + std::to_string(tm.NF) + ", DT " +
+            std::to_string(tm.DT) + ", DF " + std::to_string(mv.DF) + ", NFREQ " +
+            std::to_string(ctx.spdata.NFREQ));
   }
 }
 

@@ -108,7 +108,8 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) __attribut
 
 void Finding(const std::string& what) {
   const std::string summary = "fuzz finding: " + what;
-  if (__sanitizer_report_error_summary != nullptr) __sanitizer_report_error_summary(summary.c_str());
+  if (__sanitizer_report_error_summary != nullptr)
+    __sanitizer_report_error_summary(summary.c_str());
   std::fprintf(stderr, "%s\n", summary.c_str());
   std::fflush(stderr);
   std::abort();

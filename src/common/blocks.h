@@ -68,10 +68,10 @@ struct TMDATA {
   int32_t NPT2 = 0;  // NPT + 2
   int32_t NP2 = 0;
   int32_t NF = 0;
-  float DT = 0.0f;                      // s
-  std::array<float, MAXT> ACC{};        // seed samples, entries 1..NPIA
-  std::array<float, kMaxBins> FBIN{};   // Hz, frequency of bin k + 1
-  std::array<float, kMaxBins> AMOD{};   // Fourier modulus at FBIN (g.s)
+  float DT = 0.0f;                     // s
+  std::array<float, MAXT> ACC{};       // seed samples, entries 1..NPIA
+  std::array<float, kMaxBins> FBIN{};  // Hz, frequency of bin k + 1
+  std::array<float, kMaxBins> AMOD{};  // Fourier modulus at FBIN (g.s)
 };
 
 // Integrands of the spectral moments (double precision).

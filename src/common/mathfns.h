@@ -8,12 +8,19 @@
 
 namespace rvtmatch {
 
-template <typename T> T cos(T) = delete;
-template <typename T> T sin(T) = delete;
-template <typename T> T exp(T) = delete;
-template <typename T> T log(T) = delete;
-template <typename T> T log10(T) = delete;
-template <typename T> T sqrt(T) = delete;
-template <typename T> T pow(T, T) = delete;
+template <typename T>
+T cos(T) = delete;
+template <typename T>
+T sin(T) = delete;
+template <typename T>
+T exp(T) = delete;
+template <typename T>
+T log(T) = delete;
+template <typename T>
+T log10(T) = delete;
+template <typename T>
+T sqrt(T) = delete;
+template <typename T>
+T pow(T, T) = delete;
 
 }  // namespace rvtmatch

@@ -92,8 +92,8 @@ std::string WhereText(const char* side, float edge, const std::vector<float>& hz
 
 // What the match did to the seed's build-up and duration.
 std::string CharacterText(const RunResults& r) {
-  std::string text = Printf("5-95 %% duration seed %.3f s, record %.3f s", r.seed_duration,
-                            r.record_duration);
+  std::string text =
+      Printf("5-95 %% duration seed %.3f s, record %.3f s", r.seed_duration, r.record_duration);
   text += "\n" + std::string(16, ' ') +
           Printf("Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
   text += "\n" + std::string(16, ' ') +

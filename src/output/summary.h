@@ -33,10 +33,10 @@ struct MatchStats {
   float last_hz = 0.0f;
   float min = 0.0f;  // smallest, largest ratio
   float max = 0.0f;
-  double mean = 0.0;      // mean ratio (summed in double)
-  int32_t below = 0;      // ratios below band_lo
-  int32_t above = 0;      // ratios above band_hi
-  int32_t undefined = 0;  // oscillators in the window whose ratio is NaN
+  double mean = 0.0;                      // mean ratio (summed in double)
+  int32_t below = 0;                      // ratios below band_lo
+  int32_t above = 0;                      // ratios above band_hi
+  int32_t undefined = 0;                  // oscillators in the window whose ratio is NaN
   std::vector<float> below_hz, above_hz;  // where they are, in list order (Hz)
 };
 

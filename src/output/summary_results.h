@@ -61,7 +61,7 @@ struct RunResults {
   // records are its integrals from rest; without it they are periodic
   // syntheses of the matched spectrum.
   bool baseline = false;
-  double baseline_change = 0.0;         // g
+  double baseline_change = 0.0;        // g
   double rest_end_velocity = 0.0;      // the acceleration record integrated from rest, cm/s
   double rest_end_displacement = 0.0;  // and cm, at its last sample
 

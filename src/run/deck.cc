@@ -87,8 +87,9 @@ void CheckDampingRecord(const LineReader& deck, const MAINVARS& mv, const FADATA
     Refuse(deck, 5, "spectral damping DAMP must lie between 0 and 100 %");
   }
   if (mv.NFMAX < -kMaxFmaxOrder || mv.NFMAX > kMaxFmaxOrder) {
-    Refuse(deck, 5, "the fmax order number NFMAX = " + std::to_string(mv.NFMAX) +
-                        " lies outside -1000..1000");
+    Refuse(
+        deck, 5,
+        "the fmax order number NFMAX = " + std::to_string(mv.NFMAX) + " lies outside -1000..1000");
   }
   if (fa.FMAX < 0.0f) Refuse(deck, 5, "fmax corner frequency FMAX must not be negative");
   // A negative kappa would amplify exp(-pi KAPPA f) without bound.
@@ -217,7 +218,8 @@ void CheckSoilRecord(const LineReader& deck, const MAINVARS& mv, const SMDATA& s
 }
 
 void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA& sm) {
-  static const Format kLine = Format::Parse("(/, /, 5X, \"*** KEY1 = 1 : SITE RESPONSE IS COMPUTED\")");
+  static const Format kLine =
+      Format::Parse("(/, /, 5X, \"*** KEY1 = 1 : SITE RESPONSE IS COMPUTED\")");
   static const Format kSite = Format::Parse(
       "(/, /, 20X, \"*** SITE INFORMATION ***\", /, /, 24X, \"DENSITY\", 6X, \"SV\", 5X, "
       "\"DAMPING\", 5X, \"THICK\", 5X, \"DEPTH\", /, 24X, \"(GM/CC)\", 3X, \"(M/SEC)\", 5X, "
@@ -242,7 +244,8 @@ void ReadSiteRecords(LineReader& deck, OutputFile& report, MAINVARS& mv, SMDATA&
 
 void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
   static const Format kHead = Format::Parse(
-      "(/, /, 5X, \"*** KEY2 = 1 : FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE APPLIED :\", "
+      "(/, /, 5X, \"*** KEY2 = 1 : FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE APPLIED "
+      ":\", "
       "/, /, 29X, \"FREQ.\", 6X, \"AMP.\", /, 22X, \"NO.\", 3X, \"(HERTZ)\", 4X, \"FACTOR\", /, "
       "22X, 23(\"-\"), /)");
   static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
@@ -268,7 +271,8 @@ void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
   }
   for (int32_t i = 1; i < namp; ++i) {
     if (am.AMPF[i] < am.AMPF[i - 1]) {
-      Refuse(deck, 9, "the amplification frequencies do not ascend at pair " + std::to_string(i + 1));
+      Refuse(deck, 9,
+             "the amplification frequencies do not ascend at pair " + std::to_string(i + 1));
     }
   }
   report.Write(kHead, {});
@@ -280,9 +284,11 @@ void ReadAmplificationTable(LineReader& deck, OutputFile& report, AMDATA& am) {
 void WriteKeyDescriptions(LineReader& deck, OutputFile& report, MAINVARS& mv, FADATA& fa,
                           SMDATA& sm, AMDATA& am) {
   static const Format kTitle = Format::Parse("(/, /, 5X, \"*** FUNCTIONAL KEY DESCRIPTION ***\")");
-  static const Format kHalf = Format::Parse("(/, /, 5X, \"*** KEY1 = 0 : HALF-SPACE RESPONSE IS COMPUTED\")");
+  static const Format kHalf =
+      Format::Parse("(/, /, 5X, \"*** KEY1 = 0 : HALF-SPACE RESPONSE IS COMPUTED\")");
   static const Format kNoAmp = Format::Parse(
-      "(/, /, 5X, \"*** KEY2 = 0 : NO FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE APPLIED\")");
+      "(/, /, 5X, \"*** KEY2 = 0 : NO FREQUENCY DEPENDENT AMPLIFICATION\", \" FACTORS ARE "
+      "APPLIED\")");
   WritePageHeader(report, mv.TITLE1);
   report.Write(kTitle, {});
   if (fa.KEY1 == 0) {
@@ -300,10 +306,12 @@ void WriteKeyDescriptions(LineReader& deck, OutputFile& report, MAINVARS& mv, FA
 void WriteDerivedLines(OutputFile& report, const MAINVARS& mv) {
   static const Format kSqrt = Format::Parse(
       "(/, /, 5X, \"*** KEY3 = 1 : ATTEN = 0.1 / SQRT(R) = \", F10.6, \"   FOR R > 100 KM.\")");
-  static const Format kInv = Format::Parse("(/, /, 5X, \"*** KEY3 = 0 : ATTEN = 1.0 / R = \", F10.6)");
-  static const Format kNoHerr = Format::Parse("(/, /, 5X, \"*** KEY4 = 0 : HERRMANN'S TERM, HERR = 0.0\")");
-  static const Format kHerr = Format::Parse(
-      "(/, /, 5X, \"*** KEY4 = 1 : HERRMANN'S TERM, HERR = 0.05 * R = \", F10.4)");
+  static const Format kInv =
+      Format::Parse("(/, /, 5X, \"*** KEY3 = 0 : ATTEN = 1.0 / R = \", F10.6)");
+  static const Format kNoHerr =
+      Format::Parse("(/, /, 5X, \"*** KEY4 = 0 : HERRMANN'S TERM, HERR = 0.0\")");
+  static const Format kHerr =
+      Format::Parse("(/, /, 5X, \"*** KEY4 = 1 : HERRMANN'S TERM, HERR = 0.05 * R = \", F10.4)");
   static const Format kDur = Format::Parse(
       "(/, /, 20X, \"*** SOURCE EXCITATION DURATION, DRVT = 1.0 / FC\", \" + HERR = \", F10.4, "
       "\"  SECONDS\")");

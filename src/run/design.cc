@@ -82,17 +82,20 @@ void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv) {
 
 void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
                         const SPDATA& sp) {
-  static const Format kTitle = Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
+  static const Format kTitle =
+      Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
   static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
   WritePageHeader(report, mv.TITLE1);
   report.Write(kTitle, {});
 
-  ListStatement record(deck, "deck record 14 (design spectrum: count, then frequency and value pairs)");
+  ListStatement record(deck,
+                       "deck record 14 (design spectrum: count, then frequency and value pairs)");
   record.Read(&mv.NTARG);
   if (mv.NTARG == 0) Refuse(deck, 14, "the design spectrum has no points (count 0)");
   if (Magnitude(mv.NTARG) > kMaxTarget) {
     Refuse(deck, 14,
-           "the design spectrum has " + std::to_string(Magnitude(mv.NTARG)) + " points, more than 303");
+           "the design spectrum has " + std::to_string(Magnitude(mv.NTARG)) +
+               " points, more than 303");
   }
   const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
   for (int32_t j = 0; j < count; ++j) {
@@ -109,7 +112,8 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
   }
   for (int32_t j = 1; j < count; ++j) {
     if (mv.TFREQ[j] < mv.TFREQ[j - 1]) {
-      Refuse(deck, 14, "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));
+      Refuse(deck, 14,
+             "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));
     }
   }
 
@@ -143,12 +147,14 @@ void ReadFilterParameters(LineReader& deck, OutputFile& report, MAINVARS& mv) {
   } filters[] = {{"first", mv.FC1, mv.NF1}, {"second", mv.FC2, mv.NF2}};
   for (const auto& f : filters) {
     if (Magnitude(f.order) > kMaxFilterOrder) {
-      Refuse(deck, 15, std::string("the ") + f.name + " output filter has order " +
-                           std::to_string(f.order) + "; the largest order is 20");
+      Refuse(deck, 15,
+             std::string("the ") + f.name + " output filter has order " + std::to_string(f.order) +
+                 "; the largest order is 20");
     }
     if (f.order != 0 && f.fc == 0.0f) {
-      Refuse(deck, 15, std::string("the ") + f.name +
-                           " output filter has a zero corner frequency with a non-zero order");
+      Refuse(deck, 15,
+             std::string("the ") + f.name +
+                 " output filter has a zero corner frequency with a non-zero order");
     }
   }
 }

@@ -20,10 +20,10 @@ int ProgramMain(int argc, char** argv);
 
 // The outputs asked for by options after a run.
 struct OptionOutputs {
-  bool csv = false;      // BASE.spectra.csv and, with records, BASE.histories.csv
-  bool at2 = false;      // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
-  bool plot = false;     // BASE.svg
-  bool summary = false;  // the summary on standard output
+  bool csv = false;        // BASE.spectra.csv and, with records, BASE.histories.csv
+  bool at2 = false;        // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
+  bool plot = false;       // BASE.svg
+  bool summary = false;    // the summary on standard output
   bool overwrite = false;  // replace files of the same names (never an input of the run)
   MatchWindow match;       // the periods the summary's match check covers
 };

@@ -20,12 +20,24 @@ struct CatalogueRow {
 
 constexpr float kNoBound = 1.0e30f;
 constexpr std::array<CatalogueRow, 6> kCatalogue = {{
-    {4.5f, {"M4-NF.DAT", 3436, 13, 8192, 4097, 0.0244141f}, {"M4-FF.DAT", 7000, 13, 8192, 4097, 0.0244141f}},
-    {5.5f, {"M5-NF.DAT", 4119, 13, 8192, 4097, 0.0244141f}, {"M5-FF.DAT", 3625, 13, 8192, 4097, 0.0244141f}},
-    {6.5f, {"M6-NF.DAT", 4000, 13, 8192, 4097, 0.0244141f}, {"M6-FF.DAT", 7997, 13, 8192, 4097, 0.0244141f}},
-    {7.0f, {"M675-NF.DAT", 5000, 13, 8192, 4097, 0.0244141f}, {"M675-FF.DAT", 5000, 13, 8192, 4097, 0.0244141f}},
-    {7.5f, {"M725-NF.DAT", 6000, 13, 8192, 4097, 0.0244141f}, {"M725-FF.DAT", 5000, 13, 8192, 4097, 0.0244141f}},
-    {kNoBound, {"M75-NF.DAT", 10000, 14, 16384, 8193, 0.012207f}, {"M75-FF.DAT", 10000, 14, 16384, 8193, 0.012207f}},
+    {4.5f,
+     {"M4-NF.DAT", 3436, 13, 8192, 4097, 0.0244141f},
+     {"M4-FF.DAT", 7000, 13, 8192, 4097, 0.0244141f}},
+    {5.5f,
+     {"M5-NF.DAT", 4119, 13, 8192, 4097, 0.0244141f},
+     {"M5-FF.DAT", 3625, 13, 8192, 4097, 0.0244141f}},
+    {6.5f,
+     {"M6-NF.DAT", 4000, 13, 8192, 4097, 0.0244141f},
+     {"M6-FF.DAT", 7997, 13, 8192, 4097, 0.0244141f}},
+    {7.0f,
+     {"M675-NF.DAT", 5000, 13, 8192, 4097, 0.0244141f},
+     {"M675-FF.DAT", 5000, 13, 8192, 4097, 0.0244141f}},
+    {7.5f,
+     {"M725-NF.DAT", 6000, 13, 8192, 4097, 0.0244141f},
+     {"M725-FF.DAT", 5000, 13, 8192, 4097, 0.0244141f}},
+    {kNoBound,
+     {"M75-NF.DAT", 10000, 14, 16384, 8193, 0.012207f},
+     {"M75-FF.DAT", 10000, 14, 16384, 8193, 0.012207f}},
 }};
 
 std::string Padded(std::string text, size_t width) {
@@ -125,8 +137,8 @@ void ReadNamedSeedRecords(LineReader& deck, MAINVARS& mv, TMDATA& tm) {
   ReadFormatted(deck, kRecord,
                 std::array<Target, 4>{&tm.NPIA, &mv.NHEAD, &tm.DT, TextTarget{&mv.SEEDFMT, 40}},
                 "deck record 11 (NPIA, header count, DT, format text)");
-  const std::string where = " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
-                            " (deck record 11)";
+  const std::string where =
+      " in line " + std::to_string(deck.line_number()) + " of " + deck.name() + " (deck record 11)";
   if (tm.NPIA <= 0) throw Failure("the number of seed points NPIA must be positive" + where);
   if (tm.DT <= 0.0f) throw Failure("the seed time step DT must be positive" + where);
   if (Trimmed(mv.SEEDFILE).empty()) {
@@ -162,8 +174,10 @@ void ReadNamedSeed(LineReader& deck, OutputFile& report, MAINVARS& mv, const FRE
   static const Format kLine = Format::Parse(
       "(/, /, 5X, \"*** KEY5 = \", I2, \" : SYNTHETIC ACCELERATION TIME\", \" HISTORY IS GENERATED "
       "BASED ON THE INPUT\", \" ACCELERATION TIME HISTORY\")");
-  static const Format kMaxt = Format::Parse("(/, 1X, \"*** WARNING \", I5, \"POINTS WERE INPUT.  MAXT = \", I5)");
-  static const Format kCut = Format::Parse("(/, 1X, \"*** WARNING : ONLY THE FIRST \", I5, \" POINTS ARE USED\")");
+  static const Format kMaxt =
+      Format::Parse("(/, 1X, \"*** WARNING \", I5, \"POINTS WERE INPUT.  MAXT = \", I5)");
+  static const Format kCut =
+      Format::Parse("(/, 1X, \"*** WARNING : ONLY THE FIRST \", I5, \" POINTS ARE USED\")");
   static const Format kNp2 = Format::Parse(
       "(/, 1X, \"*** WARNING : NP2 = \", I2, \" EXCEEDS 16; NPT IS LIMITED TO 65536 POINTS\")");
   report.Write(kLine, {mv.KEY5});

@@ -211,8 +211,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
       if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
     }
     CheckRecord(ch.deck.name(), "velocity", mv, tm, bl.THOUT.data(), mv.PKV);
-    WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV,
-                bl.THOUT.data());
+    WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV, bl.THOUT.data());
   }
   if (displacement) {
     TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
@@ -262,7 +261,8 @@ void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegral
     const double last = tm.NPT > 1 ? static_cast<double>(tm.NPT - 1) : 1.0;
     for (int32_t j = 0; j < tm.NPT; ++j) {
       const double line = rest.end_displacement * static_cast<double>(j) / last;
-      yardstick = std::max(yardstick, std::fabs(static_cast<double>(d[static_cast<size_t>(j)]) - line));
+      yardstick =
+          std::max(yardstick, std::fabs(static_cast<double>(d[static_cast<size_t>(j)]) - line));
     }
   }
   if (std::fabs(rest.end_displacement) > 0.1 * yardstick) {

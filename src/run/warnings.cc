@@ -29,9 +29,9 @@ void WarnIfListDoesNotAscend(const FREQLIST& fl, const SPDATA& sp) {
   for (int32_t i = 1; i < sp.NFREQ; ++i) {
     if (fl.FREQ[i] < fl.FREQ[i - 1]) {
       WarnLine("the frequency list does not ascend at entry " + std::to_string(i + 1) + " (" +
-           Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
-           " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
-           "frequencies below its first entry are never corrected");
+               Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
+               " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
+               "frequencies below its first entry are never corrected");
       return;
     }
   }
@@ -49,7 +49,7 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
     list += Hz(fl.FREQ[entry - 1]);
   }
   WarnLine("the " + std::string(stage) + " response is zero at " + list +
-       " Hz; the spectral ratio there was kept at 1.0");
+           " Hz; the spectral ratio there was kept at 1.0");
 }
 
 void WarnZeroPeak(std::string_view record) {
@@ -58,7 +58,7 @@ void WarnZeroPeak(std::string_view record) {
 
 void WarnZeroRatio(std::string_view record, std::string_view ratio) {
   WarnLine("the peak of the " + std::string(record) + " record is zero; " + std::string(ratio) +
-       " is printed as 0");
+           " is printed as 0");
 }
 
 void WarnDrift(double end_velocity, double end_displacement) {
@@ -115,8 +115,8 @@ std::string PeakEntriesWarning(std::string_view file, const FREQLIST& fl, const 
   }
   if (sp.NFREQ >= 4 && EvenlySpaced(fl.FREQ.data())) {
     return head + "; entries 1 to 4 (" + HzShort(fl.FREQ[0]) + ", " + HzShort(fl.FREQ[1]) + ", " +
-           HzShort(fl.FREQ[2]) + ", " + HzShort(fl.FREQ[3]) + " Hz) are evenly spaced, as oscillators are" +
-           advice;
+           HzShort(fl.FREQ[2]) + ", " + HzShort(fl.FREQ[3]) +
+           " Hz) are evenly spaced, as oscillators are" + advice;
   }
   return {};
 }
@@ -137,14 +137,16 @@ std::string DesignCoverageWarning(const MAINVARS& mv, const FREQLIST& fl, const 
   if (below == 0 && above == 0) return {};
   const char* unit = mv.NTARG > 0 ? " g" : " cm/s";
   std::string text = "the design spectrum covers " + HzShort(lo) + " to " + HzShort(hi) +
-                     " Hz, the listed oscillators " + HzShort(first) + " to " + HzShort(last) + " Hz: ";
+                     " Hz, the listed oscillators " + HzShort(first) + " to " + HzShort(last) +
+                     " Hz: ";
   if (below > 0) {
     text += std::to_string(below) + " below " + HzShort(lo) + " Hz get its first value (" +
             HzShort(mv.TVAL[0]) + unit + ")";
   }
   if (above > 0) {
     text += std::string(below > 0 ? ", " : "") + std::to_string(above) + " above " + HzShort(hi) +
-            " Hz get its last value (" + HzShort(mv.TVAL[static_cast<size_t>(count - 1)]) + unit + ")";
+            " Hz get its last value (" + HzShort(mv.TVAL[static_cast<size_t>(count - 1)]) + unit +
+            ")";
   }
   return text + ", held flat, not extrapolated";
 }

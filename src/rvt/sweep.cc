@@ -20,8 +20,7 @@ struct Lanes {
 // One term of W consecutive oscillators, lane j from osc[j].
 template <int W>
 [[gnu::always_inline]] inline void Gather(const OscillatorTerms osc[],
-                                          double OscillatorTerms::*term,
-                                          typename Lanes<W>::V& v) {
+                                          double OscillatorTerms::*term, typename Lanes<W>::V& v) {
   double lanes[W];
   for (int lane = 0; lane < W; ++lane) lanes[lane] = osc[lane].*term;
   std::memcpy(&v, lanes, sizeof(v));
@@ -85,8 +84,7 @@ template <int W, int U>
 
 template <int W, int U>
 [[gnu::always_inline]] inline void SweepAll(const GridFactors& grid, const OscillatorTerms osc[],
-                                            int32_t count, double m0[], double m2[],
-                                            double m4[]) {
+                                            int32_t count, double m0[], double m2[], double m4[]) {
   constexpr int32_t kBlock = W * U;
   int32_t first = 0;
   for (; first + kBlock <= count; first += kBlock) {
@@ -99,8 +97,8 @@ template <int W, int U>
 
 // One function per level, each compiled for its instruction set: 2, 4 or 8
 // doubles a vector, 2, 3 or 6 vectors side by side.
-void SweepPortable(const GridFactors& grid, const OscillatorTerms osc[], int32_t count,
-                   double m0[], double m2[], double m4[]) {
+void SweepPortable(const GridFactors& grid, const OscillatorTerms osc[], int32_t count, double m0[],
+                   double m2[], double m4[]) {
   SweepAll<2, 2>(grid, osc, count, m0, m2, m4);
 }
 

@@ -77,7 +77,8 @@ NumberText ParseRealText(std::string_view text, int32_t implied_decimals, float&
     // The same correctly rounded float as the general road below; a number
     // beyond the float range takes that road.
     float result = 0.0f;
-    const std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), result);
+    const std::from_chars_result r =
+        std::from_chars(text.data(), text.data() + text.size(), result);
     if (r.ec == std::errc() && r.ptr == text.data() + text.size() && !std::isinf(result)) {
       value = result;
       return NumberText::kOk;

@@ -23,8 +23,7 @@ struct RealRun {
 template <typename Targets>
 class FieldReader {
  public:
-  FieldReader(LineReader& in, const Format::Impl& format, Targets targets,
-              std::string_view context)
+  FieldReader(LineReader& in, const Format::Impl& format, Targets targets, std::string_view context)
       : in_(in), format_(format), targets_(targets), context_(context) {}
 
   bool HasMore() const { return next_ < targets_.size(); }

@@ -27,9 +27,9 @@ namespace rvtmatch {
 
 // End values and peaks of a record integrated from rest.
 struct RestIntegrals {
-  double end_velocity = 0.0;      // cm/s at the last sample
-  double end_displacement = 0.0;  // cm at the last sample
-  double peak_velocity = 0.0;     // largest |v| (cm/s)
+  double end_velocity = 0.0;       // cm/s at the last sample
+  double end_displacement = 0.0;   // cm at the last sample
+  double peak_velocity = 0.0;      // largest |v| (cm/s)
   double peak_displacement = 0.0;  // largest |d| (cm)
 };
 

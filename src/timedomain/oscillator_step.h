@@ -98,10 +98,10 @@ inline void OscillatorStep(const OscillatorConstants<T>& k, T a0, T da, Oscillat
 
 // NSUB = trunc(10·DT/T − 0.01) + 1 in the precision of T, for a time step
 // DT > 0 and a period T > 0; 0 when the count would exceed `bound` (by
-// default the run's kMaxSubSteps: periods below about DT/100) or is undefined (DT or T not positive, a
-// ratio that is not a number). The ratio is compared before it becomes an
-// integer, so no period and no time step can overflow the count; a caller
-// refuses an oscillator whose count is 0 before integrating it.
+// default the run's kMaxSubSteps: periods below about DT/100) or is undefined (DT or T not
+// positive, a ratio that is not a number). The ratio is compared before it becomes an integer, so
+// no period and no time step can overflow the count; a caller refuses an oscillator whose count is
+// 0 before integrating it.
 static_assert(static_cast<float>(0.01) == 0.01f, "the float rule subtracts the float 0.01f");
 template <typename T>
 inline int32_t SubStepCountOf(T DT, T period, int32_t bound = kMaxSubSteps) {
@@ -141,8 +141,8 @@ inline void IntegrateSubSteps(int32_t NS1, const T ACC[], int32_t NSUB,
 // integrates NSUB = SubStepCountOf(DT, T, bound) sub-steps per sample,
 // otherwise one step per sample. Returns the peaks (RES(1..3)) from rest.
 template <typename T>
-inline OscillatorState<T> OscillatorPeaks(int32_t NS1, T DT, const T ACC[], T period, T W, T D,
-                                          T r, int32_t bound = kMaxSubSteps) {
+inline OscillatorState<T> OscillatorPeaks(int32_t NS1, T DT, const T ACC[], T period, T W, T D, T r,
+                                          int32_t bound = kMaxSubSteps) {
   const T W2 = W * W;
   const T W3 = W * W2;
   const T WD = W * r;

@@ -31,7 +31,6 @@
 
 namespace rvtmatch {
 
-
 // The most sub-steps per sample interval the response spectrum of a record
 // asks of one oscillator: NSUB ≤ 10000, that is periods down to dt/1000.
 // Each sub-step costs as much as a sample, so the bound keeps the work per

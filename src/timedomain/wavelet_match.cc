@@ -71,7 +71,8 @@ void PackConstants(const WaveletWork& work, const int32_t slot[], OscillatorCons
     float packed[kFields][kLanes];
     for (int32_t l = 0; l < kLanes; ++l) {
       float fields[kFields];
-      std::memcpy(fields, &work.constants[static_cast<size_t>(slot[b * kLanes + l])], sizeof fields);
+      std::memcpy(fields, &work.constants[static_cast<size_t>(slot[b * kLanes + l])],
+                  sizeof fields);
       for (int32_t f = 0; f < kFields; ++f) packed[f][l] = fields[f];
     }
     std::memcpy(&k[b], packed, sizeof k[b]);
@@ -124,10 +125,14 @@ void TrackBatch(const float A[], int32_t N, const WaveletWork& work, const LaneB
                 WaveletPeak peaks[]) {
   static_assert(kBatch == 4);
   switch ((batch.used + kLanes - 1) / kLanes) {
-    case 1: return TrackPeakLanes<1>(A, N, work, batch, peaks);
-    case 2: return TrackPeakLanes<2>(A, N, work, batch, peaks);
-    case 3: return TrackPeakLanes<3>(A, N, work, batch, peaks);
-    default: return TrackPeakLanes<4>(A, N, work, batch, peaks);
+    case 1:
+      return TrackPeakLanes<1>(A, N, work, batch, peaks);
+    case 2:
+      return TrackPeakLanes<2>(A, N, work, batch, peaks);
+    case 3:
+      return TrackPeakLanes<3>(A, N, work, batch, peaks);
+    default:
+      return TrackPeakLanes<4>(A, N, work, batch, peaks);
   }
 }
 
@@ -313,8 +318,8 @@ void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[
 // Step 1 for every adjusted oscillator: the peaks of A, and the sum of the
 // squared ln(peak/target) (infinite when a peak is zero), the worst |ln| in
 // `worst`.
-double Misfit(const WaveletWork& work, const float A[], int32_t N,
-              std::vector<WaveletPeak>& peaks, double& worst) {
+double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
+              double& worst) {
   TrackPeaks(A, N, work, peaks);
   double sum = 0.0;
   worst = 0.0;
@@ -474,7 +479,6 @@ bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
   for (int32_t i = 0; i < M; ++i) work.normal[static_cast<size_t>(i * M + i)] *= 1.0 + lambda;
   return Solve(M, work.normal, work.step_rhs, work.b);
 }
-
 
 // The oscillators adjusted, their targets and SPECT's constants, and the
 // caches of wavelets and rows of C emptied.

@@ -48,7 +48,8 @@ TEST_P(BaselineRun, RecordsRestAtBothEndsAgreeWithEachOtherAndMatchTheTarget) {
     fs::copy_file(SourceDir() / "tests" / "data" / "peer" / "RSN8883_14383980_13849090.AT2",
                   dir.path() / "RSN8883_14383980_13849090.AT2");
   }
-  const RunResult run = RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
+  const RunResult run =
+      RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
 
@@ -91,17 +92,18 @@ TEST_P(BaselineRun, RecordsRestAtBothEndsAgreeWithEachOtherAndMatchTheTarget) {
   EXPECT_NE(report.find("     BASELINE CORRECTED: LARGEST CHANGE "), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, BaselineRun,
-    ::testing::Values(Case{"code_M6NF", true, 6.0, 20.0, false},
-                      Case{"code_M675NF", true, 6.75, 20.0, false},
-                      Case{"code_M75FF", true, 7.6, 79.0, false},
-                      Case{"code_named", true, 6.5, 30.0, true},
-                      Case{"scenario_M6NF", false, 6.0, 20.0, false},
-                      Case{"scenario_M675NF", false, 6.75, 20.0, false},
-                      Case{"scenario_M75FF", false, 7.6, 79.0, false},
-                      Case{"scenario_M5NF", false, 5.0, 10.0, false}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seeds, BaselineRun,
+                         ::testing::Values(Case{"code_M6NF", true, 6.0, 20.0, false},
+                                           Case{"code_M675NF", true, 6.75, 20.0, false},
+                                           Case{"code_M75FF", true, 7.6, 79.0, false},
+                                           Case{"code_named", true, 6.5, 30.0, true},
+                                           Case{"scenario_M6NF", false, 6.0, 20.0, false},
+                                           Case{"scenario_M675NF", false, 6.75, 20.0, false},
+                                           Case{"scenario_M75FF", false, 7.6, 79.0, false},
+                                           Case{"scenario_M5NF", false, 5.0, 10.0, false}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A reader of the PEER layout written from its description alone: four
 // header lines, the fourth holding NPTS= and DT=, then the samples separated
@@ -165,8 +167,7 @@ TEST(PeerExport, WritesRecordsThatPeerReadersAndTheSpectrumCommandReadBack) {
   // double-precision spectrum agrees with the run's single-precision
   // listing to about 1e-4 (measured 5e-5 from 0.2 to 20 Hz).
   WriteFile(dir.path() / "osc.txt", "0.25\n1.0\n5.0\n20.0\n");
-  const RunResult spectrum =
-      RunProgram(dir.path(), {"spectrum", "CASE.AT2", "--freqs", "osc.txt"});
+  const RunResult spectrum = RunProgram(dir.path(), {"spectrum", "CASE.AT2", "--freqs", "osc.txt"});
   ASSERT_EQ(spectrum.status, 0) << spectrum.err;
   std::istringstream csv(spectrum.out);
   std::string line;

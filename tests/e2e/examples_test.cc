@@ -72,9 +72,9 @@ TEST_P(ExampleScenario, RunsWithoutWarningAndWritesTheFilesItsKeysAskFor) {
   ASSERT_EQ(r.status, 0) << r.err;
   // The one warning an example may earn: its record, integrated from rest,
   // drifts (the periodic synthesis), which --baseline corrects.
-  const bool only_drift = r.err.find("--baseline writes records that start and end at rest\n") ==
-                              r.err.size() - 53 &&
-                          r.err.find('\n') == r.err.size() - 1;
+  const bool only_drift =
+      r.err.find("--baseline writes records that start and end at rest\n") == r.err.size() - 53 &&
+      r.err.find('\n') == r.err.size() - 1;
   EXPECT_TRUE(r.err.empty() || only_drift) << "an example runs without another warning: " << r.err;
   EXPECT_THAT(r.out, HasSubstr("Summary of the run: "));
   expected.insert("report.txt");

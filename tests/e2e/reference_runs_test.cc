@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 size_t PeakTableLine(const std::string& report) {
   const size_t pos = report.find("*** PEAK VALUES ***");
   if (pos == std::string::npos) return 0;
-  return static_cast<size_t>(std::count(report.begin(), report.begin() + static_cast<long>(pos), '\n'));
+  return static_cast<size_t>(
+      std::count(report.begin(), report.begin() + static_cast<long>(pos), '\n'));
 }
 
 size_t LineOf(const std::string& text, const std::string& marker) {
@@ -73,8 +74,7 @@ TEST_P(ReferenceRun, WritesEveryExpectedFileWithinTheComparisonRule) {
 
   const RunResult r = RunProgram(dir.path(), {}, "deck.dat\nreport.txt\nfreq.dat\n");
   const std::string status = ReadFile(ref / "expected" / ".status");
-  EXPECT_EQ(std::to_string(r.status), status.substr(0, status.find_first_of("\r\n")))
-      << r.err;
+  EXPECT_EQ(std::to_string(r.status), status.substr(0, status.find_first_of("\r\n"))) << r.err;
 
   std::set<std::string> expected_files;
   for (const auto& entry : fs::directory_iterator(ref / "expected")) {

@@ -30,12 +30,14 @@ struct Variant {
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 std::string Deck(const Variant& v) {
-  std::string deck =
-      "VARIANT " + std::string(v.name) + "\nVAR\n100.0 2.7 22.9 10.0 3.5\n200.0 1.0 0.6 6.5\n"
-      "5.0 15.0 4 0.035\n0 0 0 0 " + std::to_string(v.key5) + " " + std::to_string(v.key6) + "\n";
+  std::string deck = "VARIANT " + std::string(v.name) +
+                     "\nVAR\n100.0 2.7 22.9 10.0 3.5\n200.0 1.0 0.6 6.5\n"
+                     "5.0 15.0 4 0.035\n0 0 0 0 " +
+                     std::to_string(v.key5) + " " + std::to_string(v.key6) + "\n";
   if (v.key5 < 0) deck += "M675-NF.DAT\n 5000   10     0.005(5E15.7)\n";
   if (v.key5 == 0) return deck;
-  deck += std::string(v.factors) + "\n" + std::to_string(v.nit1) + " " + std::to_string(v.nit2) + "\n";
+  deck +=
+      std::string(v.factors) + "\n" + std::to_string(v.nit1) + " " + std::to_string(v.nit2) + "\n";
   if (v.nit1 + v.nit2 != 0) {
     deck += v.ntarg_sign > 0 ? "4 0.1 0.006 1.0 0.165 5.0 0.3 100.0 0.126\n"
                              : "-4 0.1 0.95 1.0 26.0 5.0 9.5 100.0 0.2\n";
@@ -52,7 +54,8 @@ TEST_P(RunVariant, CompletesAndWritesTheFilesItsKeysAskFor) {
   ScratchDir dir(v.name);
   WriteFile(dir.path() / "deck.dat", Deck(v));
   fs::copy_file(SourceDir() / "examples" / "freq.dat", dir.path() / "freq.dat");
-  if (v.key5 < 0) fs::copy_file(SourceDir() / "data" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
+  if (v.key5 < 0)
+    fs::copy_file(SourceDir() / "data" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
 
@@ -80,10 +83,13 @@ TEST_P(RunVariant, CompletesAndWritesTheFilesItsKeysAskFor) {
   // One peak-value row per random-vibration pass.
   const int passes = (v.key5 == 0 ? 0 : v.nit1) + 1;
   for (int p = 0; p < passes; ++p) {
-    EXPECT_THAT(report, HasSubstr("\n     " + std::string(p < 10 ? "   " : "  ") + std::to_string(p) + "     "));
+    EXPECT_THAT(report, HasSubstr("\n     " + std::string(p < 10 ? "   " : "  ") +
+                                  std::to_string(p) + "     "));
   }
-  EXPECT_THAT(report, ::testing::Not(HasSubstr("\n     " + std::string("   ") + std::to_string(passes) + "     0.")));
-  EXPECT_EQ(report.find("VMAX / AMAX") != std::string::npos, v.key5 != 0 && (v.key6 == 1 || v.key6 == 3));
+  EXPECT_THAT(report, ::testing::Not(HasSubstr("\n     " + std::string("   ") +
+                                               std::to_string(passes) + "     0.")));
+  EXPECT_EQ(report.find("VMAX / AMAX") != std::string::npos,
+            v.key5 != 0 && (v.key6 == 1 || v.key6 == 3));
   EXPECT_EQ(report.find("AMAX * DMAX") != std::string::npos, v.key5 != 0 && v.key6 == 3);
   EXPECT_THAT(report, HasSubstr("***   E N D   O F   P R O G R A M   ***"));
   if (std::string(v.factors) == "0.25 30.0 5.0") {

@@ -55,7 +55,8 @@ TEST(BuiltInSeed, AMissingCatalogueFileIsReportedByName) {
   fs::create_directories(bin);
   fs::copy_file(RVTMATCH_BINARY, bin / "rvtmatch");
   fs::permissions(bin / "rvtmatch", fs::perms::owner_exec, fs::perm_options::add);
-  const std::string command = "cd '" + dir.path().string() + "' && ./bin/rvtmatch deck.dat report.txt freq.dat 2> err.txt";
+  const std::string command =
+      "cd '" + dir.path().string() + "' && ./bin/rvtmatch deck.dat report.txt freq.dat 2> err.txt";
   const int raw = std::system(command.c_str());
   EXPECT_NE(raw, 0);
   EXPECT_THAT(ReadFile(dir.path() / "err.txt"), HasSubstr("M675-NF.DAT"));

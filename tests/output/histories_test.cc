@@ -64,8 +64,8 @@ TEST(HistoryFile, SixSamplesALineWithTheRemainderLastAndNegativesTouching) {
     int32_t NPT;
     std::size_t lines;
     std::size_t last_values;
-  } cases[] = {{0, 1, 0},         {1, 1, 1},          {1020, 170, 6},      {1021, 171, 1},
-               {4096, 683, 4},    {8192, 1366, 2},    {16384, 2731, 4},    {65536, 10923, 4}};
+  } cases[] = {{0, 1, 0},      {1, 1, 1},       {1020, 170, 6},   {1021, 171, 1},
+               {4096, 683, 4}, {8192, 1366, 2}, {16384, 2731, 4}, {65536, 10923, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.NPT);
     std::vector<float> THOUT(static_cast<std::size_t>(c.NPT));

@@ -30,13 +30,13 @@ constexpr const char* kHead =
     "150.0 1.0 0.6 6.0\n"
     "5.0 15.0 4 0.03\n";
 
-
 // A deck that runs without synthesis (KEY5 = 0).
 std::string GoodDeck() { return std::string(kHead) + "0 0 0 0 0 3\n"; }
 
 // Deck head with record 3 replaced.
 std::string WithRecord3(const std::string& record) {
-  return "M6.0 TEST SCENARIO\nT1\n" + record + "\n150.0 1.0 0.6 6.0\n5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
+  return "M6.0 TEST SCENARIO\nT1\n" + record +
+         "\n150.0 1.0 0.6 6.0\n5.0 15.0 4 0.03\n0 0 0 0 0 3\n";
 }
 
 // Deck head with record 2 (TITLE2, the base of the data file names) replaced.
@@ -76,16 +76,41 @@ std::string Repeated(const std::string& line, int count) {
 // parts every message must hold are the file, the record or line (empty
 // for a file that cannot be opened at all), and what was wrong.
 struct BadInput {
-  BadInput(const char* name, std::string deck, std::string file, std::string where, std::string what)
-      : name(name), deck(std::move(deck)), file(std::move(file)), where(std::move(where)),
+  BadInput(const char* name, std::string deck, std::string file, std::string where,
+           std::string what)
+      : name(name),
+        deck(std::move(deck)),
+        file(std::move(file)),
+        where(std::move(where)),
         what(std::move(what)) {}
-  BadInput& Freq(std::string text) { freq = std::move(text); return *this; }
-  BadInput& Files(std::map<std::string, std::string> f) { files = std::move(f); return *this; }
-  BadInput& Folders(std::vector<std::string> f) { folders = std::move(f); return *this; }
-  BadInput& ReportHolds(std::string text) { report_holds = std::move(text); return *this; }
-  BadInput& Absent(std::vector<std::string> names) { absent = std::move(names); return *this; }
-  BadInput& Args(std::vector<std::string> a) { args = std::move(a); return *this; }
-  BadInput& DenyReadingDeck() { deny_reading_deck = true; return *this; }
+  BadInput& Freq(std::string text) {
+    freq = std::move(text);
+    return *this;
+  }
+  BadInput& Files(std::map<std::string, std::string> f) {
+    files = std::move(f);
+    return *this;
+  }
+  BadInput& Folders(std::vector<std::string> f) {
+    folders = std::move(f);
+    return *this;
+  }
+  BadInput& ReportHolds(std::string text) {
+    report_holds = std::move(text);
+    return *this;
+  }
+  BadInput& Absent(std::vector<std::string> names) {
+    absent = std::move(names);
+    return *this;
+  }
+  BadInput& Args(std::vector<std::string> a) {
+    args = std::move(a);
+    return *this;
+  }
+  BadInput& DenyReadingDeck() {
+    deny_reading_deck = true;
+    return *this;
+  }
 
   const char* name;
   std::string deck;
@@ -300,7 +325,8 @@ std::vector<BadInput> Cases() {
 // superuser could read whatever its permissions say).
 RunResult RunAsNobody(const fs::path& dir, const std::vector<std::string>& args) {
   fs::permissions(dir, fs::perms::all);
-  std::string command = "cd '" + dir.string() + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+  std::string command = "cd '" + dir.string() +
+                        "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
                         std::string(RVTMATCH_BINARY) + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += " < /dev/null > .stdout 2> .stderr";

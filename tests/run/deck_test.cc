@@ -69,20 +69,24 @@ TEST(WriteKeyDescriptions, AnyNonZeroSiteKeyReadsTheSiteRecordsAndPrintsKeyOne) 
                                        "1.9 300.0 5.0 30.0 0.0\n"
                                        "2.5 1500.0\n");
   EXPECT_THAT(report, HasSubstr("     *** KEY1 = 1 : SITE RESPONSE IS COMPUTED\n"));
-  EXPECT_THAT(report, HasSubstr("                SOIL      1.900   300.000     5.000    30.000     0.000\n"));
+  EXPECT_THAT(
+      report,
+      HasSubstr("                SOIL      1.900   300.000     5.000    30.000     0.000\n"));
   EXPECT_THAT(report, HasSubstr("                ROCK      2.500  1500.000\n"));
 }
 
 TEST(WriteKeyDescriptions, AmplificationTableWithoutPairsPrintsOnlyItsHeading) {
   const std::string report = EchoPages(std::string(kHead) + "0 1 0 0 0 0\n0\n");
-  EXPECT_THAT(report, HasSubstr("FACTORS ARE APPLIED :\n\n                             FREQ.      AMP.\n"
-                                "                      NO.   (HERTZ)    FACTOR\n"
-                                "                      -----------------------\n\n\n\n"
-                                "     *** KEY3 = 0"));
+  EXPECT_THAT(report,
+              HasSubstr("FACTORS ARE APPLIED :\n\n                             FREQ.      AMP.\n"
+                        "                      NO.   (HERTZ)    FACTOR\n"
+                        "                      -----------------------\n\n\n\n"
+                        "     *** KEY3 = 0"));
 }
 
 TEST(WriteKeyDescriptions, AmplificationPairsMayContinueOverLines) {
-  const std::string report = EchoPages(std::string(kHead) + "0 1 0 1 0 0\n3 0.1 1.0\n1.0 2.0\n10.0 2.5\n");
+  const std::string report =
+      EchoPages(std::string(kHead) + "0 1 0 1 0 0\n3 0.1 1.0\n1.0 2.0\n10.0 2.5\n");
   EXPECT_THAT(report, HasSubstr("                        1    0.1000    1.0000\n\n"
                                 "                        2    1.0000    2.0000\n\n"
                                 "                        3   10.0000    2.5000\n"));
@@ -108,8 +112,8 @@ TEST(ReadDeckHead, RefusesValuesThatMakeTheComputationUndefined) {
   };
   for (const Case& c : cases) {
     auto ctx = std::make_unique<RunContext>();
-    const std::string text = std::string("T\nRUN\n") + c.record3 + "\n200 1 0.6 6\n" + c.record5 +
-                             "\n" + c.keys + "\n";
+    const std::string text =
+        std::string("T\nRUN\n") + c.record3 + "\n200 1 0.6 6\n" + c.record5 + "\n" + c.keys + "\n";
     LineReader deck = LineReader::FromText("deck.dat", text);
     try {
       ReadDeckHead(deck, ctx->main, ctx->fadata);
@@ -123,7 +127,8 @@ TEST(ReadDeckHead, RefusesValuesThatMakeTheComputationUndefined) {
 
 TEST(ReadDeckHead, RefusesAZeroQualityFactor) {
   auto ctx = std::make_unique<RunContext>();
-  LineReader deck = LineReader::FromText("deck.dat", "T\nRUN\n100 2.7 20 10 3.5\n0 1 0.6 6\n5 15 4 0.03\n0 0 0 0 0 0\n");
+  LineReader deck = LineReader::FromText(
+      "deck.dat", "T\nRUN\n100 2.7 20 10 3.5\n0 1 0.6 6\n5 15 4 0.03\n0 0 0 0 0 0\n");
   EXPECT_THROW(ReadDeckHead(deck, ctx->main, ctx->fadata), Failure);
 }
 

@@ -43,10 +43,11 @@ const float kFreq[] = {0.02f, 0.05f, 0.05f, 0.5f, 2.0f, 50.0f};
 
 TEST(ReadDesignSpectrum, SpectralVelocityHeadingAndResamplingWithEndValuesHeld) {
   const Echo e = ReadDesign("0.3 -1 0\n2 1\n-3 0.1 5.0\n1.0 20.0 10.0 10.0\n", 6, kFreq);
-  EXPECT_THAT(e.report,
-              HasSubstr("\n\n                     *** NORMALIZING FACTORS FOR OUTPUT TIME HISTORY :\n\n"
-                        "                         FACTA =     0.3000 G  ,  FACTV =    -1.0000 CM/SEC  ,"
-                        "  FACTD =     0.0000 CM\n"));
+  EXPECT_THAT(
+      e.report,
+      HasSubstr("\n\n                     *** NORMALIZING FACTORS FOR OUTPUT TIME HISTORY :\n\n"
+                "                         FACTA =     0.3000 G  ,  FACTV =    -1.0000 CM/SEC  ,"
+                "  FACTD =     0.0000 CM\n"));
   EXPECT_THAT(e.report,
               HasSubstr("*** NO. OF ITERATIONS =  3 : WITH  NIT1 =  2  &  NIT2 =  1\n1\n"));
   EXPECT_THAT(e.report,
@@ -58,7 +59,7 @@ TEST(ReadDesignSpectrum, SpectralVelocityHeadingAndResamplingWithEndValuesHeld) 
                         "                        2    1.0000   20.0000\n\n"
                         "                        3   10.0000   10.0000\n"));
   const FREQLIST& fl = e.ctx->list;
-  EXPECT_FLOAT_EQ(fl.TSV[0], 5.0f);   // below the first point: first value held
+  EXPECT_FLOAT_EQ(fl.TSV[0], 5.0f);  // below the first point: first value held
   EXPECT_FLOAT_EQ(fl.TSV[3], 5.0f + (0.5f - 0.1f) * 15.0f / 0.9f);
   EXPECT_FLOAT_EQ(fl.TSV[4], 20.0f - 10.0f / 9.0f);
   EXPECT_FLOAT_EQ(fl.TSV[5], 10.0f);  // above the last point: last value held

@@ -167,8 +167,7 @@ std::string WarningsOf(const std::string& deck, const std::string& freq) {
   WriteFile(dir.path() / "s.dat", kSeed);
   // --baseline: records at rest, so that no drift warning joins the ones
   // looked for here.
-  const RunResult r =
-      RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
+  const RunResult r = RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir.path() / "report.txt"));
   return r.err;

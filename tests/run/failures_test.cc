@@ -21,17 +21,17 @@ const char* kDeckK5Zero =
     "5.0 15.0 4 0.03\n"
     "0 0 0 0 0 3\n";
 
-
 TEST(ConsoleDialogue, PromptsForTheThreeNamesAndUsesEachAnswerWhole) {
   ScratchDir dir("console");
   WriteFile(dir.path() / "deck.dat", kDeckK5Zero);
   WriteFile(dir.path() / "a-frequency-list-name.dat", kFourFrequencies);
-  const RunResult r =
-      RunProgram(dir.path(), {}, "deck.dat\n  report-with-a-long-name.txt  \na-frequency-list-name.dat\n");
+  const RunResult r = RunProgram(
+      dir.path(), {}, "deck.dat\n  report-with-a-long-name.txt  \na-frequency-list-name.dat\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "\n\n INPUT  DATA FILE NAME = \n\n OUTPUT DATA FILE NAME = \n\n INPUT FREQUENCY DATA FILE "
-            "NAME = ");
+  EXPECT_EQ(
+      r.out,
+      "\n\n INPUT  DATA FILE NAME = \n\n OUTPUT DATA FILE NAME = \n\n INPUT FREQUENCY DATA FILE "
+      "NAME = ");
   EXPECT_TRUE(fs::exists(dir.path() / "report-with-a-long-name.txt"));
   EXPECT_THAT(ReadFile(dir.path() / "report-with-a-long-name.txt"),
               HasSubstr("***   E N D   O F   P R O G R A M   ***"));

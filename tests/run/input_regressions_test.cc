@@ -13,9 +13,9 @@
 #include "run/design.h"
 #include "run/seed.h"
 #include "run_helpers.h"
+#include "support/failure_of.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
-#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -37,7 +37,8 @@ TEST(ReadDesignSpectrum, RefusesTheMostNegativeCountBeforeReadingAnyPair) {
   LineReader deck = LineReader::FromText("deck.dat", "-2147483648 1.0 0.5 2.0 0.7\n");
   OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
   EXPECT_EQ(FailureOf([&] { ReadDesignSpectrum(deck, report, ctx->main, ctx->list, ctx->spdata); }),
-            "the design spectrum has 2147483648 points, more than 303 in line 1 of deck.dat (deck record 14)");
+            "the design spectrum has 2147483648 points, more than 303 in line 1 of deck.dat (deck "
+            "record 14)");
   EXPECT_EQ(ctx->main.TFREQ[0], 0.0f);
 }
 
@@ -65,8 +66,8 @@ TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepOverflows) {
   LineReader deck = LineReader::FromText("deck.dat", seed + "\n    8    0     1E-41(8F9.6)\n");
   OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
   SetSeedDefaults(ctx->main, ctx->tmdata, ctx->list, ctx->spdata);
-  const std::string message =
-      FailureOf([&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); });
+  const std::string message = FailureOf(
+      [&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); });
   EXPECT_THAT(message, HasSubstr("the seed time step DT = 0.9809E-44 s is too small"));
   EXPECT_THAT(message, HasSubstr("in line 2 of deck.dat (deck record 11)"));
 }
@@ -84,8 +85,10 @@ TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepVanishes) {
   OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
   SetSeedDefaults(ctx->main, ctx->tmdata, ctx->list, ctx->spdata);
   EXPECT_THAT(
-      FailureOf([&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); }),
-      HasSubstr("s is too large: the frequency step 1 / (NPT * DT) is zero, in line 2 of deck.dat"));
+      FailureOf(
+          [&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); }),
+      HasSubstr(
+          "s is too large: the frequency step 1 / (NPT * DT) is zero, in line 2 of deck.dat"));
 }
 
 // fuzz/regressions/deck/fmax_order_in_the_millions (found by deck_fuzz as

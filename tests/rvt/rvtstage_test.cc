@@ -171,8 +171,7 @@ void ExpectSameBitsOnBothPaths(int32_t oscillators, float drvt_factor) {
   auto fast_estimates = std::make_unique<Estimates>();
   auto reference_estimates = std::make_unique<Estimates>();
   RunPasses(*fast, DRVT, KernelPath::kFast, fast_peaks, *fast_estimates);
-  RunPasses(*reference, DRVT, KernelPath::kStraightforward, reference_peaks,
-            *reference_estimates);
+  RunPasses(*reference, DRVT, KernelPath::kStraightforward, reference_peaks, *reference_estimates);
   for (int32_t pass = 0; pass < kPasses; ++pass) {
     for (int32_t i = 1; i <= fast->spdata.NFREQ; ++i) {
       const PeakEstimate& a = (*fast_estimates)[pass][i - 1];

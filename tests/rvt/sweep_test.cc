@@ -65,8 +65,8 @@ std::vector<OscillatorTerms> TermsOf(const RunContext& r) {
   for (int32_t i = 3; i <= r.spdata.NFREQ; ++i) {
     const float f = r.list.FREQ[i - 1];
     const float f2 = f * f;
-    terms.push_back({f2, static_cast<double>(f2 * f2),
-                     static_cast<double>(two_damp) * static_cast<double>(f)});
+    terms.push_back(
+        {f2, static_cast<double>(f2 * f2), static_cast<double>(two_damp) * static_cast<double>(f)});
   }
   return terms;
 }

@@ -54,12 +54,12 @@ TEST(RealText, EdgesOfTheFloatRange) {
     const char* text;
     float value;
   } cases[] = {
-      {"16777217.0", 16777216.0f},                      // tie, rounds to even
-      {"16777219.0", 16777220.0f},                      // tie, rounds to even
-      {"0.1401298464324817E-44", 1.401298464e-45f},     // smallest subnormal
-      {"0.71E-45", 1.401298464e-45f},                   // just above half of it
-      {"0.70E-45", 0.0f},                               // just below half of it
-      {"0.3402823466E+39", 3.402823466e38f},            // largest float
+      {"16777217.0", 16777216.0f},                   // tie, rounds to even
+      {"16777219.0", 16777220.0f},                   // tie, rounds to even
+      {"0.1401298464324817E-44", 1.401298464e-45f},  // smallest subnormal
+      {"0.71E-45", 1.401298464e-45f},                // just above half of it
+      {"0.70E-45", 0.0f},                            // just below half of it
+      {"0.3402823466E+39", 3.402823466e38f},         // largest float
       {"-0.0", -0.0f},
   };
   std::string scratch;

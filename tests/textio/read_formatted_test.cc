@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/failure_of.h"
 #include "textio/format.h"
 #include "textio/lines.h"
-#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {

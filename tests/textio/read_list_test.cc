@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/failure_of.h"
 #include "textio/format.h"
 #include "textio/lines.h"
 #include "textio/liststmt.h"
-#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/failure_of.h"
 #include "textio/format.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
-#include "support/failure_of.h"
 
 namespace rvtmatch {
 namespace {
@@ -68,9 +68,11 @@ std::vector<float> ReadReals(const std::string& text, size_t n) {
 TEST(ReadListRepeatCount, BeyondTheLargestIntegerIsRefusedWithTheRecord) {
   EXPECT_EQ(ReadReals("2147483647*2.5\n", 3), (std::vector<float>{2.5f, 2.5f, 2.5f}));
   const std::string message = FailureOf([] { ReadReals("1000000000000*5.0\n", 5); });
-  EXPECT_EQ(message,
-            "repeat count out of range in '1000000000000*5.0' in line 1 of deck.dat (deck record 3)");
-  EXPECT_THAT(FailureOf([] { ReadReals("2147483648*\n", 5); }), HasSubstr("repeat count out of range"));
+  EXPECT_EQ(
+      message,
+      "repeat count out of range in '1000000000000*5.0' in line 1 of deck.dat (deck record 3)");
+  EXPECT_THAT(FailureOf([] { ReadReals("2147483648*\n", 5); }),
+              HasSubstr("repeat count out of range"));
 }
 
 }  // namespace
