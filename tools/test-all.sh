@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Every test, as CI runs it (.ci/run calls this script):
+#   0. the formatting of every C++ file against .clang-format
+#      (tools/check-format.sh; skipped with a note where clang-format is missing);
 #   1. the Release build and the whole suite;
 #   2. a Debug build with the address and undefined-behaviour sanitizers and
 #      the whole suite again (the fuzz corpora are replayed in both);
@@ -61,6 +63,12 @@ ensure_python() {
   rm -f "$log"
 }
 
+stage "formatting"
+if command -v clang-format > /dev/null; then
+  tools/check-format.sh
+else
+  echo "note: clang-format is missing; the formatting was not checked"
+fi
 stage "chromium"
 DEBIAN_FRONTEND=noninteractive ensure_chromium
 stage "Python packages"
