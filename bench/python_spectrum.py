@@ -46,7 +46,8 @@ def main():
         np.savetxt(rec, acc, fmt="%.17g")
         np.savetxt(per, periods, fmt="%.17g")
         args = [binary, "spectrum", rec, "--dt", repr(record.dt), "--periods", per]
-        command = median_seconds(lambda: subprocess.run(args, check=True, stdout=subprocess.DEVNULL))
+        command = median_seconds(
+            lambda: subprocess.run(args, check=True, stdout=subprocess.DEVNULL))
     print(f"response spectrum, 300 periods x 16384 samples, 5 % damping (medians of {REPEATS})")
     print(f"  from Python (rvtmatch.response_spectrum):   {python * 1e3:8.2f} ms")
     print(f"  command line (rvtmatch spectrum, whole run): {command * 1e3:8.2f} ms")

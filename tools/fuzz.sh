@@ -23,7 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
+[[ ${#targets[@]} -eq 0 ]] &&
+  targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
 build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 
@@ -34,7 +35,8 @@ fi
 mkdir -p "$build"
 if ! grep -q '^RVTMATCH_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null; then
   cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRVTMATCH_FUZZ=ON -DRVTMATCH_TESTS=OFF -DRVTMATCH_BENCH=OFF > "$build/fuzz-configure.log" 2>&1 ||
+    -DRVTMATCH_FUZZ=ON -DRVTMATCH_TESTS=OFF -DRVTMATCH_BENCH=OFF \
+    > "$build/fuzz-configure.log" 2>&1 ||
     { cat "$build/fuzz-configure.log" >&2; exit 1; }
 fi
 cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}" > "$build/fuzz-build.log" 2>&1 ||
@@ -53,7 +55,8 @@ fuzz_one() {
   # libFuzzer and the sanitizers still report.
   if "$build/fuzz/${t}_fuzz" "${limit[@]}" -timeout=5 -rss_limit_mb=512 \
       -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 -dict="$root/fuzz/rvtmatch.dict" \
-      -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$t" > "$work/log" 2>&1; then
+      -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$t" \
+      > "$work/log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     echo "fuzz $t: ${runs:-?} inputs in $((SECONDS - started)) s, no finding" > "$work/outcome"
   else

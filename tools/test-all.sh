@@ -44,7 +44,8 @@ ensure_chromium() {
 python_ready() {
   /usr/bin/python3 -c "import numpy, pytest, pybind11" 2> /dev/null &&
     [[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ]] &&
-    /usr/bin/python3 -c "import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()['include'], 'Python.h')))"
+    /usr/bin/python3 -c "import sysconfig, os, sys
+sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()['include'], 'Python.h')))"
 }
 
 ensure_python() {

@@ -38,14 +38,16 @@ trap 'rm -rf "$scratch"' EXIT
 
 for run in "${runs[@]}"; do
   src="$golden/$run"
-  [[ -f $src/deck.dat && -f $src/freq.dat ]] || { echo "update-golden: $src has no deck" >&2; exit 1; }
+  [[ -f $src/deck.dat && -f $src/freq.dat ]] ||
+    { echo "update-golden: $src has no deck" >&2; exit 1; }
   work="$scratch/$run"
   mkdir -p "$work"
   find "$src" -maxdepth 1 -type f -exec cp {} "$work/" \;
   cp "$root"/data/seeds/*.DAT "$work/"
   inputs=$(cd "$work" && ls -A)
   status=0
-  (cd "$work" && "$bin" deck.dat report.txt freq.dat > /dev/null 2> "$scratch/$run.err") || status=$?
+  (cd "$work" && "$bin" deck.dat report.txt freq.dat > /dev/null 2> "$scratch/$run.err") ||
+    status=$?
   rm -rf "$src/expected"
   mkdir "$src/expected"
   for name in $(cd "$work" && ls -A); do

@@ -46,14 +46,16 @@ def main():
     freqs = np.logspace(np.log10(0.1), np.log10(50.0), 30)
     deck = os.path.join(folder, "deck.dat")
     with open(deck, "w") as f:
-        f.write(deck_with_target(os.path.join(HERE, "..", "deck.dat"), freqs, code_spectrum(1 / freqs)))
+        f.write(deck_with_target(os.path.join(HERE, "..", "deck.dat"), freqs,
+                                 code_spectrum(1 / freqs)))
     result = rvtmatch.run(deck, os.path.join(HERE, "..", "freq.dat"), folder, baseline=True)
     print(result.summary, end="")
 
     try:
         import matplotlib
     except ImportError:
-        sys.exit("the plot needs matplotlib (apt-get install python3-matplotlib); the run's files are written")
+        sys.exit("the plot needs matplotlib (apt-get install python3-matplotlib); "
+                 "the run's files are written")
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 

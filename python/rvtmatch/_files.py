@@ -10,7 +10,8 @@ History.__doc__ = """A time-history file: values (float64, as printed: g for .A,
 cm/s for .V, cm for .D), dt (s) and peak as printed on the third line (four
 decimals), npt, the title line and the file's heading line."""
 
-SpectralFile = namedtuple("SpectralFile", "freq fas sa sv target ratio damping iteration title heading")
+SpectralFile = namedtuple(
+    "SpectralFile", "freq fas sa sv target ratio damping iteration title heading")
 SpectralFile.__doc__ = """A spectral-value file, one entry per listed oscillator:
 freq (Hz), fas (g.s), sa (g) and sv (cm/s) (RSA, RSV of a .R file; PAA, PRV
 of a .S file), target (the design spectrum as given, TSV), ratio (SPRAT);
@@ -32,7 +33,8 @@ def _fields(path, number, line, width, count):
         try:
             values.append(float(text))
         except ValueError:
-            raise ValueError(f"{path}, line {number}: field {k + 1} '{text}' is not a number") from None
+            raise ValueError(
+                f"{path}, line {number}: field {k + 1} '{text}' is not a number") from None
     return values
 
 
@@ -79,7 +81,8 @@ def read_spectrum(path):
         damping = float(lines[2][6:11])
         iteration = int(lines[2].split("ITERATION NO.")[1])
     except (IndexError, ValueError):
-        raise ValueError(f"{path}, line 3: not the line of the count, damping and iteration") from None
+        raise ValueError(
+            f"{path}, line 3: not the line of the count, damping and iteration") from None
     rows = []
     for k in range(n):
         number = 4 + k

@@ -131,7 +131,8 @@ def test_a_seed_given_is_copied_into_the_working_folder(tmp_path):
 def test_the_python_example_matches_and_plots(tmp_path):
     pytest.importorskip("matplotlib")
     folder = tmp_path / "match"
-    done = subprocess.run([sys.executable, str(SOURCE / "examples" / "python" / "match_code_spectrum.py"),
-                           str(folder)], capture_output=True, text=True)
+    script = SOURCE / "examples" / "python" / "match_code_spectrum.py"
+    done = subprocess.run([sys.executable, str(script), str(folder)],
+                          capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert (folder / "match.png").stat().st_size > 0
