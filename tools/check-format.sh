@@ -21,10 +21,17 @@ else
   mapfile -t files < <(git ls-files '*.cc' '*.h' '*.inc')
 fi
 
-unformatted=()
-for f in "${files[@]}"; do
-  "$clang_format" --dry-run -Werror --style=file "$f" > /dev/null 2>&1 || unformatted+=("$f")
-done
+# Fifty files to a call, two calls at a time (one per core); clang-format
+# names each file that differs in a message of its own.
+report=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 50 -P 2 "$clang_format" --dry-run -Werror --style=file 2>&1) && status=0 || status=$?
+mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+  <<< "$report" | sort -u)
+if [[ $status -ne 0 && ${#unformatted[@]} -eq 0 ]]; then
+  echo "check-format: $clang_format failed:" >&2
+  echo "$report" >&2
+  exit 2
+fi
 
 if [[ ${#unformatted[@]} -gt 0 ]]; then
   echo "Not formatted as .clang-format says (${#unformatted[@]} of ${#files[@]} files):"
