@@ -25,8 +25,8 @@ fi
 # names each file that differs in a message of its own.
 report=$(printf '%s\0' "${files[@]}" |
   xargs -0 -n 50 -P 2 "$clang_format" --dry-run -Werror --style=file 2>&1) && status=0 || status=$?
-mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
-  <<< "$report" | sort -u)
+named='s/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p'
+mapfile -t unformatted < <(sed -n "$named" <<< "$report" | sort -u)
 if [[ $status -ne 0 && ${#unformatted[@]} -eq 0 ]]; then
   echo "check-format: $clang_format failed:" >&2
   echo "$report" >&2
