@@ -19,12 +19,6 @@
 namespace rvtmatch {
 namespace {
 
-std::string Shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-
 // The records of the call; a pair checked for a common step and cut to a
 // common length.
 std::vector<GroundRecord> ReadRecords(const SpectrumOptions& o) {
@@ -82,10 +76,10 @@ std::string SpectrumCsv(const SpectrumOptions& o, const GroundMotion& m,
   std::string csv = CsvHeader(pair, dampings);
   for (size_t i = 0; i < oscillators.size(); ++i) {
     const std::vector<double> values = RowValues(oscillators[i], peaks[i], pair);
-    if (dampings) csv += Shown(100.0 * oscillators[i].damping);
+    if (dampings) csv += ShownInMessage(100.0 * oscillators[i].damping);
     for (size_t k = 0; k < values.size(); ++k) {
       if (dampings || k > 0) csv += ',';
-      csv += Shown(values[k]);
+      csv += ShownInMessage(values[k]);
     }
     csv += "\r\n";
   }

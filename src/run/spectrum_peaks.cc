@@ -9,12 +9,6 @@
 namespace rvtmatch {
 namespace {
 
-std::string Shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-
 void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscillators,
                const std::string& records) {
   const int64_t components = m.acc2.empty() ? 1 : 2;
@@ -23,9 +17,10 @@ void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscill
   for (const SpectrumOscillator& o : oscillators) {
     const double T = 1.0 / o.freq;
     if (!SubStepsWithinBound(m.dt, T)) {
-      throw Failure("the oscillator of period " + Shown(T) + " s needs more than " +
+      throw Failure("the oscillator of period " + ShownInMessage(T) + " s needs more than " +
                     std::to_string(kMaxRecordSubSteps) + " sub-steps per time step of " +
-                    Shown(m.dt) + " s of " + records + " (periods below DT/1000 are refused)");
+                    ShownInMessage(m.dt) + " s of " + records +
+                    " (periods below DT/1000 are refused)");
     }
     steps += NS1 * SubStepsOf(m.dt, T) * components;
   }
@@ -52,10 +47,16 @@ bool RowFinite(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
 
 }  // namespace
 
+std::string ShownInMessage(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
 PairLength CommonPairLength(const NamedComponent& a, const NamedComponent& b) {
   if (a.dt != b.dt) {
-    throw Failure("the components of a pair need the same time step: " + a.name +
-                  " has DT = " + Shown(a.dt) + " s, " + b.name + " " + Shown(b.dt) + " s");
+    throw Failure("the components of a pair need the same time step: " + a.name + " has DT = " +
+                  ShownInMessage(a.dt) + " s, " + b.name + " " + ShownInMessage(b.dt) + " s");
   }
   const size_t n = std::min(a.samples, b.samples);
   if (a.samples == b.samples) return {n, {}};
@@ -89,10 +90,11 @@ std::vector<ResponsePeaks> CheckedResponsePeaks(const GroundMotion& motion,
   const bool pair = !motion.acc2.empty();
   for (size_t i = 0; i < oscillators.size(); ++i) {
     if (!RowFinite(oscillators[i], peaks[i], pair)) {
-      throw Failure("the response of the oscillator of " + Shown(oscillators[i].freq) + " Hz (" +
-                    Shown(100.0 * oscillators[i].damping) + " % damping) to " + records +
-                    " is not finite: its samples or its time step DT = " + Shown(motion.dt) +
-                    " s are beyond what double precision carries for this oscillator");
+      throw Failure(
+          "the response of the oscillator of " + ShownInMessage(oscillators[i].freq) + " Hz (" +
+          ShownInMessage(100.0 * oscillators[i].damping) + " % damping) to " + records +
+          " is not finite: its samples or its time step DT = " + ShownInMessage(motion.dt) +
+          " s are beyond what double precision carries for this oscillator");
     }
   }
   return peaks;

@@ -23,6 +23,9 @@ namespace rvtmatch {
 // vector lanes on two cores, under a minute for a pair.
 inline constexpr int64_t kMaxOscillatorSteps = 20'000'000'000;
 
+// A number as the spectrum's messages show it: nine significant digits.
+std::string ShownInMessage(double value);
+
 struct NamedComponent {
   std::string name;  // as messages show it
   size_t samples;

@@ -15,24 +15,10 @@
 
 #include "common/kernel_path.h"
 #include "model/interp.h"
+#include "support/written_lookup.h"
 
 namespace rvtmatch {
 namespace {
-
-// The look-up as written, independently of the library: ends first, then
-// the first i >= 2 with XV < X(i).
-float WrittenScan(const std::vector<float>& X, const std::vector<float>& Y, float XV,
-                  bool neutral_ends) {
-  const auto N = static_cast<int32_t>(X.size());
-  if (!(XV > X[0])) return neutral_ends ? 1.0f : Y[0];
-  if (XV >= X[N - 1]) return neutral_ends ? 1.0f : Y[N - 1];
-  int32_t i = 2;
-  while (i < N && !(XV < X[i - 1])) ++i;
-  const double x0 = X[i - 2], y0 = Y[i - 2];
-  return static_cast<float>(y0 + (static_cast<double>(XV) - x0) *
-                                     (static_cast<double>(Y[i - 1]) - y0) /
-                                     (static_cast<double>(X[i - 1]) - x0));
-}
 
 struct Table {
   std::string name;
@@ -92,8 +78,10 @@ void ExpectWrittenScanBits(KernelPath path) {
         float single_p = 0.0f, single_b = 0.0f;
         INTERP(t.X.data(), t.Y.data(), N, XV, single_p);
         INTERB(t.X.data(), t.Y.data(), N, XV, single_b);
-        const uint32_t expected_p = std::bit_cast<uint32_t>(WrittenScan(t.X, t.Y, XV, false));
-        const uint32_t expected_b = std::bit_cast<uint32_t>(WrittenScan(t.X, t.Y, XV, true));
+        const uint32_t expected_p =
+            std::bit_cast<uint32_t>(testing::WrittenLookup(t.X, t.Y, XV, false));
+        const uint32_t expected_b =
+            std::bit_cast<uint32_t>(testing::WrittenLookup(t.X, t.Y, XV, true));
         ASSERT_EQ(std::bit_cast<uint32_t>(interp.Interp(XV)), expected_p)
             << t.name << ", INTERP at " << XV;
         ASSERT_EQ(std::bit_cast<uint32_t>(interb.Interb(XV)), expected_b)

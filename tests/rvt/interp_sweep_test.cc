@@ -12,25 +12,12 @@
 #include <vector>
 
 #include "model/interp.h"
+#include "support/written_lookup.h"
 
 namespace rvtmatch {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// The look-up as written: ends first, then the first i >= 2 with XV < X(i).
-float WrittenLookup(const std::vector<float>& X, const std::vector<float>& Y, float XV,
-                    bool neutral_ends) {
-  const int32_t N = static_cast<int32_t>(X.size());
-  if (!(XV > X[0])) return neutral_ends ? 1.0f : Y[0];
-  if (XV >= X[N - 1]) return neutral_ends ? 1.0f : Y[N - 1];
-  int32_t i = 2;
-  while (i < N && !(XV < X[i - 1])) ++i;
-  const double x0 = X[i - 2], y0 = Y[i - 2];
-  return static_cast<float>(y0 + (static_cast<double>(XV) - x0) *
-                                     (static_cast<double>(Y[i - 1]) - y0) /
-                                     (static_cast<double>(X[i - 1]) - x0));
-}
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -125,8 +112,8 @@ TEST(InterpolationSweep, FindsTheIntervalsOfTheWrittenScanInALongTable) {
     InterbSweep(X.data(), Y.data(), kN, XV.data(), count, b.data());
     int32_t faults = 0;
     for (int32_t j = 0; j < count; ++j) {
-      if (!SameBits(p[j], WrittenLookup(X, Y, XV[j], false)) ||
-          !SameBits(b[j], WrittenLookup(X, Y, XV[j], true))) {
+      if (!SameBits(p[j], testing::WrittenLookup(X, Y, XV[j], false)) ||
+          !SameBits(b[j], testing::WrittenLookup(X, Y, XV[j], true))) {
         ++faults;
       }
     }
