@@ -258,9 +258,11 @@ void RunWhole(const Input& in, const std::string& seed) {
   }
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
+    if (name == "deck.dat" || name == "freq.dat" || name == seed) continue;
     if (name.find(".partial-") != std::string::npos) Finding("a temporary was left: " + name);
-    if (name == "deck.dat" || name == "freq.dat" || name == seed || !check_numbers) continue;
-    if (HoldsNonFinite(GetFile(name))) Finding("a run wrote a non-finite number to " + name);
+    if (check_numbers && HoldsNonFinite(GetFile(name))) {
+      Finding("a run wrote a non-finite number to " + name);
+    }
   }
 }
 
