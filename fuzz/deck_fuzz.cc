@@ -210,6 +210,13 @@ bool MentionsNonFinite(const Input& in) {
   return HoldsNonFinite(in.deck) || HoldsNonFinite(in.freq) || HoldsNonFinite(in.seed);
 }
 
+// A name of the program's temporaries: a final name, then ".partial-",
+// this process's number and a count (a base name may hold ".partial-").
+bool IsTemporary(const std::string& name) {
+  static const std::regex kTemporary("\\.partial-" + std::to_string(::getpid()) + "-[0-9]+$");
+  return std::regex_search(name, kTemporary);
+}
+
 // Runs the program with args, its console (standard output and error)
 // captured in a file of the working folder; returns that text.
 std::string RunProgramCapturingConsole(std::vector<std::string> args) {
@@ -259,7 +266,7 @@ void RunWhole(const Input& in, const std::string& seed) {
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
     if (name == "deck.dat" || name == "freq.dat" || name == seed) continue;
-    if (name.find(".partial-") != std::string::npos) Finding("a temporary was left: " + name);
+    if (IsTemporary(name)) Finding("a temporary was left: " + name);
     if (check_numbers && HoldsNonFinite(GetFile(name))) {
       Finding("a run wrote a non-finite number to " + name);
     }
