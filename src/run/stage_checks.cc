@@ -166,8 +166,11 @@ void CheckTimeDomain(const std::string& deck, const std::string& freq, const MAI
     where = "the acceleration record";
   } else if (FirstNonFinite(tm.AMOD.data(), tm.NF) >= 0) {
     where = "its Fourier modulus";
-  } else if (const int32_t i = FirstNonFiniteEntry(sp, {fl.PAA.data(), fl.PRV.data()}); i > 0) {
-    where = "the response spectrum at " + EntryName(freq, fl, i);
+  } else if (const int32_t i = FirstNonFiniteEntry(
+                 sp, {fl.PAA.data(), fl.PRV.data(), fl.FAS.data(), fl.SPRAT.data()});
+             i > 0) {
+    where = "the response spectrum, its ratio to the design spectrum or the Fourier amplitude at " +
+            EntryName(freq, fl, i);
   } else {
     return;
   }

@@ -42,7 +42,9 @@ void CheckRvtPass(const std::string& deck, const std::string& freq, int32_t pass
                   const MAINVARS& mv, const FREQLIST& fl, const SPDATA& sp);
 
 // After the time-domain passes: the acceleration record (NPT samples) and
-// its peak PKA, the modulus AMOD (NF bins) and PAA, PRV (entries 3..NFREQ).
+// its peak PKA, the modulus AMOD (NF bins) and, for entries 1..NFREQ, PAA,
+// PRV, FAS and SPRAT (the corrected amplitudes and the last ratios to the
+// design spectrum, which the oscillator listing shows).
 void CheckTimeDomain(const std::string& deck, const std::string& freq, const MAINVARS& mv,
                      const FREQLIST& fl, const SPDATA& sp, const TMDATA& tm, const BLANK& bl);
 
