@@ -59,14 +59,14 @@ def main():
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    fig, (spec, rec) = plt.subplots(2, 1, figsize=(7, 7))
-    spec.loglog(result.period, result.target, "k-", label="design spectrum")
-    spec.loglog(result.period, result.td, "r-", label="record written")
-    spec.set(xlabel="period (s)", ylabel="SA (g), 5 % damping")
-    spec.legend()
+    fig, (spectra, history) = plt.subplots(2, 1, figsize=(7, 7))
+    spectra.loglog(result.period, result.target, "k-", label="design spectrum")
+    spectra.loglog(result.period, result.td, "r-", label="record written")
+    spectra.set(xlabel="period (s)", ylabel="SA (g), 5 % damping")
+    spectra.legend()
     t = np.arange(result.acc.size) * result.DT
-    rec.plot(t, result.acc, lw=0.6)
-    rec.set(xlabel="time (s)", ylabel="acceleration (g)")
+    history.plot(t, result.acc, lw=0.6)
+    history.set(xlabel="time (s)", ylabel="acceleration (g)")
     fig.tight_layout()
     fig.savefig(os.path.join(folder, "match.png"), dpi=120)
     print("plot:", os.path.join(folder, "match.png"))
