@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "run_program.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -43,21 +46,7 @@ int RunIn(const fs::path& dir, const std::vector<std::string>& options) {
   std::vector<std::string> args = {RVTMATCH_BINARY};
   args.insert(args.end(), options.begin(), options.end());
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return rvtmatch::RunProgramIn(dir, std::move(args));
 }
 
 double ChildCpuMs() {

@@ -20,10 +20,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/kernel_path.h"
 #include "common/simd.h"
+#include "run_program.h"
 #include "timedomain/response_lanes.h"
 #include "timedomain/response_spectrum.h"
 
@@ -163,21 +165,7 @@ fs::path CommandFolder() {
 int RunCommand(const fs::path& dir) {
   std::vector<std::string> args = {RVTMATCH_BINARY, "spectrum", "record.AT2", "--periods",
                                    "periods.txt"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunProgramIn(dir, std::move(args));
 }
 
 void BM_SpectrumCommandWithFile_300Periods_16384Samples(benchmark::State& state) {
