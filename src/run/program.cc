@@ -31,6 +31,7 @@
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -249,7 +250,8 @@ namespace {
 // console. Returns the exit status.
 int Report(std::string_view message, int status) {
   std::fflush(stdout);
-  std::fprintf(stderr, "rvtmatch: %.*s\n", static_cast<int>(message.size()), message.data());
+  const std::string shown = ConsoleText(message);
+  std::fprintf(stderr, "rvtmatch: %s\n", shown.c_str());
   return status;
 }
 
@@ -286,7 +288,7 @@ int ProgramMain(int argc, char** argv) {
       return 0;
     }
     if (!cl.error.empty()) {
-      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + kUsage);
+      PrintTo(stderr, "rvtmatch: " + ConsoleText(cl.error) + "\n\n" + kUsage);
       return 2;
     }
     if (args.size() == 3) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace rvtmatch {
@@ -98,6 +99,20 @@ bool IsOption(const std::string& arg, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> DampingWarnings(const std::vector<double>& damping_percent) {
+  std::vector<std::string> warnings;
+  for (const double d : damping_percent) {
+    if (!(d > 0.0 && d < kSmallDampingPercent)) continue;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "--damping %.9g is taken as %.9g %% of critical (damping is in percent: "
+                  "5 %% is written 5, not 0.05)",
+                  d, d);
+    warnings.push_back(text);
+  }
+  return warnings;
+}
 
 SpectrumOptions ParseSpectrumOptions(int argc, char** argv) {
   SpectrumOptions o;

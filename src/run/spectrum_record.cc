@@ -49,19 +49,22 @@ std::optional<PeerHeader> ParsePeerHeader(const std::string& line) {
   return PeerHeader{numbers[0], numbers[1]};
 }
 
-// A PEER header line naming another quantity than acceleration.
+// The quantity line of a PEER header (its third line, which the database
+// and the program's own records write as "ACCELERATION TIME SERIES IN UNITS
+// OF G") naming another quantity than acceleration. The title lines before
+// it are free text and never looked at.
 void RefuseOtherQuantity(const std::string& path, const std::vector<std::string>& head) {
-  for (int32_t i = 0; i < kPeerHeaderLines - 1; ++i) {
-    std::string upper = head[static_cast<size_t>(i)];
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const char* quantity : {"VELOCITY", "DISPLACEMENT"}) {
-      if (upper.find(quantity) == std::string::npos) continue;
-      std::string name(quantity);
-      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      throw Failure("the PEER record " + path + " holds " + name + " (line " +
-                    std::to_string(i + 1) + " of its header); a response spectrum needs " +
-                    "ground acceleration");
-    }
+  constexpr int32_t kQuantityLine = 3;
+  std::string upper = head[kQuantityLine - 1];
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper.find("ACCELERATION") != std::string::npos) return;
+  for (const char* quantity : {"VELOCITY", "DISPLACEMENT"}) {
+    if (upper.find(quantity) == std::string::npos) continue;
+    std::string name(quantity);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    throw Failure("the PEER record " + path + " holds " + name + " (line " +
+                  std::to_string(kQuantityLine) + " of its header); a response spectrum needs " +
+                  "ground acceleration");
   }
 }
 

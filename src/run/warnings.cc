@@ -6,6 +6,7 @@
 #include <string>
 
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // One warning line on standard error; a failed write is a failure.
 void WarnLine(const std::string& text) {
   OutputFile console = OutputFile::Console(stderr);
-  console.WriteText("rvtmatch: warning: " + text + "\n");
+  console.WriteText("rvtmatch: warning: " + ConsoleText(text) + "\n");
   console.Close();
 }
 

@@ -34,6 +34,14 @@ std::string Quoted(const std::string& path) {
   throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
 }
 
+// What a file that is not regular is, for a message.
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe) or a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 }  // namespace
 
 std::optional<double> ParseDecimal(std::string_view word) {
@@ -78,17 +86,33 @@ NumberStream NumberStream::Open(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     throw Failure("input file name " + Quoted(path) + " holds a NUL character");
   }
+  // Opened without waiting, so that a FIFO with no writer cannot hang the
+  // call, then refused unless the descriptor is a regular file (a FIFO, a
+  // device or a socket could block or never end).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int open_error = errno;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (fd < 0 ? ::stat(path.c_str(), &info) != 0 : ::fstat(fd, &info) != 0) {
     const int error = errno;
+    if (fd >= 0) ::close(fd);
     if (error == ENOENT || error == ENOTDIR) {
       throw Failure("input file " + Quoted(path) + " does not exist");
     }
     FailOpen(path, error);
   }
-  if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailOpen(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
+    throw Failure(Quoted(path) + " is " + KindOf(info.st_mode) +
+                  ", not a regular file; give the name of a file that holds the data");
+  }
+  if (fd < 0) FailOpen(path, open_error);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailOpen(path, error);
+  }
   return NumberStream(path, fd);
 }
 

@@ -315,6 +315,64 @@ INSTANTIATE_TEST_SUITE_P(
                 "--damping"},
         BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}));
 
+TEST(ConsoleEchoes, NamesFromTheCommandLineAndTheFilesAreMadePrintable) {
+  // An escape sequence in an option or a file name (a clear-screen, a window
+  // title) reaches the terminal as text, not as a command to it.
+  const std::string esc = "\x1b[2J\x1b]0;x\x07";
+  const std::string shown = "\\x1B[2J\\x1B]0;x\\x07";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  ScratchDir dir("console-echoes");
+  WriteFile(dir.path() / "rec.txt", "0.1 0.2\n");
+  WriteFile(dir.path() / "bad.txt", "0.1 " + esc + "\n");
+  for (const Case& c : {
+           Case{{"spectrum", "rec.txt", "--dump" + esc}, 2, "unknown option '--dump" + shown + "'"},
+           Case{{"spectrum", "none" + esc + ".AT2"}, 1, "'none" + shown + ".AT2' does not exist"},
+           Case{{"spectrum", "rec.txt", "--dt", "0.01", "--freqs", "f" + esc},
+                1,
+                "'f" + shown + "' does not exist"},
+           Case{{"spectrum", "rec.txt", "--units", esc}, 2, "not '" + shown + "'"},
+           Case{{"spectrum", "bad.txt", "--dt", "0.01"}, 1, "unreadable sample '\\x1B[2J"},
+           Case{{"--plot" + esc}, 2, "--plot" + shown},
+           Case{{"deck" + esc, "report.txt", "freq.dat"}, 1, "'deck" + shown + "'"},
+       }) {
+    const RunResult r = RunProgram(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  }
+}
+
+TEST(SpectrumCommand, DampingsBelowHalfAPercentWarnThatDampingIsInPercent) {
+  ScratchDir dir("small-damping");
+  WriteFile(dir.path() / "rec.txt", "0.1 0.2 0.1 0\n");
+  struct Case {
+    std::string dampings;
+    std::string warnings;
+  };
+  const std::string w = "rvtmatch spectrum: warning: --damping ";
+  for (const Case& c :
+       {Case{"0.05", w + "0.05 is taken as 0.05 % of critical (damping is in percent: 5 % is "
+                         "written 5, not 0.05)\n"},
+        Case{"0.2,5,0.49", w +
+                               "0.2 is taken as 0.2 % of critical (damping is in percent: 5 % is "
+                               "written 5, not 0.05)\n" +
+                               w +
+                               "0.49 is taken as 0.49 % of critical (damping is in percent: "
+                               "5 % is written 5, not 0.05)\n"},
+        Case{"0,0.5,5", ""}}) {
+    const RunResult r =
+        RunProgram(dir.path(), {"spectrum", "rec.txt", "--dt", "0.01", "--damping", c.dampings});
+    EXPECT_EQ(r.status, 0) << c.dampings;
+    EXPECT_EQ(r.err, c.warnings) << c.dampings;
+    EXPECT_THAT(r.out, HasSubstr(kHeader));
+  }
+}
+
 TEST(SpectrumCommand, HelpPrintsTheUsageAndTheColumns) {
   ScratchDir dir("spectrum-help");
   const RunResult r = RunProgram(dir.path(), {"spectrum", "--help"});

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "output/peer.h"
+#include "run/spectrum_record.h"
 #include "run_helpers.h"
 #include "spectrum_csv.h"
 
@@ -100,6 +102,27 @@ TEST(SpectrumInputs, UnitsOfPlainFilesAreTurnedIntoG) {
       for (size_t k = 2; k < 5; ++k) {
         EXPECT_NEAR(scaled.Value(i, k) / in_g.Value(i, k), 1.0, kRescaledRel) << unit;
       }
+    }
+  }
+}
+
+TEST(SpectrumInputs, TheProgramsOwnAt2IsReadBackWhateverItsTitle) {
+  // The title is free text on line 2: words naming other quantities, PEER's
+  // own header words, control characters or nothing leave the record what
+  // its units line says it is.
+  const std::vector<float> samples = {0.0f, 0.125f, -0.25f, 0.0625f, 0.5f, -0.03125f, 0.0f};
+  ScratchDir dir("at2-titles");
+  for (const std::string title :
+       {"NEAR-FAULT VELOCITY PULSE", "displacement-based design, velocity 30 cm/s",
+        "NPTS= 9, DT= 0.5 SEC", "", "TAB\tAND\x1b[1m", "ACCELERATION? VELOCITY!"}) {
+    const fs::path path = dir.path() / "run.AT2";
+    WriteFile(path, PeerRecordText(PeerKind::kAcceleration, title, 0.01f, samples));
+    const GroundRecord r = ReadGroundRecord(path.string(), {});
+    EXPECT_EQ(r.layout, RecordLayout::kPeer) << title;
+    EXPECT_EQ(r.dt, 0.01) << title;
+    ASSERT_EQ(r.acc_g.size(), samples.size()) << title;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(r.acc_g[i], static_cast<double>(samples[i])) << title;
     }
   }
 }
@@ -244,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {"/dev/zero", "--dt", "0.01"},
                 1,
-                "unreadable sample '\\0\\0\\0"}));
+                "rvtmatch spectrum: '/dev/zero' is a device, not a regular file; give the name of "
+                "a file that holds the data\n"}));
 
 // Runs a shell command line in dir: exit status and standard error.
 RunResult Shell(const fs::path& dir, const std::string& line) {
@@ -259,24 +283,48 @@ RunResult Shell(const fs::path& dir, const std::string& line) {
 
 const std::string kBinary = std::string("'") + RVTMATCH_BINARY + "'";
 
-TEST(SpectrumBounds, AnEndlessRecordStopsAtTheLengthLimitOrAtMemory) {
-  ScratchDir dir("spectrum-endless");
-  const RunResult at_limit =
-      Shell(dir.path(), "yes 0.1 | " + kBinary + " spectrum /dev/stdin --dt 0.01");
+TEST(SpectrumBounds, ALongRecordStopsAtTheLengthLimitOrAtMemory) {
+  ScratchDir dir("spectrum-long");
+  ASSERT_EQ(Shell(dir.path(), "yes 0.1 | head -n 10000001 > r.txt").status, 0);
+  const RunResult at_limit = Shell(dir.path(), kBinary + " spectrum r.txt --dt 0.01");
   EXPECT_EQ(at_limit.status, 1);
   EXPECT_EQ(at_limit.err,
             "rvtmatch spectrum: more than 10000000 samples, the most a record may hold, in line "
-            "10000001 of /dev/stdin\n");
+            "10000001 of r.txt\n");
   // A sanitized build reserves its shadow memory at start and cannot start under the limit.
   const RunResult starts = Shell(dir.path(), "ulimit -v 60000; exec " + kBinary + " --version");
   if (starts.status != 0) {
     GTEST_SKIP() << "the program does not start in 60 MB here (a sanitized build)";
   }
-  const RunResult at_memory = Shell(dir.path(), "yes 0.1 | (ulimit -v 60000; exec " + kBinary +
-                                                    " spectrum /dev/stdin --dt 0.01)");
+  const RunResult at_memory =
+      Shell(dir.path(), "ulimit -v 60000; exec " + kBinary + " spectrum r.txt --dt 0.01");
   EXPECT_EQ(at_memory.status, 1);
-  EXPECT_EQ(at_memory.err, "rvtmatch spectrum: not enough memory to read the record /dev/stdin\n");
+  EXPECT_EQ(at_memory.err, "rvtmatch spectrum: not enough memory to read the record r.txt\n");
   EXPECT_EQ(at_memory.out, "");
+}
+
+TEST(SpectrumBounds, FifosAndPipesAsRecordOrListAreRefusedAtOnce) {
+  // With nobody writing to them, opening either would wait for ever; the
+  // timeout only keeps a faulty build from hanging the suite.
+  ScratchDir dir("spectrum-fifo");
+  WriteFile(dir.path() / "r.txt", kSamples);
+  ASSERT_EQ(Shell(dir.path(), "mkfifo f").status, 0);
+  for (const std::string& args :
+       {std::string("spectrum f --dt 0.01"), std::string("spectrum r.txt --dt 0.01 --periods f"),
+        std::string("spectrum r.txt --dt 0.01 --freqs f"),
+        std::string("spectrum r.txt f --dt 0.01")}) {
+    const RunResult r = Shell(dir.path(), "exec timeout 20 " + kBinary + " " + args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err,
+              "rvtmatch spectrum: 'f' is a FIFO (named pipe) or a pipe, not a regular file; give "
+              "the name of a file that holds the data\n")
+        << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  const RunResult piped =
+      Shell(dir.path(), "yes 0.1 | exec timeout 20 " + kBinary + " spectrum /dev/stdin --dt 0.01");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_THAT(piped.err, HasSubstr("'/dev/stdin' is a FIFO (named pipe) or a pipe"));
 }
 
 TEST(SpectrumBounds, AFailedWriteToStandardOutputIsAFailure) {
