@@ -258,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "the spectrum of r.txt would take 20930000000 oscillator steps, more than the "
                 "20000000000 one call may take"},
+        Refusal{"pair_work_counts_the_angles",
+                {{"r.txt", Lines(300, "0.1")}, {"p.txt", Lines(200, "1e-5")}},
+                {"r.txt", "r.txt", "--dt", "0.01", "--periods", "p.txt"},
+                1,
+                "the spectrum of r.txt and r.txt would take 108836000000 oscillator steps (a step "
+                "of a pair counts 182: both components and the 180 rotated responses of RotD), "
+                "more than the 20000000000 one call may take"},
         Refusal{"response_not_finite",
                 {{"r.txt", "1e308 -1e308 1e308\n"}, {"f.txt", "0.01\n"}},
                 {"r.txt", "--dt", "0.01", "--freqs", "f.txt"},
