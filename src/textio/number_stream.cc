@@ -128,7 +128,9 @@ NumberStream::NumberStream(NumberStream&& other) noexcept
       word_line_(other.word_line_),
       at_line_start_(other.at_line_start_),
       at_end_(other.at_end_),
-      exhausted_(other.exhausted_) {}
+      exhausted_(other.exhausted_),
+      separator_(other.separator_),
+      field_open_(other.field_open_) {}
 
 NumberStream::~NumberStream() {
   if (fd_ >= 0) ::close(fd_);
@@ -207,6 +209,30 @@ void NumberStream::SkipLines(int32_t count) {
   }
 }
 
+void NumberStream::SeparateFieldsBy(char separator) {
+  separator_ = separator;
+  field_open_ = true;
+}
+
+bool NumberStream::IsEndOfWord(int c) const {
+  return IsWordEnd(c) || (separator_ != 0 && c == static_cast<unsigned char>(separator_));
+}
+
+void NumberStream::TakeSeparator() {
+  word_line_ = line_;
+  if (field_open_) Fail(std::string("an empty field before a '") + separator_ + "'");
+  field_open_ = true;
+}
+
+void NumberStream::StartField(std::string_view what) {
+  if (separator_ == 0 || field_open_) {
+    field_open_ = false;
+    return;
+  }
+  word_line_ = line_;
+  Fail("two " + std::string(what) + "s not separated by '" + separator_ + "'");
+}
+
 bool NumberStream::Next(double& value, std::string_view what) {
   for (;;) {
     if (pos_ == piece_.size()) {
@@ -221,6 +247,9 @@ bool NumberStream::Next(double& value, std::string_view what) {
     if (c == '\n') {
       ++line_;
       at_line_start_ = true;
+      field_open_ = true;
+    } else if (separator_ != 0 && c == separator_) {
+      TakeSeparator();
     } else if (c == '#' && at_line_start_) {
       SkipRestOfLine();
       continue;
@@ -230,24 +259,25 @@ bool NumberStream::Next(double& value, std::string_view what) {
     ++pos_;
   }
   at_line_start_ = false;
+  StartField(what);
   word_line_ = line_;
   // A word that ends inside the piece is read in place; one that runs to
   // the piece's end is gathered across pieces.
   size_t end = pos_;
-  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsWordEnd(piece_[end])) ++end;
+  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsEndOfWord(piece_[end])) ++end;
   std::string gathered;
   std::string_view word;
   if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {
     word = std::string_view(piece_).substr(pos_, end - pos_);
     pos_ = end;
   } else {
-    for (int c = Get(); c >= 0 && !IsWordEnd(c); c = Get()) {
+    for (int c = Get(); c >= 0 && !IsEndOfWord(c); c = Get()) {
       if (gathered.size() == kMaxNumberWord) {
         Fail("unreadable " + std::string(what) + " '" + Printable(gathered) + "...'");
       }
       gathered += static_cast<char>(c);
     }
-    if (pos_ > 0 && IsWordEnd(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
+    if (pos_ > 0 && IsEndOfWord(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
     word = gathered;
   }
   const std::optional<double> number = ParseDecimal(word);

@@ -327,7 +327,7 @@ TEST(ConsoleEchoes, NamesFromTheCommandLineAndTheFilesAreMadePrintable) {
   };
   ScratchDir dir("console-echoes");
   WriteFile(dir.path() / "rec.txt", "0.1 0.2\n");
-  WriteFile(dir.path() / "bad.txt", "0.1 " + esc + "\n");
+  WriteFile(dir.path() / "bad.txt", "0.1 \x1b[2J\x07\n");
   for (const Case& c : {
            Case{{"spectrum", "rec.txt", "--dump" + esc}, 2, "unknown option '--dump" + shown + "'"},
            Case{{"spectrum", "none" + esc + ".AT2"}, 1, "'none" + shown + ".AT2' does not exist"},

@@ -71,6 +71,92 @@ TEST(SpectrumInputs, CommentLinesTimeColumnAndPeerHeaderGiveTheSameSpectrum) {
   EXPECT_EQ(from_timed.out, from_peer.out) << from_timed.err;
 }
 
+TEST(SpectrumInputs, SeparatedColumnsGiveTheSpectrumOfTheirAccelerationColumn) {
+  // The samples of a PEER fixture laid out as spreadsheets write them: comma
+  // or semicolon separated, with or without a header, quoted names, blanks
+  // around the separators, CRLF, the acceleration column among others. Each
+  // gives the bytes of the PEER record's spectrum.
+  ScratchDir dir("spectrum-columns");
+  const PeerText peer = ReadPeerText(kPeerH2);
+  struct Layout {
+    const char* name;
+    std::string header;  // "" for none
+    // One row from time t and acceleration a.
+    std::string (*row)(const std::string& t, const std::string& a);
+  };
+  const Layout layouts[] = {
+      {"comma_header.csv", "time, acceleration\n",
+       [](const std::string& t, const std::string& a) { return t + ", " + a + "\n"; }},
+      {"semicolon_header.csv", "t;acc\r\n",
+       [](const std::string& t, const std::string& a) { return t + ";" + a + "\r\n"; }},
+      {"comma_plain.csv", "# exported\n\n",
+       [](const std::string& t, const std::string& a) { return t + "," + a + "\n"; }},
+      {"unnamed_header.csv", "col1,col2\n",
+       [](const std::string& t, const std::string& a) { return t + "," + a + ",\n"; }},
+      {"histories.csv", "time (s),\"velocity, from rest (cm/s)\",acceleration (g),x\r\n",
+       [](const std::string& t, const std::string& a) { return t + ",1.5," + a + ",-2\r\n"; }},
+      {"acc_first.csv", "\"Acc. [g]\" ; \"Time [s]\"\n",
+       [](const std::string& t, const std::string& a) { return a + " ; " + t + "\n"; }},
+  };
+  const std::string peer_path = (PeerFixtureDir() / kPeerH2).string();
+  const RunResult from_peer = Spectrum(dir.path(), {peer_path});
+  ASSERT_EQ(from_peer.status, 0) << from_peer.err;
+  for (const Layout& l : layouts) {
+    std::string text = l.header;
+    for (size_t i = 0; i < peer.samples.size(); ++i) {
+      char t[32];
+      std::snprintf(t, sizeof t, "%.3f", 0.005 * static_cast<double>(i));
+      text += l.row(t, peer.samples[i]);
+    }
+    WriteFile(dir.path() / l.name, text);
+    const RunResult r = Spectrum(dir.path(), {l.name});
+    EXPECT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_EQ(r.out, from_peer.out) << l.name;
+  }
+  // A single named column is samples, and takes its step from --dt.
+  std::string samples = "acceleration (g)\n";
+  for (const std::string& a : peer.samples) samples += a + "\n";
+  WriteFile(dir.path() / "one.csv", samples);
+  EXPECT_EQ(Spectrum(dir.path(), {"one.csv", "--dt", "0.005"}).out, from_peer.out);
+}
+
+TEST(SpectrumInputs, TheUnitInAColumnsNameIsTheUnitOfItsSamples) {
+  // As --units gives it (1 g = 981 cm/s²), and --units may say it again.
+  constexpr double kRescaledRel = 2e-9;  // as for --units, one rounding a sample
+  ScratchDir dir("spectrum-column-units");
+  const PeerText peer = ReadPeerText(kPeerH1);
+  const SpectrumTable in_g =
+      ParseSpectrumCsv(Spectrum(dir.path(), {(PeerFixtureDir() / kPeerH1).string()}).out);
+  ASSERT_EQ(in_g.rows.size(), 100u);
+  struct Case {
+    const char* header;
+    double per_g;
+    std::vector<std::string> more_args;
+  };
+  for (const Case& c : {Case{"t (s),a (cm/s2)", 981.0, {}}, Case{"time;acc [m/s^2]", 9.81, {}},
+                        Case{"time, acceleration (gal)", 981.0, {"--units", "cm/s2"}},
+                        Case{"time,acc (m/s²)", 9.81, {"--units", "m/s2"}}}) {
+    const char separator = std::string(c.header).find(';') != std::string::npos ? ';' : ',';
+    std::string text = std::string(c.header) + "\n";
+    char row[80];
+    for (size_t i = 0; i < peer.samples.size(); ++i) {
+      std::snprintf(row, sizeof row, "%.3f%c%.17g\n", 0.005 * static_cast<double>(i), separator,
+                    std::stod(peer.samples[i]) * c.per_g);
+      text += row;
+    }
+    WriteFile(dir.path() / "r.csv", text);
+    std::vector<std::string> args = {"r.csv"};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    const RunResult r = Spectrum(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << c.header << ": " << r.err;
+    const SpectrumTable scaled = ParseSpectrumCsv(r.out);
+    ASSERT_EQ(scaled.rows.size(), in_g.rows.size());
+    for (size_t i = 0; i < in_g.rows.size(); ++i) {
+      EXPECT_NEAR(scaled.Value(i, 2) / in_g.Value(i, 2), 1.0, kRescaledRel) << c.header;
+    }
+  }
+}
+
 TEST(SpectrumInputs, UnitsOfPlainFilesAreTurnedIntoG) {
   // 1 g = 981 cm/s² = 9.81 m/s²; the division of every sample rounds, so
   // the spectra agree to a few units of the last of nine printed digits.
@@ -206,6 +292,66 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "the time column of t.txt does not increase (from 1 s to 0 s)"},
         Refusal{"bad_units", {{"r.txt", kSamples}}, {"r.txt", "--units", "gal"}, 2, "--units"},
+        Refusal{"columns_without_header",
+                {{"r.csv", "0,0.1,2\n0.01,0.2,3\n"}},
+                {"r.csv"},
+                1,
+                "r.csv holds 3 columns and no header line naming them; give it one, such as "
+                "'time (s),acceleration (g)'"},
+        Refusal{"header_naming_no_acceleration",
+                {{"r.csv", "time,velocity,displacement\n0,1,2\n0.01,1,2\n"}},
+                {"r.csv"},
+                1,
+                "the header of r.csv names no acceleration column among its 3 ('time', "
+                "'velocity', 'displacement')"},
+        Refusal{"two_acceleration_columns",
+                {{"r.csv", "time;acc_x;acc_y\n0;1;2\n0.01;1;2\n"}},
+                {"r.csv"},
+                1,
+                "the header of r.csv names two acceleration columns, 'acc_x' and 'acc_y'"},
+        Refusal{"units_against_header",
+                {{"r.csv", "time,acceleration (g)\n0,1\n0.01,1\n"}},
+                {"r.csv", "--units", "cm/s2"},
+                1,
+                "--units cm/s2 given for r.csv, whose header gives the acceleration in g "
+                "('acceleration (g)')"},
+        Refusal{"short_row",
+                {{"r.csv", "time,acc\n0,1\n0.01\n0.02,1\n"}},
+                {"r.csv"},
+                1,
+                "a row of 1 field(s) in line 3 of r.csv, where the header has 2"},
+        Refusal{"long_row",
+                {{"r.csv", "0,1\n0.01,1,5\n"}},
+                {"r.csv"},
+                1,
+                "a row of 3 field(s) in line 2 of r.csv, where the first row has 2"},
+        Refusal{"empty_field",
+                {{"r.csv", "time,x,acc\n0,,1\n"}},
+                {"r.csv"},
+                1,
+                "an empty field before a ',' in line 2 of r.csv"},
+        Refusal{"blank_between_fields",
+                {{"r.csv", "time,acc\n0 1\n"}},
+                {"r.csv"},
+                1,
+                "two samples not separated by ',' in line 2 of r.csv"},
+        Refusal{"unnamed_columns_not_even",
+                {{"r.csv", "x,y\n0.1,0\n0.3,1\n0.2,2\n"}},
+                {"r.csv"},
+                1,
+                "the time column of r.csv is not uniform: row 2 holds t = 0.3 s, where a step of "
+                "0.05 s from t = 0.1 s gives 0.15 s; its header names no acceleration column, and "
+                "its first column is taken as time only when it ascends evenly"},
+        Refusal{"named_samples_without_dt",
+                {{"r.csv", "acc (g),velocity\n0.1,0\n0.2,1\n"}},
+                {"r.csv"},
+                1,
+                "r.csv has no time column; give the time step of its samples with --dt"},
+        Refusal{"columns_with_dt",
+                {{"r.csv", "t,a\n0,0.1\n0.01,0.2\n"}},
+                {"r.csv", "--dt", "0.01"},
+                1,
+                "--dt given for r.csv, whose time column gives the step"},
         Refusal{"bad_damping_item",
                 {{"r.txt", kSamples}},
                 {"r.txt", "--dt", "0.01", "--damping", "5,x"},
