@@ -4,7 +4,8 @@
 # (default 60) from its committed corpus, two targets at a time.
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
-#                                            spectrum_record spectrum_list oscillator
+#                                            spectrum_record spectrum_list spectrum_columns
+#                                            oscillator
 #
 # A target fails on a crash, a sanitizer report, a finding of its own (a
 # property of the program that does not hold), an input that runs longer
@@ -24,7 +25,8 @@ seconds=${1:-60}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] &&
-  targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
+  targets=(format fixed list deck seed spectrum_record spectrum_list spectrum_columns
+    oscillator)
 build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 

@@ -49,9 +49,10 @@ bool NamesTime(const std::string& name) {
   return !w.empty() && (w[0] == "time" || w[0] == "t");
 }
 
+// A name that is time's (NamesTime) is never acceleration's.
 bool NamesAcceleration(const std::string& name) {
   const std::vector<std::string> w = Words(name);
-  if (w.empty()) return false;
+  if (w.empty() || NamesTime(name)) return false;
   if (w[0] == "a" || w[0] == "ag") return true;
   for (const std::string& word : w) {
     if (word.rfind("acc", 0) == 0) return true;
@@ -78,7 +79,7 @@ std::optional<AccelerationUnit> UnitOf(const std::string& name) {
 
 std::string Listed(const std::vector<std::string>& names) {
   std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
+  for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + Printable(n) + "'";
   return list;
 }
 
@@ -90,7 +91,7 @@ int32_t OnlyColumn(const std::string& path, const std::vector<std::string>& name
     if (!names_it(names[i])) continue;
     if (found >= 0) {
       throw Failure("the header of " + path + " names two " + what + " columns, '" +
-                    names[static_cast<size_t>(found)] + "' and '" + names[i] +
+                    Printable(names[static_cast<size_t>(found)]) + "' and '" + Printable(names[i]) +
                     "'; keep one of them in the file");
     }
     found = static_cast<int32_t>(i);
@@ -107,15 +108,15 @@ void ChooseNamedColumns(const std::string& path, ColumnLayout& layout) {
     layout.unit = UnitOf(layout.names[static_cast<size_t>(acc)]);
     return;
   }
-  if (layout.columns == 1) {
-    layout.time = -1;
+  if (layout.columns == 1 && layout.time < 0) {
     layout.acc = 0;
     return;
   }
   if (layout.columns == 2) {
-    layout.time = 0;
-    layout.acc = 1;
-    layout.time_by_position = true;
+    // The other column of a named time column; else time by position.
+    layout.time_by_position = layout.time < 0;
+    if (layout.time_by_position) layout.time = 0;
+    layout.acc = 1 - layout.time;
     return;
   }
   throw Failure("the header of " + path + " names no acceleration column among its " +
@@ -141,7 +142,7 @@ AccelerationUnit SampleUnit(const std::string& path, const ColumnLayout& layout,
   if (options.units && layout.unit && *options.units != *layout.unit) {
     throw Failure(std::string("--units ") + UnitName(*options.units) + " given for " + path +
                   ", whose header gives the acceleration in " + UnitName(*layout.unit) + " ('" +
-                  layout.names[static_cast<size_t>(layout.acc)] + "')");
+                  Printable(layout.names[static_cast<size_t>(layout.acc)]) + "')");
   }
   return options.units.value_or(layout.unit.value_or(AccelerationUnit::kG));
 }

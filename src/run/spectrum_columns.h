@@ -15,12 +15,13 @@
 //
 // Which columns are time and acceleration:
 // - a header field whose first word is "time" or "t" names the time column;
-//   one with a word beginning "acc" (or a first word "a" or "ag") the
+//   another with a word beginning "acc" (or a first word "a" or "ag") the
 //   acceleration column. A unit in the acceleration field's name (g, m/s2,
 //   cm/s2, gal; also written m/s^2, m/s²) is the samples' unit;
-// - with no acceleration column named, a file of two columns is time and
-//   acceleration when its first column ascends evenly, and a file of one
-//   column is samples;
+// - with no acceleration column named, of two columns the one beside a
+//   named time column is acceleration; two unnamed columns are time and
+//   acceleration when the first ascends evenly; one column is samples
+//   (unless it is named as time);
 // - a named acceleration column without a time column is samples.
 // Samples need --dt; a time column gives the step (as the plain time column
 // does, spectrum_record.h) and refuses --dt. Two fields naming time, or two

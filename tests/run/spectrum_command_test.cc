@@ -379,6 +379,10 @@ TEST(SpectrumCommand, HelpPrintsTheUsageAndTheColumns) {
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("Usage: rvtmatch spectrum RECORD"));
   EXPECT_THAT(r.out, HasSubstr(kHeader));
+  for (const char* said : {"comma- or semicolon-separated columns", "no upper limit",
+                           "a FIFO, a pipe or a device is refused", "0.05 means 0.05 %"}) {
+    EXPECT_THAT(r.out, HasSubstr(said));
+  }
 }
 
 }  // namespace

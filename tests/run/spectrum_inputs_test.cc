@@ -97,6 +97,8 @@ TEST(SpectrumInputs, SeparatedColumnsGiveTheSpectrumOfTheirAccelerationColumn) {
        [](const std::string& t, const std::string& a) { return t + ",1.5," + a + ",-2\r\n"; }},
       {"acc_first.csv", "\"Acc. [g]\" ; \"Time [s]\"\n",
        [](const std::string& t, const std::string& a) { return a + " ; " + t + "\n"; }},
+      {"time_named_second.csv", "ground motion,Time (s)\n",
+       [](const std::string& t, const std::string& a) { return a + "," + t + "\n"; }},
   };
   const std::string peer_path = (PeerFixtureDir() / kPeerH2).string();
   const RunResult from_peer = Spectrum(dir.path(), {peer_path});
@@ -342,6 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "the time column of r.csv is not uniform: row 2 holds t = 0.3 s, where a step of "
                 "0.05 s from t = 0.1 s gives 0.15 s; its header names no acceleration column, and "
                 "its first column is taken as time only when it ascends evenly"},
+        Refusal{"only_a_time_column",
+                {{"r.csv", "time (s) of acc,\n0,\n0.01,\n"}},
+                {"r.csv", "--dt", "0.01"},
+                1,
+                "the header of r.csv names no acceleration column among its 1 ('time (s) of "
+                "acc')"},
         Refusal{"named_samples_without_dt",
                 {{"r.csv", "acc (g),velocity\n0.1,0\n0.2,1\n"}},
                 {"r.csv"},
