@@ -19,8 +19,9 @@ from . import _rvtmatch as _core
 from ._files import read_history, read_spectrum
 
 Failure = _core.Failure
+__version__ = _core.__version__
 
-__all__ = ["Failure", "Record", "ResponseSpectrum", "RotD", "RunResult", "read_at2",
+__all__ = ["__version__", "Failure", "Record", "ResponseSpectrum", "RotD", "RunResult", "read_at2",
            "read_history", "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
 
 ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")

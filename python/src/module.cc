@@ -165,6 +165,7 @@ py::dict Run(const RunRequest& request) {
 PYBIND11_MODULE(_rvtmatch, m) {
   using namespace rvtmatch::python;
   m.doc() = "Extension of the package rvtmatch; use the package's functions.";
+  m.attr("__version__") = RVTMATCH_VERSION;  // the project's, as rvtmatch --version prints it
   py::register_exception<rvtmatch::Failure>(m, "Failure", PyExc_RuntimeError);
   m.def("response_spectrum", &Spectrum, py::arg("acc"), py::arg("dt"), py::arg("freqs"),
         py::arg("damping_percent"));

@@ -35,7 +35,8 @@
 namespace rvtmatch {
 namespace {
 
-constexpr const char* kVersion = "rvtmatch 1.0.0";
+// The version is the project's (CMakeLists.txt), the one the package metadata reads.
+constexpr const char* kVersion = "rvtmatch " RVTMATCH_VERSION;
 
 constexpr const char* kUsage =
     "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
