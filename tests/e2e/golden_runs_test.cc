@@ -52,8 +52,8 @@ void CopyRegularFiles(const fs::path& from, const fs::path& to) {
   }
 }
 
-// What a golden file holds beside the files written: the exit status and
-// the console, each ending in a line end like the status.
+// The exit status and the console of a run against the golden .status,
+// .stdout and .stderr, which are then taken out of the files to compare.
 void ExpectSameConsole(const RunResult& r, std::map<std::string, std::string>& expected) {
   for (const char* name : {".status", ".stdout", ".stderr"}) {
     ASSERT_EQ(expected.count(name), 1u) << "no golden " << name << ": run tools/update-golden.sh";
