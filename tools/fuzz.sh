@@ -5,6 +5,7 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
 #                                            spectrum_record spectrum_list oscillator
+#                                            arguments
 #
 # A target fails on a crash, a sanitizer report, a finding of its own (a
 # property of the program that does not hold), an input that runs longer
@@ -24,7 +25,7 @@ seconds=${1:-60}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] &&
-  targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
+  targets=(format fixed list deck seed spectrum_record spectrum_list oscillator arguments)
 build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 
