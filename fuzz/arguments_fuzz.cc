@@ -88,7 +88,8 @@ void CheckCommandLine(const std::vector<std::string>& words) {
 bool SetKeyword(RunChoices& choices, const std::string& item, std::set<std::string>& seen,
                 std::vector<std::string>& argv) {
   const size_t eq = item.find('=');
-  if (eq == std::string::npos) return false;
+  // A command-line argument ends at its first NUL: no spelling to compare.
+  if (eq == std::string::npos || item.find('\0') != std::string::npos) return false;
   const std::string keyword = item.substr(0, eq), value = item.substr(eq + 1);
   const OptionSpec* o = OptionOfKeyword(keyword);
   if (o == nullptr || !seen.insert(keyword).second) return false;

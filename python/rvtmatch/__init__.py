@@ -25,8 +25,9 @@ from ._files import read_history, read_spectrum
 Failure = _core.Failure
 RunWarning = _core.RunWarning
 
-__all__ = ["Failure", "Record", "ResponseSpectrum", "RotD", "RunResult", "RunWarning", "read_at2",
-           "read_history", "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
+__all__ = ["Failure", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD", "RunResult",
+           "RunWarning", "read_at2", "read_history", "read_record", "read_spectrum",
+           "response_spectrum", "rotd", "run"]
 
 ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")
 ResponseSpectrum.__doc__ = """Response spectrum: psa (g), psv (cm/s), sd (cm); the
