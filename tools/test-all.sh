@@ -109,6 +109,7 @@ system_changes() {
   true
 }
 
+mkdir -p "$build"
 stage "packages"
 install_debian_packages
 marker=$(mktemp)
