@@ -24,9 +24,10 @@ from ._files import read_history, read_spectrum
 
 Failure = _core.Failure
 RunWarning = _core.RunWarning
+__version__ = _core.__version__
 
-__all__ = ["Failure", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD", "RunResult",
-           "RunWarning", "read_at2", "read_history", "read_record", "read_spectrum",
+__all__ = ["__version__", "Failure", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD",
+           "RunResult", "RunWarning", "read_at2", "read_history", "read_record", "read_spectrum",
            "response_spectrum", "rotd", "run"]
 
 ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")

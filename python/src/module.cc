@@ -296,6 +296,7 @@ PYBIND11_MODULE(_rvtmatch, m) {
   using namespace rvtmatch;
   using namespace rvtmatch::python;
   m.doc() = "Extension of the package rvtmatch; use the package's functions.";
+  m.attr("__version__") = RVTMATCH_VERSION;  // the project's, as rvtmatch --version prints it
   py::register_exception<Failure>(m, "Failure", PyExc_RuntimeError);
   // Registered after Failure, so tried first: an argument outside the
   // definition is a ValueError, not a failure of the computation.

@@ -36,7 +36,8 @@
 namespace rvtmatch {
 namespace {
 
-constexpr const char* kVersion = "rvtmatch 1.0.0";
+// The version is the project's (CMakeLists.txt), the one the package metadata reads.
+constexpr const char* kVersion = "rvtmatch " RVTMATCH_VERSION;
 
 // Text on the console, checked: a stream that cannot take it (a full disk,
 // /dev/full) throws Failure naming it.
