@@ -45,6 +45,10 @@ fail() {
   echo "test-all: stage '$1' cannot run: $2" >&2
   exit 1
 }
+failed() {
+  echo "test-all: stage '$1' failed: $2" >&2
+  exit 1
+}
 
 # Debian packages the stages need, by the file each provides.
 declare -A debian=(
@@ -109,6 +113,7 @@ system_changes() {
   true
 }
 
+mkdir -p "$build"
 stage "packages"
 install_debian_packages
 marker=$(mktemp)
@@ -184,7 +189,7 @@ if wanted untouched; then
   changed=$(system_changes "$marker")
   if [[ -n $changed ]]; then
     echo "$changed" >&2
-    fail untouched "the tests wrote under the system's Python or /usr/local (above)"
+    failed untouched "the tests wrote under the system's Python or /usr/local (above)"
   fi
   outcome[untouched]="nothing written under the system's Python or /usr/local"
 fi
