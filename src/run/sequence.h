@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "common/run_options.h"
 #include "output/summary_results.h"
 
 namespace rvtmatch {
@@ -36,7 +37,14 @@ struct RunOptions {
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
   bool preserve_seed = false;
+  // Each warning is printed on standard error as it arises; without, the
+  // warnings are only kept (RunResults::warnings) for the caller to show.
+  bool warnings_on_console = true;
 };
+
+// The options of the run that the choices of the command line or of a
+// Python call ask for (the catalogue folders are the caller's).
+RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong

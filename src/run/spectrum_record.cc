@@ -195,7 +195,15 @@ void AccelerationInG(AccelerationUnit unit, std::vector<double>& acc) {
   for (double& a : acc) a = a / per_g;
 }
 
+std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text) {
+  if (text == "g") return AccelerationUnit::kG;
+  if (text == "m/s2") return AccelerationUnit::kMetresPerSecond2;
+  if (text == "cm/s2") return AccelerationUnit::kCentimetresPerSecond2;
+  return std::nullopt;
+}
+
 GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options) {
+  if (options.dt) CheckTimeStep("dt given for " + Printable(path), *options.dt);
   try {
     NumberStream in = NumberStream::Open(path);
     const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);

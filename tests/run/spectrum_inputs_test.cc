@@ -429,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/dev/zero", "--dt", "0.01"},
                 1,
                 "rvtmatch spectrum: '/dev/zero' is a device, not a regular file; give the name of "
-                "a file that holds the data\n"}));
+                "a file that holds the data\n"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // Runs a shell command line in dir: exit status and standard error.
 RunResult Shell(const fs::path& dir, const std::string& line) {

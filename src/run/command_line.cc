@@ -1,0 +1,216 @@
+#include "run/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/error.h"
+
+namespace rvtmatch {
+namespace {
+
+constexpr const char* kUsageHead =
+    "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
+    "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
+    "\n"
+    "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
+    "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"
+    "matched acceleration, velocity and displacement time histories.\n"
+    "\n"
+    "Without file names the program asks for the three names on the console:\n"
+    "  INPUT  DATA FILE NAME           the input deck (must exist)\n"
+    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet)\n"
+    "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
+    "With three names it takes them in that order and asks nothing.\n"
+    "\n"
+    "Output data files are named from the deck's second title line and created new; an\n"
+    "existing file is never overwritten unless --overwrite is given. Built-in seed files are\n"
+    "read from the working directory when present there, otherwise from the catalogue\n"
+    "installed with the program. BASE is the base of the data file names (the deck's second\n"
+    "title line up to its first blank); the files of the options are written after the run.\n"
+    "\n"
+    "Options (in any position, with the three names or with the dialogue):\n";
+
+constexpr const char* kUsageTail =
+    "\n"
+    "Commands:\n"
+    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
+    "                     output ('rvtmatch spectrum --help' shows its options)\n"
+    "\n"
+    "The input deck and the frequency list are described in docs/deck.md, the report and\n"
+    "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
+
+// The column where the help of each option starts.
+constexpr size_t kHelpColumn = 21;
+
+std::string OptionLines(const OptionSpec& o) {
+  std::string head = "  ";
+  if (!o.alias.empty()) {
+    head += o.alias;
+    head += ", ";
+  }
+  head += o.name;
+  if (!o.value.empty()) {
+    head += ' ';
+    head += o.value;
+  }
+  // A spelling that leaves no blank before the help column gets a line of its own.
+  if (head.size() + 1 > kHelpColumn) {
+    head += '\n';
+    head.append(kHelpColumn, ' ');
+  } else {
+    head.append(kHelpColumn - head.size(), ' ');
+  }
+  std::string text = head;
+  for (const char c : o.help) {
+    text += c;
+    if (c == '\n') text.append(kHelpColumn, ' ');
+  }
+  return text + "\n";
+}
+
+// The option typed as `arg` ("--name" or, for a valued option,
+// "--name=VALUE"), or null.
+const OptionSpec* OptionTyped(const std::string& arg) {
+  for (const OptionSpec& o : kRunOptions) {
+    if (arg == o.name || (!o.alias.empty() && arg == o.alias)) return &o;
+    if (!o.value.empty() && arg.size() > o.name.size() && arg.starts_with(o.name) &&
+        arg[o.name.size()] == '=') {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return *end == '\0';
+}
+
+// "TMIN,TMAX" of --match-range into the choices; false when it is not two
+// numbers or not a range of periods.
+bool ParsePeriodRange(const OptionSpec& o, const std::string& text, RunChoices& choices) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  double tmin = 0.0, tmax = 0.0;
+  if (!ParseNumber(text.substr(0, comma), tmin) || !ParseNumber(text.substr(comma + 1), tmax)) {
+    return false;
+  }
+  try {
+    SetPeriodRange(choices, o, tmin, tmax, Spelling::kCommandLine);
+  } catch (const ArgumentError&) {
+    return false;
+  }
+  return true;
+}
+
+// The value of a valued option: after '=' or the next argument.
+std::string ValueOf(const OptionSpec& o, const std::string& arg, int argc, const char* const* argv,
+                    int& i) {
+  if (arg.size() > o.name.size()) return arg.substr(o.name.size() + 1);
+  return i + 1 < argc ? argv[++i] : "";
+}
+
+}  // namespace
+
+std::string OptionName(const OptionSpec& option, Spelling spelling) {
+  return spelling == Spelling::kCommandLine ? std::string(option.name) : KeywordOf(option);
+}
+
+std::string UsageText() {
+  std::string text = kUsageHead;
+  for (const OptionSpec& o : kRunOptions) text += OptionLines(o);
+  return text + kUsageTail;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  const auto fail = [&cl](const std::string& what) {
+    if (cl.error.empty()) cl.error = what;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const OptionSpec* o = OptionTyped(a);
+    if (o == nullptr) {
+      if (a.size() > 1 && a[0] == '-') {
+        fail("unknown option '" + a + "'");
+      } else {
+        cl.names.push_back(a);
+      }
+      continue;
+    }
+    switch (o->type) {
+      case OptionType::kHelp:
+        cl.help = true;
+        break;
+      case OptionType::kVersion:
+        cl.version = true;
+        break;
+      case OptionType::kFlag:
+        SetFlag(cl.choices, *o, true);
+        break;
+      case OptionType::kPeriodRange: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        cl.choices.*(o->field) = true;
+        if (!ParsePeriodRange(*o, value, cl.choices)) {
+          fail(std::string(o->name) +
+               " wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; got '" + value +
+               "'");
+        }
+        break;
+      }
+    }
+  }
+  try {
+    CheckChoices(cl.choices, Spelling::kCommandLine);
+  } catch (const ArgumentError& e) {
+    fail(e.what());
+  }
+  if (cl.names.size() != 0 && cl.names.size() != 3) {
+    std::string given;
+    for (const std::string& n : cl.names) given += " '" + n + "'";
+    fail("expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
+         std::to_string(cl.names.size()) + ":" + given);
+  }
+  return cl;
+}
+
+const OptionSpec* OptionOfKeyword(std::string_view keyword) {
+  for (const OptionSpec& o : kRunOptions) {
+    if (HasKeyword(o) && KeywordOf(o) == keyword) return &o;
+  }
+  return nullptr;
+}
+
+void SetFlag(RunChoices& choices, const OptionSpec& option, bool on) {
+  if (option.type != OptionType::kFlag) {
+    throw ArgumentError(std::string(option.name) + " is not an option without a value");
+  }
+  choices.*(option.field) = on;
+}
+
+void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s, double tmax_s,
+                    Spelling spelling) {
+  if (option.type != OptionType::kPeriodRange) {
+    throw ArgumentError(OptionName(option, spelling) + " takes no period range");
+  }
+  if (!(tmin_s > 0.0 && tmin_s < tmax_s && std::isfinite(tmax_s))) {
+    throw ArgumentError(OptionName(option, spelling) +
+                        " wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX");
+  }
+  choices.*(option.field) = true;
+  choices.match.tmin_s = tmin_s;
+  choices.match.tmax_s = tmax_s;
+}
+
+void CheckChoices(const RunChoices& choices, Spelling spelling) {
+  if (choices.match_range && !choices.summary) {
+    const std::string range = OptionName(OptionOf(&RunChoices::match_range), spelling);
+    const std::string summary = OptionName(OptionOf(&RunChoices::summary), spelling);
+    throw ArgumentError(range + " limits the match check of " + summary + "; give " + summary +
+                        " too");
+  }
+}
+
+}  // namespace rvtmatch
