@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +316,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "--damping"},
         BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}),
     [](const ::testing::TestParamInfo<BadCall>& info) { return std::string(info.param.name); });
+
+TEST(SpectrumCommand, LongPeriodsGiveThePeakGroundDisplacementAndVanishingPsa) {
+  // A 1-s record at periods up to 1e9 s: SD tends to the peak displacement
+  // of the ground, integrated from rest in long double here (exact for an
+  // acceleration linear between samples), and PSA = ω²·SD to zero. The
+  // oscillator departs from the free mass by about ξω times the duration:
+  // 3e-7 at 1e6 s; at 1e9 s (3e-10) what is left is the printing to nine
+  // digits (up to 5e-9; measured 1.8e-9).
+  constexpr double kFreeMassAt1e6 = 1e-6;
+  constexpr double kNinePrintedDigits = 1e-8;
+  ScratchDir dir("long-periods");
+  std::string samples;
+  std::vector<long double> acc;
+  for (int i = 0; i <= 100; ++i) {
+    const double a = 0.3 * std::sin(2.0 * kPi * 1.5 * 0.01 * i) + 0.05 * std::cos(0.7 * i);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g\n", a);
+    samples += text;
+    acc.push_back(std::stold(text));
+  }
+  long double u = 0.0L, v = 0.0L, pgd = 0.0L;
+  const long double h = 0.01L;
+  for (size_t i = 0; i + 1 < acc.size(); ++i) {
+    const long double da = acc[i + 1] - acc[i];
+    u += h * v + h * h * (acc[i] / 2 + da / 6);
+    v += h * (acc[i] + da / 2);
+    pgd = std::max(pgd, std::fabs(u));
+  }
+  const double pgd_cm = static_cast<double>(pgd * 981.0L);
+  WriteFile(dir.path() / "rec.txt", samples);
+  WriteFile(dir.path() / "p.txt", "1e6\n1e9\n");
+  const RunResult r =
+      RunProgram(dir.path(), {"spectrum", "rec.txt", "--dt", "0.01", "--periods", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Row> rows = CsvRows(r.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0][4] / pgd_cm, 1.0, kFreeMassAt1e6);
+  EXPECT_NEAR(rows[1][4] / pgd_cm, 1.0, kNinePrintedDigits);
+  EXPECT_LT(rows[0][2], 1e-11);
+  EXPECT_LT(rows[1][2], rows[0][2] * 1e-5);
+}
 
 TEST(ConsoleEchoes, NamesFromTheCommandLineAndTheFilesAreMadePrintable) {
   // An escape sequence in an option or a file name (a clear-screen, a window
