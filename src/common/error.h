@@ -14,4 +14,12 @@ class Failure : public std::runtime_error {
   explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A command line that the deck makes meaningless (an acceptance check asked
+// of a run that writes no record to judge): the run stops as for a Failure,
+// with the exit status of a wrong command line.
+class UsageError : public Failure {
+ public:
+  explicit UsageError(const std::string& message) : Failure(message) {}
+};
+
 }  // namespace rvtmatch

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/check_verdict.h"
 
 namespace rvtmatch {
 
@@ -73,6 +74,10 @@ struct RunResults {
   double seed_duration = 0.0, record_duration = 0.0;
   double seed_arias = 0.0, record_arias = 0.0;
   double husid_gap = 0.0;
+
+  // The acceptance check of the acceleration record written (--check):
+  // check.asked is false without one.
+  CheckVerdict check;
 };
 
 }  // namespace rvtmatch

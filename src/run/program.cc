@@ -15,17 +15,21 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "common/error.h"
+#include "output/check_text.h"
 #include "output/csv.h"
 #include "output/family.h"
 #include "output/peer.h"
 #include "output/plot.h"
 #include "output/summary.h"
 #include "output/summary_results.h"
+#include "run/check.h"
 #include "run/console.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
@@ -123,7 +127,49 @@ struct CommandLine {
   bool match_range = false;
   std::string error;  // what was wrong with the command line, in one line
   bool preserve_seed = false;
+  CheckOptions check;  // --check, --band, --min-psd
+  bool band_given = false;
 };
+
+// The options of the acceptance check, "--NAME VALUE" or "--NAME=VALUE":
+// true when argv[i] is one of them (i then stands on its value).
+bool ParseCheckOption(int argc, char** argv, int& i, CommandLine& cl) {
+  const std::string a = argv[i];
+  const auto value_of = [&](const std::string& name, std::string& value) {
+    if (a == name) {
+      value = i + 1 < argc ? argv[++i] : "";
+      return true;
+    }
+    if (!a.starts_with(name + "=")) return false;
+    value = a.substr(name.size() + 1);
+    return true;
+  };
+  const auto fail = [&cl](const std::string& what) {
+    if (cl.error.empty()) cl.error = what;
+  };
+  std::string value;
+  if (value_of("--check", value)) {
+    cl.check.asked = true;
+    if (const std::optional<CheckName> name = CheckNameOf(value)) {
+      cl.check.name = *name;
+    } else {
+      fail("--check wants the name of a check, band or srp371; got '" + value + "'");
+    }
+  } else if (value_of("--band", value)) {
+    cl.band_given = true;
+    if (const auto band = BandOf(value)) {
+      std::tie(cl.check.band_lo, cl.check.band_hi) = *band;
+    } else {
+      fail("--band wants two ratios LO,HI with 0 < LO < HI; got '" + value + "'");
+    }
+  } else if (value_of("--min-psd", value)) {
+    cl.check.min_psd = value;
+    if (value.empty()) fail("--min-psd wants the name of a file of frequency and PSD");
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // "TMIN,TMAX": two periods in seconds, 0 < TMIN < TMAX.
 bool ParsePeriodRange(const std::string& text, MatchWindow& window) {
@@ -144,7 +190,7 @@ bool ParsePeriodRange(const std::string& text, MatchWindow& window) {
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine cl;
   const auto fail = [&cl](const std::string& what) {
-    if (cl.error.empty()) cl.error = what;
+    if (cl.error.empty() && !what.empty()) cl.error = what;
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -176,14 +222,20 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       }
     } else if (a == "--preserve-seed") {
       cl.preserve_seed = true;
+    } else if (ParseCheckOption(argc, argv, i, cl)) {
     } else if (a.size() > 1 && a[0] == '-') {
       fail("unknown option '" + a + "'");
     } else {
       cl.names.push_back(a);
     }
   }
-  if (cl.match_range && !cl.summary)
-    fail("--match-range limits the match check of --summary; give --summary too");
+  if (cl.match_range && !cl.summary && !cl.check.asked)
+    fail("--match-range limits the match of --summary or --check; give one of them too");
+  if (cl.match_range) {
+    cl.check.tmin_s = cl.match.tmin_s;
+    cl.check.tmax_s = cl.match.tmax_s;
+  }
+  fail(CheckOptionsFault(cl.check, cl.band_given));
   if (cl.names.size() != 0 && cl.names.size() != 3) {
     std::string given;
     for (const std::string& n : cl.names) given += " '" + n + "'";
@@ -276,6 +328,7 @@ int ProgramMain(int argc, char** argv) {
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
   RunFiles files;
+  CheckVerdict verdict;
   try {
     if (cl.help) {
       PrintTo(stdout, kUsage);
@@ -300,9 +353,10 @@ int ProgramMain(int argc, char** argv) {
     options.baseline = cl.baseline;
     options.overwrite = cl.overwrite;
     options.preserve_seed = cl.preserve_seed;
+    options.check = cl.check;
     const bool keep_results = cl.plot || cl.csv || cl.summary || cl.at2;
     RunResults results;
-    RunSequence(files, options, keep_results ? &results : nullptr);
+    verdict = RunSequence(files, options, keep_results ? &results : nullptr);
     if (keep_results) {
       OptionOutputs asked;
       asked.csv = cl.csv;
@@ -313,15 +367,20 @@ int ProgramMain(int argc, char** argv) {
       asked.match = cl.match;
       WriteOptionOutputs(asked, files, results);
     }
+    if (verdict.asked) {
+      PrintTo(stderr, "rvtmatch: " + CheckConsoleText(verdict));
+    }
+  } catch (const UsageError& e) {
+    return Report(e.what(), 2);
   } catch (const Failure& e) {
     return Report(e.what(), 1);
   } catch (const std::bad_alloc&) {
     const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
     return Report("not enough memory for the run" + deck, 1);
   } catch (const std::exception& e) {
-    return Report(std::string("internal error: ") + e.what(), 3);
+    return Report(std::string("internal error: ") + e.what(), 1);
   }
-  return 0;
+  return verdict.asked && !verdict.passed ? 3 : 0;
 }
 
 }  // namespace rvtmatch

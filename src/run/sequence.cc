@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/error.h"
 #include "common/kernel_path.h"
 #include "common/large_block.h"
 #include "common/two_part.h"
+#include "output/check_text.h"
 #include "output/family.h"
 #include "output/histories.h"
 #include "output/listings.h"
@@ -45,8 +47,12 @@ struct Channels {
   bool baseline;        // records at rest at both ends
   bool preserve_seed;   // matched records keep the seed's envelope
   BaselineResult correction = {};
-  std::string freq;         // the frequency data file, for messages
-  std::vector<float> seed;  // the seed as read (g), NPIA samples, for the results
+  std::string freq;                     // the frequency data file, for messages
+  std::vector<float> seed;              // the seed as read (g), NPIA samples, for the results
+  const CheckOptions* check = nullptr;  // the check asked for
+  const PsdTable* psd = nullptr;        // its minimum PSD; null without one
+  std::vector<double> written;          // the acceleration record as written (g)
+  CheckVerdict verdict;                 // of the check asked for
 };
 
 // The run's large blocks in one allocation (common/large_block.h): together
@@ -94,6 +100,13 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
     }
   }
 
+  if (ch.check->asked && (mv.KEY5 == 0 || mv.NITT == 0)) {
+    throw UsageError(std::string("--check judges the acceleration record against the design "
+                                 "spectrum, and ") +
+                     files.deck +
+                     (mv.KEY5 == 0 ? " makes no record (KEY5 = 0)"
+                                   : " reads no design spectrum (NIT1 = NIT2 = 0)"));
+  }
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
   if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
@@ -281,6 +294,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
   WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
               ctx.blank.THOUT.data());
+  if (mv.NITT != 0) ch.written = AsWritten(ctx.blank.THOUT.data(), ctx.tmdata.NPT);
   const RestIntegrals rest =
       IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
   if (ch.results != nullptr) {
@@ -298,6 +312,22 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     WarnIfDrifting(ctx, displacement, rest);
   }
   WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+}
+
+// The acceleration record written, judged at 100 points per decade: by the
+// check asked for, whose section goes to the report, or else against a wide
+// band whose breach earns one warning.
+void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
+  if (ctx.main.NITT == 0) return;
+  const CheckOptions& o = *ch.check;
+  if (o.asked) {
+    const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
+    ch.verdict = CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd);
+    WriteCheckSection(ch.report, ch.verdict);
+    return;
+  }
+  const CheckRule wide = CheckRuleOf(CheckName::kBand, kWarnBandLo, kWarnBandHi);
+  Warn(DenseMatchWarning(CheckWrittenRecord(wide, o, ctx, ch.written, nullptr)));
 }
 
 // The files a failed run leaves behind, for its message.
@@ -326,7 +356,7 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, const File
 
 }  // namespace
 
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
   ChooseKernelPath(options.path);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
@@ -337,6 +367,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   }
   Warn(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
+  std::optional<PsdTable> psd;
+  if (!options.check.min_psd.empty()) psd = ReadPsdTable(options.check.min_psd);
   const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (options.overwrite) {
     const RunInput inputs[] = {{files.deck, "the input deck"},
@@ -356,6 +388,10 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
               options.preserve_seed,
               {},
               files.freq,
+              {},
+              &options.check,
+              psd ? &*psd : nullptr,
+              {},
               {}};
   try {
     ReadInputs(files, options, ctx, ch);
@@ -363,9 +399,12 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);
       TimeHistoryOutputs(ctx, ch, blocks->work);
+      JudgeWrittenRecord(ctx, ch);
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
+  } catch (const UsageError& e) {
+    throw UsageError(std::string(e.what()) + "; files created: " + CreatedFiles(ch));
   } catch (const Failure& e) {
     throw Failure(std::string(e.what()) +
                   "; files created before the failure: " + CreatedFiles(ch));
@@ -373,7 +412,9 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
   if (results != nullptr) {
     RecordFilesWritten(files, ctx, ch.names, *results);
     CompleteResults(ctx, ch.seed, *results);
+    results->check = ch.verdict;
   }
+  return ch.verdict;
 }
 
 }  // namespace rvtmatch

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/check_verdict.h"
 #include "common/kernel_path.h"
 #include "output/summary_results.h"
+#include "run/check.h"
 
 namespace rvtmatch {
 
@@ -36,6 +38,9 @@ struct RunOptions {
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
   bool preserve_seed = false;
+  // The acceptance check of the acceleration record written (--check); it
+  // needs a synthesis and a design spectrum.
+  CheckOptions check;
 };
 
 // Runs once, in blocks of its own. The deck and the frequency list are
@@ -43,7 +48,11 @@ struct RunOptions {
 // name leaves no file behind. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
-// after the report was created names the files the run created.
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results = nullptr);
+// after the report was created names the files the run created; a check
+// asked of a deck that makes no record or reads no design spectrum throws
+// UsageError. Returns the verdict of the check asked for (asked false
+// without one); the verdict's section is in the report, before its banner.
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options,
+                         RunResults* results = nullptr);
 
 }  // namespace rvtmatch
