@@ -22,8 +22,8 @@ enum class CheckName {
 
 struct CheckRule {
   CheckName name = CheckName::kBand;
-  float band_lo = 0.90f;  // lowest and highest ratio allowed (edges pass)
-  float band_hi = 1.30f;
+  double band_lo = 0.90;  // lowest and highest ratio allowed (edges pass)
+  double band_hi = 1.30;
   // The most adjacent dense points below the target (ratio < 1); 0: any.
   int32_t max_points_below_target = 0;
   double max_dt = 0.0;      // largest time step allowed (s); 0: any

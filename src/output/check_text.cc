@@ -48,12 +48,12 @@ std::string StretchCount(size_t n) {
 // One line per criterion that failed, without indent or line end.
 std::vector<std::string> FailedCriteria(const CheckVerdict& v) {
   std::vector<std::string> lines;
-  const auto band_line = [&](const std::vector<CheckStretch>& side, bool low, float edge) {
+  const auto band_line = [&](const std::vector<CheckStretch>& side, bool low, double edge) {
     if (side.empty()) return;
     const CheckStretch all = Together(side, low);
-    lines.push_back(Printf(low ? "below %g: " : "above %g: ", static_cast<double>(edge)) +
-                    std::to_string(all.points) + " points" + StretchCount(side.size()) + " " +
-                    Where(all) + Printf(", worst %.4f at %.4g Hz", all.worst, all.worst_hz));
+    lines.push_back(Printf(low ? "below %g: " : "above %g: ", edge) + std::to_string(all.points) +
+                    " points" + StretchCount(side.size()) + " " + Where(all) +
+                    Printf(", worst %.4f at %.4g Hz", all.worst, all.worst_hz));
   };
   band_line(v.below_band, true, v.rule.band_lo);
   band_line(v.above_band, false, v.rule.band_hi);
@@ -187,10 +187,8 @@ std::string DenseMatchWarning(const CheckVerdict& v) {
   const double worst = low ? v.min_ratio : v.max_ratio;
   const double worst_hz = low ? v.min_hz : v.max_hz;
   return "the " + v.quantity + " of the acceleration record written leaves " +
-         Printf("%g to %g", static_cast<double>(v.rule.band_lo),
-                static_cast<double>(v.rule.band_hi)) +
-         " times the design spectrum at " + Printf("periods %.4g to %.4g s", 1.0 / hi, 1.0 / lo) +
-         StretchCount(all.size()) +
+         Printf("%g to %g", v.rule.band_lo, v.rule.band_hi) + " times the design spectrum at " +
+         Printf("periods %.4g to %.4g s", 1.0 / hi, 1.0 / lo) + StretchCount(all.size()) +
          Printf(" (worst ratio %.4f at %.4g s, %.4g Hz)", worst, 1.0 / worst_hz, worst_hz) +
          "; judged at " + std::to_string(v.per_decade) +
          " points per decade; --check band judges every point";

@@ -38,13 +38,13 @@ std::optional<CheckName> CheckNameOf(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<std::pair<float, float>> BandOf(const std::string& text) {
+std::optional<std::pair<double, double>> BandOf(const std::string& text) {
   const size_t comma = text.find(',');
   if (comma == std::string::npos) return std::nullopt;
   const std::optional<double> lo = ParseDecimal(text.substr(0, comma));
   const std::optional<double> hi = ParseDecimal(text.substr(comma + 1));
   if (!lo || !hi || !(*lo > 0.0 && *lo < *hi && *hi < 1e6)) return std::nullopt;
-  return std::make_pair(static_cast<float>(*lo), static_cast<float>(*hi));
+  return std::make_pair(*lo, *hi);
 }
 
 std::string CheckOptionsFault(const CheckOptions& o, bool band_given) {

@@ -21,8 +21,8 @@ namespace rvtmatch {
 struct CheckOptions {
   bool asked = false;
   CheckName name = CheckName::kBand;
-  float band_lo = 0.90f;  // --band LO,HI (band only)
-  float band_hi = 1.30f;
+  double band_lo = 0.90;  // --band LO,HI (band only)
+  double band_hi = 1.30;
   std::string min_psd;  // --min-psd FILE (srp371 only); empty: none
   // The period window of --match-range (s); 0 and 0: none.
   double tmin_s = 0.0;
@@ -33,7 +33,7 @@ struct CheckOptions {
 std::optional<CheckName> CheckNameOf(const std::string& text);
 
 // "LO,HI" with 0 < LO < HI, finite; nothing otherwise.
-std::optional<std::pair<float, float>> BandOf(const std::string& text);
+std::optional<std::pair<double, double>> BandOf(const std::string& text);
 
 // What is wrong with the combination (empty when nothing): --band without
 // --check band, --min-psd without --check srp371.
@@ -47,8 +47,8 @@ PsdTable ReadPsdTable(const std::string& path);
 
 // The band the warning of a run without a check looks at: a match that
 // plainly failed.
-inline constexpr float kWarnBandLo = 0.80f;
-inline constexpr float kWarnBandHi = 1.50f;
+inline constexpr double kWarnBandLo = 0.80;
+inline constexpr double kWarnBandHi = 1.50;
 
 // The samples THOUT(1..NPT) as a time-history file holds them: each written
 // in E12.5 and read back.

@@ -81,14 +81,14 @@ std::vector<double> PeriodogramOf(std::span<const float> acc_g, float DT, int64_
 
 }  // namespace
 
-CheckRule CheckRuleOf(CheckName name, float band_lo, float band_hi) {
+CheckRule CheckRuleOf(CheckName name, double band_lo, double band_hi) {
   CheckRule rule;
   rule.name = name;
   rule.band_lo = band_lo;
   rule.band_hi = band_hi;
   if (name == CheckName::kSrp371) {
-    rule.band_lo = 0.90f;
-    rule.band_hi = 1.30f;
+    rule.band_lo = 0.90;
+    rule.band_hi = 1.30;
     rule.max_points_below_target = 9;
     rule.max_dt = 0.01;
     rule.min_length = 20.0;
@@ -99,13 +99,15 @@ CheckRule CheckRuleOf(CheckName name, float band_lo, float band_hi) {
 }
 
 MatchAim MatchAimOf(const CheckRule& rule) {
-  constexpr float kMargin = 1.03f;
+  constexpr double kMargin = 1.03;
+  const auto lo = static_cast<float>(rule.band_lo), hi = static_cast<float>(rule.band_hi);
   if (rule.max_points_below_target > 0) {
-    return {rule.band_lo, rule.band_hi, std::max(kMargin, rule.band_lo * kMargin)};
+    return {lo, hi, static_cast<float>(std::max(kMargin, rule.band_lo * kMargin))};
   }
-  const float lo = rule.band_lo * kMargin, hi = rule.band_hi / kMargin;
-  const float level = lo > hi ? std::sqrt(rule.band_lo * rule.band_hi) : std::clamp(1.0f, lo, hi);
-  return {rule.band_lo, rule.band_hi, level};
+  const double inner_lo = rule.band_lo * kMargin, inner_hi = rule.band_hi / kMargin;
+  const double level = inner_lo > inner_hi ? std::sqrt(rule.band_lo * rule.band_hi)
+                                           : std::clamp(1.0, inner_lo, inner_hi);
+  return {lo, hi, static_cast<float>(level)};
 }
 
 CheckRange CheckRangeOf(const CheckRule& rule, const CheckRangeInputs& in) {
@@ -174,8 +176,8 @@ void JudgeSpectrum(const CheckRule& rule, std::span<const double> freqs,
   v.min_hz = freqs[static_cast<size_t>(lo - ratios.begin())];
   v.max_ratio = *hi;
   v.max_hz = freqs[static_cast<size_t>(hi - ratios.begin())];
-  const double band_lo = static_cast<double>(rule.band_lo);
-  const double band_hi = static_cast<double>(rule.band_hi);
+  const double band_lo = rule.band_lo;
+  const double band_hi = rule.band_hi;
   v.below_band = Stretches(
       freqs, ratios, [&](double q) { return q < band_lo; }, true);
   v.above_band = Stretches(

@@ -45,7 +45,7 @@ inline constexpr int32_t kCheckPointsPerDecade = 100;
 // The rule of a name. band_lo, band_hi are the band's limits (--band); the
 // srp371 criteria fix their own (0.90, 1.30, at most 9 adjacent points below
 // the target, DT ≤ 0.01 s, length ≥ 20 s, 0.1 to 50 Hz).
-CheckRule CheckRuleOf(CheckName name, float band_lo, float band_hi);
+CheckRule CheckRuleOf(CheckName name, double band_lo, double band_hi);
 
 // What the matching should aim at so that the record passes `rule`: every
 // dense ordinate of the record's spectrum within lo·target .. hi·target,
