@@ -220,6 +220,15 @@ class RunResult:
     rest_end_velocity (cm/s), rest_end_displacement (cm): the correction to
     rest and where the acceleration record integrated from rest ends.
     summary: the text that ``--summary`` prints.
+    check: the verdict of the check asked for (``check=``), None without
+    one: a dict with name, passed (False where the command line exits with
+    status 3), quantity ('SA' or 'SV'), band (lo, hi), points, lo_hz, hi_hz
+    (the dense grid, 100 points per decade), min_ratio, min_hz, max_ratio,
+    max_hz, the failing stretches below_band, above_band,
+    long_below_target and psd_below (lists of dicts from_hz, to_hz, points,
+    worst, worst_hz), longest_below_target (points), dt, dt_passed, length,
+    length_passed, psd_checked, psd_passed, and text (the lines the command
+    line prints on standard error).
     """
 
     def __init__(self, values):
@@ -232,7 +241,30 @@ class RunResult:
 _RUN_OPTIONS = ("baseline", "preserve_seed", "straightforward", "csv", "at2", "plot")
 
 
-def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
+_CHECKS = ("band", "srp371")
+
+
+def _check_request(request, check, band, min_psd):
+    """The acceptance check into the request, refused as the command line
+    refuses it."""
+    if check is not None and check not in _CHECKS:
+        raise ValueError(f"check must be one of {_CHECKS}, not {check!r}")
+    if band is not None:
+        lo, hi = (float(x) for x in band)
+        if not (0 < lo < hi and np.isfinite(hi)):
+            raise ValueError("band must be two ratios (lo, hi) with 0 < lo < hi")
+        if check != "band":
+            raise ValueError("band sets the limits of check='band'; srp371 fixes its own")
+        request.band_lo, request.band_hi = lo, hi
+    if min_psd is not None:
+        if check != "srp371":
+            raise ValueError("min_psd is a criterion of check='srp371'")
+        request.min_psd = os.path.abspath(os.fspath(min_psd))
+    request.check = check or ""
+
+
+def run(deck, freqs, workdir, seed=None, report="report.txt", check=None, band=None,
+        min_psd=None, **options):
     """One whole run into the folder workdir, as ``rvtmatch DECK REPORT FREQS``
     makes it there: the same files, byte for byte.
 
@@ -247,6 +279,13 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
     at rest at both ends, --baseline), preserve_seed (the seed's envelope
     kept, --preserve-seed), csv, at2, plot (the files of --csv,
     --at2, --plot), straightforward (the plain kernels, same digits).
+    check: 'band' or 'srp371' (``--check``), judged on the acceleration
+    record written at 100 points per decade; band: (lo, hi) for 'band'
+    (default (0.9, 1.3), ``--band``); min_psd: path of a table of frequency
+    (Hz) and one-sided PSD (g^2/Hz) for 'srp371' (``--min-psd``). A record
+    that fails is no exception: result.check['passed'] is False and the
+    files are written, as the command line writes them before exiting with
+    status 3.
 
     The current directory of the process does not change; runs in several
     threads at once each keep to their own folder. Returns a RunResult.
@@ -255,6 +294,8 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
     unknown = sorted(set(options) - set(_RUN_OPTIONS))
     if unknown:
         raise TypeError(f"run() got unknown options {unknown}; known: {list(_RUN_OPTIONS)}")
+    request = _core.RunRequest()
+    _check_request(request, check, band, min_psd)
     folder = os.path.abspath(os.fspath(workdir))
     os.makedirs(folder, exist_ok=True)
     if seed is not None:
@@ -262,7 +303,6 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
         if os.path.exists(target):
             raise Failure(f"{target}: the seed file exists in the working folder already")
         shutil.copyfile(os.fspath(seed), target)
-    request = _core.RunRequest()
     request.folder = folder
     request.deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
     request.freq = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "common/error.h"
 #include "output/summary.h"
+#include "run/check.h"
 #include "run/program.h"
 #include "run/sequence.h"
 #include "run/spectrum_peaks.h"
@@ -66,12 +68,36 @@ void EnterOwnFolder(const std::string& folder) {
   }
 }
 
+// The check asked for, refused as the command line refuses it.
+CheckOptions CheckOptionsOf(const RunRequest& request) {
+  CheckOptions o;
+  if (!request.check.empty()) {
+    const std::optional<CheckName> name = CheckNameOf(request.check);
+    if (!name) throw UsageError("check must be 'band' or 'srp371', not '" + request.check + "'");
+    o.asked = true;
+    o.name = *name;
+  }
+  const bool band_given = request.band_lo > 0.0;
+  if (band_given) {
+    if (!(request.band_lo < request.band_hi)) {
+      throw UsageError("band wants two ratios (lo, hi) with 0 < lo < hi");
+    }
+    o.band_lo = request.band_lo;
+    o.band_hi = request.band_hi;
+  }
+  o.min_psd = request.min_psd;
+  const std::string fault = CheckOptionsFault(o, band_given);
+  if (!fault.empty()) throw UsageError(fault);
+  return o;
+}
+
 RunOutcome RunHere(const RunRequest& request) {
   RunOptions options;
   options.catalogue_dirs = request.catalogue_dirs;
   if (request.straightforward) options.path = KernelPath::kStraightforward;
   options.baseline = request.baseline;
   options.preserve_seed = request.preserve_seed;
+  options.check = CheckOptionsOf(request);
   const RunFiles files{request.deck, request.report, request.freq};
   RunOutcome outcome;
   RunSequence(files, options, &outcome.results);

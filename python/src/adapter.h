@@ -66,6 +66,12 @@ struct RunRequest {
   bool csv = false;
   bool at2 = false;
   bool plot = false;
+  // The acceptance check (--check NAME, --band LO,HI, --min-psd FILE):
+  // check empty for none; band_lo > 0 when a band is given; min_psd
+  // absolute or relative to the folder, empty for none.
+  std::string check;
+  double band_lo = 0.0, band_hi = 0.0;
+  std::string min_psd;
 };
 
 struct RunOutcome {
@@ -78,7 +84,9 @@ struct RunOutcome {
 // its own whose working directory is `folder` (the thread stops sharing the
 // process's directory first), so the process's working directory never
 // changes and runs in several threads at once do not interfere. A failure
-// throws Failure with the program's message; what was written stays.
+// throws Failure with the program's message; what was written stays. A
+// check that the record fails is no failure: its verdict is in the results.
+// A check the command line would refuse throws UsageError.
 RunOutcome RunInFolder(const RunRequest& request);
 
 }  // namespace rvtmatch::python

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "adapter.h"
+#include "common/check_verdict.h"
 #include "common/error.h"
+#include "output/check_text.h"
 #include "run/spectrum_record.h"
 
 namespace py = pybind11;
@@ -114,6 +116,50 @@ py::dict Peaks(const std::vector<PEAKS>& passes) {
   return d;
 }
 
+py::list Stretches(const std::vector<CheckStretch>& stretches) {
+  py::list list;
+  for (const CheckStretch& s : stretches) {
+    py::dict d;
+    d["from_hz"] = s.from_hz;
+    d["to_hz"] = s.to_hz;
+    d["points"] = s.points;
+    d["worst"] = s.worst;
+    d["worst_hz"] = s.worst_hz;
+    list.append(d);
+  }
+  return list;
+}
+
+// The verdict of the check, None without one.
+py::object Verdict(const CheckVerdict& v) {
+  if (!v.asked) return py::none();
+  py::dict d;
+  d["name"] = v.name;
+  d["passed"] = v.passed;
+  d["quantity"] = v.quantity;
+  d["band"] = py::make_tuple(v.rule.band_lo, v.rule.band_hi);
+  d["points"] = v.points;
+  d["lo_hz"] = v.lo_hz;
+  d["hi_hz"] = v.hi_hz;
+  d["min_ratio"] = v.min_ratio;
+  d["min_hz"] = v.min_hz;
+  d["max_ratio"] = v.max_ratio;
+  d["max_hz"] = v.max_hz;
+  d["below_band"] = Stretches(v.below_band);
+  d["above_band"] = Stretches(v.above_band);
+  d["longest_below_target"] = v.longest_below_target.points;
+  d["long_below_target"] = Stretches(v.long_below_target);
+  d["dt"] = v.dt;
+  d["dt_passed"] = v.dt_passed;
+  d["length"] = v.length;
+  d["length_passed"] = v.length_passed;
+  d["psd_checked"] = v.psd_checked;
+  d["psd_passed"] = v.psd_passed;
+  d["psd_below"] = Stretches(v.psd_below);
+  d["text"] = CheckConsoleText(v);
+  return d;
+}
+
 py::dict Run(const RunRequest& request) {
   RunOutcome outcome;
   {
@@ -155,6 +201,7 @@ py::dict Run(const RunRequest& request) {
   d["baseline_change"] = r.baseline_change;
   d["rest_end_velocity"] = r.rest_end_velocity;
   d["rest_end_displacement"] = r.rest_end_displacement;
+  d["check"] = Verdict(r.check);
   d["summary"] = outcome.summary;
   return d;
 }
@@ -184,6 +231,10 @@ PYBIND11_MODULE(_rvtmatch, m) {
       .def_readwrite("straightforward", &RunRequest::straightforward)
       .def_readwrite("csv", &RunRequest::csv)
       .def_readwrite("at2", &RunRequest::at2)
-      .def_readwrite("plot", &RunRequest::plot);
+      .def_readwrite("plot", &RunRequest::plot)
+      .def_readwrite("check", &RunRequest::check)
+      .def_readwrite("band_lo", &RunRequest::band_lo)
+      .def_readwrite("band_hi", &RunRequest::band_hi)
+      .def_readwrite("min_psd", &RunRequest::min_psd);
   m.def("run", &Run, py::arg("request"));
 }
