@@ -227,8 +227,9 @@ class RunResult:
     max_hz, the failing stretches below_band, above_band,
     long_below_target and psd_below (lists of dicts from_hz, to_hz, points,
     worst, worst_hz), longest_below_target (points), dt, dt_passed, length,
-    length_passed, psd_checked, psd_passed, and text (the lines the command
-    line prints on standard error).
+    length_passed, psd_checked, psd_passed, text (the lines the command
+    line prints on standard error), and the dense points as float64 arrays:
+    freq (Hz), target and value (the record's spectrum) in `kind`, ratio.
     """
 
     def __init__(self, values):

@@ -157,6 +157,14 @@ py::object Verdict(const CheckVerdict& v) {
   d["psd_passed"] = v.psd_passed;
   d["psd_below"] = Stretches(v.psd_below);
   d["text"] = CheckConsoleText(v);
+  std::vector<double> ratio;
+  for (size_t k = 0; k < v.dense_freq.size(); ++k) {
+    ratio.push_back(v.dense_value[k] / v.dense_target[k]);
+  }
+  d["freq"] = Owned(std::vector<double>(v.dense_freq));
+  d["target"] = Owned(std::vector<double>(v.dense_target));
+  d["value"] = Owned(std::vector<double>(v.dense_value));
+  d["ratio"] = Owned(std::move(ratio));
   return d;
 }
 

@@ -28,6 +28,8 @@ def test_a_failed_check_is_a_verdict_in_the_results_with_the_files_of_the_comman
     assert r.check["points"] == 271 and r.check["lo_hz"] == pytest.approx(0.1)
     assert r.check["below_band"] and r.check["min_ratio"] < 0.9
     assert r.check["text"] in done.stderr
+    assert r.check["ratio"].size == 271 and r.check["ratio"].min() == pytest.approx(
+        r.check["min_ratio"])
     for name in ("report.txt", "EX65.A06", "EX65.S06"):
         assert (py / name).read_bytes() == (cli / name).read_bytes(), name
 

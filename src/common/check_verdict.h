@@ -67,6 +67,9 @@ struct CheckVerdict {
   int32_t points = 0;
   double min_ratio = 0.0, min_hz = 0.0;
   double max_ratio = 0.0, max_hz = 0.0;
+  // The points themselves: frequency (Hz), target and record in the
+  // quantity of the design spectrum.
+  std::vector<double> dense_freq, dense_target, dense_value;
   std::vector<CheckStretch> below_band;  // stretches with ratios below band_lo
   std::vector<CheckStretch> above_band;  // and above band_hi
   // The longest stretch below the target (points = 0 when none), and every

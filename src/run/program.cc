@@ -286,6 +286,10 @@ void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResul
         create(r.base + ".histories.csv",
                [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
       }
+      if (r.check.asked) {
+        create(r.base + ".check.csv",
+               [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
+      }
     }
     if (cl.at2) {
       for (const PeerKind kind :

@@ -282,6 +282,9 @@ CheckVerdict CheckRecord(const CheckRule& rule, const RecordUnderCheck& record,
     ratios[k] = targets[k] > 0.0 ? values[k] / targets[k] : std::numeric_limits<double>::max();
   }
   JudgeSpectrum(rule, freqs, ratios, v);
+  v.dense_freq = freqs;
+  v.dense_target = targets;
+  v.dense_value = values;
   JudgeRecordLength(rule, static_cast<int64_t>(record.acc_g.size()), dt, v);
   if (psd != nullptr) {
     std::vector<float> acc(record.acc_g.size());

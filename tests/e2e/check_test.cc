@@ -57,9 +57,12 @@ TEST(Check, OneRandomVibrationPassAndNoTimeDomainPassFailsTheBandWithEveryFileWr
                          "rvtmatch: check band FAILED: SA of the record written / target"));
   EXPECT_THAT(r.err, ::testing::HasSubstr("  below 0.9: "));
   for (const char* name : {"report.txt", "CASE.R01", "CASE.S01", "CASE.A01", "CASE.V01", "CASE.D01",
-                           "CASE.spectra.csv", "CASE.histories.csv"}) {
+                           "CASE.spectra.csv", "CASE.histories.csv", "CASE.check.csv"}) {
     EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
   }
+  const std::string csv = ReadFile(dir.path() / "CASE.check.csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "frequency (Hz),period (s),target SA (g),record SA (g),record / target");
   const std::string report = ReadFile(dir.path() / "report.txt");
   const size_t section =
       report.find("*** ACCEPTANCE CHECK band OF THE ACCELERATION RECORD : FAILED");
