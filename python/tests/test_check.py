@@ -41,10 +41,10 @@ def test_a_band_wide_enough_passes_and_no_check_gives_none(tmp_path):
 
 
 @pytest.mark.parametrize("arguments, says", [
-    ({"check": "tight"}, "check must be one of"),
-    ({"band": (0.9, 1.3)}, "band sets the limits of check='band'"),
-    ({"check": "band", "band": (1.3, 0.9)}, "0 < lo < hi"),
-    ({"check": "band", "min_psd": "psd.txt"}, "min_psd is a criterion of check='srp371'"),
+    ({"check": "tight"}, "check wants the name of a check, band or srp371"),
+    ({"band": (0.9, 1.3)}, "band sets the limits of check band"),
+    ({"check": "band", "band": (1.3, 0.9)}, "band wants two ratios LO,HI with 0 < LO < HI"),
+    ({"check": "band", "min_psd": "psd.txt"}, "min_psd is a criterion of check srp371"),
 ])
 def test_check_arguments_are_refused_before_the_run(tmp_path, arguments, says):
     folder = scenario_folder(tmp_path / "run", EXAMPLE)

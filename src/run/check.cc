@@ -38,23 +38,18 @@ std::optional<CheckName> CheckNameOf(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<std::pair<double, double>> BandOf(const std::string& text) {
-  const size_t comma = text.find(',');
-  if (comma == std::string::npos) return std::nullopt;
-  const std::optional<double> lo = ParseDecimal(text.substr(0, comma));
-  const std::optional<double> hi = ParseDecimal(text.substr(comma + 1));
-  if (!lo || !hi || !(*lo > 0.0 && *lo < *hi && *hi < 1e6)) return std::nullopt;
-  return std::make_pair(*lo, *hi);
-}
-
-std::string CheckOptionsFault(const CheckOptions& o, bool band_given) {
-  if (band_given && !(o.asked && o.name == CheckName::kBand)) {
-    return "--band sets the limits of --check band; srp371 fixes its own (0.90 to 1.30)";
+CheckOptions CheckOptionsOf(const RunChoices& choices) {
+  CheckOptions o;
+  o.asked = choices.check;
+  o.name = choices.check_name;
+  o.band_lo = choices.band_lo;
+  o.band_hi = choices.band_hi;
+  if (choices.min_psd) o.min_psd = choices.min_psd_file;
+  if (choices.match_range) {
+    o.tmin_s = choices.match.tmin_s;
+    o.tmax_s = choices.match.tmax_s;
   }
-  if (!o.min_psd.empty() && !(o.asked && o.name == CheckName::kSrp371)) {
-    return "--min-psd is a criterion of --check srp371; give --check srp371 too";
-  }
-  return {};
+  return o;
 }
 
 PsdTable ReadPsdTable(const std::string& path) {

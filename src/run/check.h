@@ -13,6 +13,7 @@
 
 #include "common/blocks.h"
 #include "common/check_verdict.h"
+#include "common/run_options.h"
 #include "timedomain/record_check.h"
 
 namespace rvtmatch {
@@ -32,12 +33,9 @@ struct CheckOptions {
 // "band" or "srp371"; nothing for another name.
 std::optional<CheckName> CheckNameOf(const std::string& text);
 
-// "LO,HI" with 0 < LO < HI, finite; nothing otherwise.
-std::optional<std::pair<double, double>> BandOf(const std::string& text);
-
-// What is wrong with the combination (empty when nothing): --band without
-// --check band, --min-psd without --check srp371.
-std::string CheckOptionsFault(const CheckOptions& options, bool band_given);
+// The check that the choices of a run ask for (run/command_line.h has
+// checked them).
+CheckOptions CheckOptionsOf(const RunChoices& choices);
 
 // The table of a minimum PSD: one frequency (Hz) and one one-sided PSD
 // (g²/Hz) per line, blank lines and lines starting with '#' skipped; at

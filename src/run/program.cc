@@ -15,10 +15,8 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "common/error.h"
@@ -29,7 +27,7 @@
 #include "output/plot.h"
 #include "output/summary.h"
 #include "output/summary_results.h"
-#include "run/check.h"
+#include "run/command_line.h"
 #include "run/console.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
@@ -39,76 +37,8 @@
 namespace rvtmatch {
 namespace {
 
-constexpr const char* kVersion = "rvtmatch 1.0.0";
-
-constexpr const char* kUsage =
-    "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
-    "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
-    "\n"
-    "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
-    "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"
-    "matched acceleration, velocity and displacement time histories.\n"
-    "\n"
-    "Without file names the program asks for the three names on the console:\n"
-    "  INPUT  DATA FILE NAME           the input deck (must exist)\n"
-    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet)\n"
-    "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
-    "With three names it takes them in that order and asks nothing.\n"
-    "\n"
-    "A record fit for dynamic analysis (at rest at both ends, the seed's build-up and\n"
-    "duration kept, judged by the US NRC SRP 3.7.1 criteria at 100 points per decade):\n"
-    "  rvtmatch --baseline --preserve-seed --check srp371 DECK REPORT FREQS\n"
-    "\n"
-    "Output data files are named from the deck's second title line and created new; an\n"
-    "existing file is never overwritten unless --overwrite is given. Built-in seed files are\n"
-    "read from the working directory when present there, otherwise from the catalogue\n"
-    "installed with the program. BASE is the base of the data file names (the deck's second\n"
-    "title line up to its first blank); the files of the options are written after the run.\n"
-    "\n"
-    "Options (in any position, with the three names or with the dialogue):\n"
-    "  --plot             after the run, write BASE.svg: response spectra, Fourier\n"
-    "                     amplitudes, the ratio to the target, the records written and the\n"
-    "                     peaks of each pass\n"
-    "  --csv              after the run, write BASE.spectra.csv and, with time histories,\n"
-    "                     BASE.histories.csv\n"
-    "  --summary          after the run, print a short summary on standard output\n"
-    "  --baseline         records at rest at both ends: the acceleration record is baseline\n"
-    "                     corrected in every time-domain pass (the match holds for the\n"
-    "                     corrected record) and the velocity and displacement records are its\n"
-    "                     integrals from rest (their normalising factors then do not apply)\n"
-    "  --preserve-seed    matched records that keep the seed's build-up and duration: the\n"
-    "                     time-domain passes start from the seed's own Fourier amplitudes and\n"
-    "                     restore the seed's energy envelope between passes\n"
-    "  --at2              after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
-    "                     BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout\n"
-    "  --check NAME       after the run, judge the acceleration record written at 100 points\n"
-    "                     per decade against the design spectrum: band (every ordinate within\n"
-    "                     --band of the target) or srp371 (0.90 to 1.30 from 0.1 to 50 Hz, at\n"
-    "                     most 9 adjacent points below the target, DT <= 0.01 s, 20 s or\n"
-    "                     longer); the verdict on standard error, in the summary and the\n"
-    "                     report; exit status 3 when the record fails (every file written)\n"
-    "  --band LO,HI       with --check band: the limits of the ratio (default 0.90,1.30)\n"
-    "  --min-psd FILE     with --check srp371: also the PSD of the strong motion (5-75 %\n"
-    "                     Arias), averaged over +-20 % in frequency, at or above this table of\n"
-    "                     frequency (Hz) and one-sided PSD (g^2/Hz) from 0.3 Hz up\n"
-    "  --match-range TMIN,TMAX\n"
-    "                     with --summary or --check: check the match only at periods from\n"
-    "                     TMIN to TMAX seconds (default: every listed oscillator)\n"
-    "  --overwrite        replace the report, the data files and the files of the options of\n"
-    "                     this run when they exist (never an input file)\n"
-    "  --straightforward  use the plain single-threaded kernels (same digits, slower)\n"
-    "  -h, --help         show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Commands:\n"
-    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
-    "                     output ('rvtmatch spectrum --help' shows its options)\n"
-    "\n"
-    "Exit status: 0 done, 1 a failure, 2 a wrong command line, 3 a record that fails the\n"
-    "check asked for.\n"
-    "\n"
-    "The input deck and the frequency list are described in docs/deck.md, the report and\n"
-    "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
+// The version is the project's (CMakeLists.txt), the one the package metadata reads.
+constexpr const char* kVersion = "rvtmatch " RVTMATCH_VERSION;
 
 // Text on the console, checked: a stream that cannot take it (a full disk,
 // /dev/full) throws Failure naming it.
@@ -129,146 +59,13 @@ std::vector<std::string> CatalogueDirs() {
   return {(dir / "seeds").string(), (dir.parent_path() / "share" / "rvtmatch" / "seeds").string()};
 }
 
-struct CommandLine {
-  std::vector<std::string> names;  // positional arguments
-  bool help = false;
-  bool version = false;
-  bool straightforward = false;
-  bool plot = false;
-  bool csv = false;
-  bool summary = false;
-  bool baseline = false;
-  bool at2 = false;
-  bool overwrite = false;
-  MatchWindow match;
-  bool match_range = false;
-  std::string error;  // what was wrong with the command line, in one line
-  bool preserve_seed = false;
-  CheckOptions check;  // --check, --band, --min-psd
-  bool band_given = false;
-};
-
-// The options of the acceptance check, "--NAME VALUE" or "--NAME=VALUE":
-// true when argv[i] is one of them (i then stands on its value).
-bool ParseCheckOption(int argc, char** argv, int& i, CommandLine& cl) {
-  const std::string a = argv[i];
-  const auto value_of = [&](const std::string& name, std::string& value) {
-    if (a == name) {
-      value = i + 1 < argc ? argv[++i] : "";
-      return true;
-    }
-    if (!a.starts_with(name + "=")) return false;
-    value = a.substr(name.size() + 1);
-    return true;
-  };
-  const auto fail = [&cl](const std::string& what) {
-    if (cl.error.empty()) cl.error = what;
-  };
-  std::string value;
-  if (value_of("--check", value)) {
-    cl.check.asked = true;
-    if (const std::optional<CheckName> name = CheckNameOf(value)) {
-      cl.check.name = *name;
-    } else {
-      fail("--check wants the name of a check, band or srp371; got '" + value + "'");
-    }
-  } else if (value_of("--band", value)) {
-    cl.band_given = true;
-    if (const auto band = BandOf(value)) {
-      std::tie(cl.check.band_lo, cl.check.band_hi) = *band;
-    } else {
-      fail("--band wants two ratios LO,HI with 0 < LO < HI; got '" + value + "'");
-    }
-  } else if (value_of("--min-psd", value)) {
-    cl.check.min_psd = value;
-    if (value.empty()) fail("--min-psd wants the name of a file of frequency and PSD");
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// "TMIN,TMAX": two periods in seconds, 0 < TMIN < TMAX.
-bool ParsePeriodRange(const std::string& text, MatchWindow& window) {
-  const size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  const std::string lo = text.substr(0, comma), hi = text.substr(comma + 1);
-  char* end = nullptr;
-  const double tmin = std::strtod(lo.c_str(), &end);
-  if (lo.empty() || *end != '\0') return false;
-  const double tmax = std::strtod(hi.c_str(), &end);
-  if (hi.empty() || *end != '\0') return false;
-  if (!(tmin > 0.0 && tmin < tmax && std::isfinite(tmax))) return false;
-  window.tmin_s = tmin;
-  window.tmax_s = tmax;
-  return true;
-}
-
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine cl;
-  const auto fail = [&cl](const std::string& what) {
-    if (cl.error.empty() && !what.empty()) cl.error = what;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      cl.help = true;
-    } else if (a == "--version") {
-      cl.version = true;
-    } else if (a == "--straightforward") {
-      cl.straightforward = true;
-    } else if (a == "--plot") {
-      cl.plot = true;
-    } else if (a == "--csv") {
-      cl.csv = true;
-    } else if (a == "--summary") {
-      cl.summary = true;
-    } else if (a == "--baseline") {
-      cl.baseline = true;
-    } else if (a == "--at2") {
-      cl.at2 = true;
-    } else if (a == "--overwrite") {
-      cl.overwrite = true;
-    } else if (a == "--match-range" || a.starts_with("--match-range=")) {
-      const bool joined = a.size() > 13;
-      const std::string value = joined ? a.substr(14) : (i + 1 < argc ? argv[++i] : "");
-      cl.match_range = true;
-      if (!ParsePeriodRange(value, cl.match)) {
-        fail("--match-range wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; got '" +
-             value + "'");
-      }
-    } else if (a == "--preserve-seed") {
-      cl.preserve_seed = true;
-    } else if (ParseCheckOption(argc, argv, i, cl)) {
-    } else if (a.size() > 1 && a[0] == '-') {
-      fail("unknown option '" + a + "'");
-    } else {
-      cl.names.push_back(a);
-    }
-  }
-  if (cl.match_range && !cl.summary && !cl.check.asked)
-    fail("--match-range limits the match of --summary or --check; give one of them too");
-  if (cl.match_range) {
-    cl.check.tmin_s = cl.match.tmin_s;
-    cl.check.tmax_s = cl.match.tmax_s;
-  }
-  fail(CheckOptionsFault(cl.check, cl.band_given));
-  if (cl.names.size() != 0 && cl.names.size() != 3) {
-    std::string given;
-    for (const std::string& n : cl.names) given += " '" + n + "'";
-    fail("expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
-         std::to_string(cl.names.size()) + ":" + given);
-  }
-  return cl;
-}
-
 }  // namespace
 
 // The files and the summary asked for by options, after the run: the CSV
 // tables, the plot, then the summary (which lists them). Each file is
 // created new (or replaces its name with --overwrite, never an input); a
 // failure names the files the run created.
-void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResults& r) {
+void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults& r) {
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
@@ -352,7 +149,7 @@ int ProgramMain(int argc, char** argv) {
   CheckVerdict verdict;
   try {
     if (cl.help) {
-      PrintTo(stdout, kUsage);
+      PrintTo(stdout, UsageText());
       return 0;
     }
     if (cl.version) {
@@ -360,7 +157,7 @@ int ProgramMain(int argc, char** argv) {
       return 0;
     }
     if (!cl.error.empty()) {
-      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + kUsage);
+      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + UsageText());
       return 2;
     }
     if (args.size() == 3) {
@@ -368,30 +165,15 @@ int ProgramMain(int argc, char** argv) {
     } else {
       files = AskFileNames(stdin, stdout);
     }
-    RunOptions options;
+    const RunChoices& asked = cl.choices;
+    RunOptions options = RunOptionsOf(asked);
     options.catalogue_dirs = CatalogueDirs();
-    if (cl.straightforward) options.path = KernelPath::kStraightforward;
-    options.baseline = cl.baseline;
-    options.overwrite = cl.overwrite;
-    options.preserve_seed = cl.preserve_seed;
-    options.check = cl.check;
-    const bool keep_results = cl.plot || cl.csv || cl.summary || cl.at2;
+    const bool keep_results = asked.plot || asked.csv || asked.summary || asked.at2;
     RunResults results;
     verdict = RunSequence(files, options, keep_results ? &results : nullptr);
-    if (keep_results) {
-      OptionOutputs asked;
-      asked.csv = cl.csv;
-      asked.at2 = cl.at2;
-      asked.plot = cl.plot;
-      asked.summary = cl.summary;
-      asked.overwrite = cl.overwrite;
-      asked.match = cl.match;
-      WriteOptionOutputs(asked, files, results);
-    }
-    if (verdict.asked) {
-      PrintTo(stderr, "rvtmatch: " + CheckConsoleText(verdict));
-    }
-  } catch (const UsageError& e) {
+    if (keep_results) WriteOptionOutputs(asked, files, results);
+    if (verdict.asked) PrintTo(stderr, "rvtmatch: " + CheckConsoleText(verdict));
+  } catch (const ArgumentError& e) {
     return Report(e.what(), 2);
   } catch (const Failure& e) {
     return Report(e.what(), 1);
