@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace rvtmatch {
 namespace {
 
+// Refuses a number that is not finite before it reaches a text.
+void RequireFinite(std::initializer_list<double> values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) throw NonFiniteOutput("the verdict of the check");
+  }
+}
+
 std::string Printf(const char* format, double a = 0.0, double b = 0.0, double c = 0.0,
                    double d = 0.0) {
-  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) {
-    throw NonFiniteOutput("the verdict of the check");
-  }
+  RequireFinite({a, b, c, d});
   char buffer[200];
   std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
   return buffer;
@@ -165,7 +171,7 @@ void WriteCheckSection(OutputFile& report, const CheckVerdict& v) {
       char row[160];
       std::snprintf(row, sizeof row, "           %-20s %11.4f %10.4f %7d %10.4f %9.4f\n", t.what,
                     s.from_hz, s.to_hz, static_cast<int>(s.points), s.worst, s.worst_hz);
-      Printf("%g", s.from_hz, s.to_hz, s.worst, s.worst_hz);  // every number finite
+      RequireFinite({s.from_hz, s.to_hz, s.worst, s.worst_hz});
       text += row;
     }
   }
