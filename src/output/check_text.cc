@@ -91,8 +91,9 @@ std::vector<std::string> FailedCriteria(const CheckVerdict& v) {
   return lines;
 }
 
-// The criteria that passed, for srp371's closing line.
-std::string PassedRecordCriteria(const CheckVerdict& v) {
+// srp371's closing line: the longest stretch below the target, the time
+// step and the length (passed or not), and a PSD that passed.
+std::string RecordCriteria(const CheckVerdict& v) {
   std::string text;
   if (v.rule.max_points_below_target > 0) {
     text += "longest stretch below the target " + std::to_string(v.longest_below_target.points) +
@@ -100,7 +101,7 @@ std::string PassedRecordCriteria(const CheckVerdict& v) {
   }
   if (v.rule.max_dt > 0.0) text += Printf("; time step %g s", v.dt);
   if (v.rule.min_length > 0.0) text += Printf("; length %.2f s", v.length);
-  if (v.psd_checked) {
+  if (v.psd_checked && v.psd_passed && v.psd_points > 0) {
     text += "; PSD of the strong motion at or above the table at all " +
             std::to_string(v.psd_points) + " points from " + Printf("%g Hz", v.rule.psd_from_hz);
   }
@@ -125,7 +126,7 @@ std::string Headline(const CheckVerdict& v) {
 std::string CheckConsoleText(const CheckVerdict& v) {
   std::string text = Headline(v) + "\n";
   for (const std::string& line : FailedCriteria(v)) text += "  " + line + "\n";
-  if (v.passed && v.rule.name == CheckName::kSrp371) text += "  " + PassedRecordCriteria(v) + "\n";
+  if (v.rule.name == CheckName::kSrp371) text += "  " + RecordCriteria(v) + "\n";
   return text;
 }
 
@@ -139,8 +140,7 @@ std::string CheckSummaryText(const CheckVerdict& v) {
                    v.max_ratio, v.max_hz);
   }
   for (const std::string& line : FailedCriteria(v)) text += "\n" + indent + line;
-  if (v.passed && v.rule.name == CheckName::kSrp371)
-    text += "\n" + indent + PassedRecordCriteria(v);
+  if (v.rule.name == CheckName::kSrp371) text += "\n" + indent + RecordCriteria(v);
   return text;
 }
 
@@ -149,8 +149,8 @@ void WriteCheckSection(OutputFile& report, const CheckVerdict& v) {
                      " OF THE ACCELERATION RECORD : " + (v.passed ? "PASSED" : "FAILED") + "\n\n";
   text += "         " + Headline(v) + "\n";
   for (const std::string& line : FailedCriteria(v)) text += "           " + line + "\n";
-  if (v.passed && v.rule.name == CheckName::kSrp371) {
-    text += "           " + PassedRecordCriteria(v) + "\n";
+  if (v.rule.name == CheckName::kSrp371) {
+    text += "           " + RecordCriteria(v) + "\n";
   }
   const struct {
     const char* what;

@@ -275,10 +275,9 @@ TEST(Check, VerdictAgreesWithADenseSpectrumOfTheWrittenRecordComputedIndependent
   if (longest > 9) {
     EXPECT_THAT(r.err,
                 ::testing::HasSubstr("below the target: " + std::to_string(longest) + " adjacent"));
-  } else {
-    EXPECT_THAT(
-        r.err, ::testing::HasSubstr("longest stretch below the target " + std::to_string(longest)));
   }
+  EXPECT_THAT(r.err,
+              ::testing::HasSubstr("longest stretch below the target " + std::to_string(longest)));
 }
 
 TEST(Check, RunWithoutACheckWarnsOnceWhereTheRecordPlainlyMissesItsTarget) {

@@ -17,6 +17,7 @@ CheckVerdict FailedVerdict() {
   v.name = "srp371";
   v.quantity = "SA";
   v.damping = 0.05;
+  v.rule.name = CheckName::kSrp371;
   v.rule.max_points_below_target = 9;
   v.rule.max_dt = 0.01;
   v.rule.min_length = 20.0;
@@ -43,7 +44,9 @@ TEST(CheckText, ConsoleSaysFailedWhereAndWhichCriteriaInAFewLines) {
             "0.25 Hz\n"
             "  below 0.9: 5 points in 2 stretches from 0.5 to 4.3 Hz, worst 0.8500 at 4.2 Hz\n"
             "  below the target: 12 adjacent points from 4 to 4.5 Hz, more than 9\n"
-            "  time step 0.02 s, more than 0.01 s\n");
+            "  time step 0.02 s, more than 0.01 s\n"
+            "  longest stretch below the target 12 points (at most 9); time step 0.02 s; length "
+            "81.90 s\n");
 }
 
 TEST(CheckText, ReportSectionListsEveryFailingStretchAndTheSummarySaysTheStatus) {
