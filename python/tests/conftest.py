@@ -30,12 +30,13 @@ def binary():
 
 
 def scenario_folder(folder, scenario):
-    """A fresh working folder with a scenario's inputs and the built-in
-    seeds, so that the run reads the seed by the same name from either side."""
+    """A fresh working folder with a scenario's inputs and the tests' copy of
+    the built-in seeds, so that the run reads the seed by the same name from
+    either side."""
     folder.mkdir(parents=True)
     for entry in scenario.iterdir():
         if entry.is_file() and entry.name != "README.md":
             shutil.copy(entry, folder)
-    for seed in (SOURCE / "data" / "seeds").glob("*.DAT"):
+    for seed in (DATA / "seeds").glob("*.DAT"):
         shutil.copy(seed, folder)
     return folder

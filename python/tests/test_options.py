@@ -10,9 +10,9 @@ import numpy as np
 import pytest
 
 import rvtmatch
-from conftest import SOURCE, scenario_folder
+from conftest import DATA, scenario_folder
 
-EXAMPLE = SOURCE / "examples"
+EXAMPLE = DATA / "scenarios" / "example"
 WARNING_PREFIX = "rvtmatch: warning: "
 
 
@@ -122,7 +122,7 @@ def test_the_seeds_character_fields_are_those_the_summary_prints(tmp_path, prese
 @pytest.mark.parametrize("scenario, flags", [
     (EXAMPLE, ()),
     (EXAMPLE, ("--baseline",)),
-    (SOURCE / "tests" / "data" / "python" / "builtin_k6_3", ()),
+    (DATA / "python" / "builtin_k6_3", ()),
 ])
 def test_warnings_are_those_the_command_line_prints_as_run_warnings(binary, tmp_path, scenario,
                                                                     flags):

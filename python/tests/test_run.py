@@ -14,8 +14,8 @@ import rvtmatch
 from conftest import DATA, SOURCE, scenario_folder
 
 SCENARIOS = {
-    "example": SOURCE / "examples",
-    "standard": SOURCE / "bench" / "standard",
+    "example": DATA / "scenarios" / "example",
+    "standard": DATA / "scenarios" / "standard",
     **{name: DATA / "python" / name
        for name in ("k5zero", "builtin_k6_3", "user_seed", "site_layer", "paging")},
 }

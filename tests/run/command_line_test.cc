@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct LineCase {
   std::vector<std::string> args;
   std::string error;  // empty: accepted
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << (&a == &c.args.front() ? "" : " ") << a;
+  *os << (c.error.empty() ? " (taken)" : " (refused)");
+}
 
 class CommandLines : public ::testing::TestWithParam<LineCase> {};
 

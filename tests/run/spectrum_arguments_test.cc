@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ArgumentCase {
   std::function<void()> call;
   std::string message;  // empty: accepted
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  *os << c.name << (c.message.empty() ? " (taken)" : ": refused with \"" + c.message + "\"");
+}
 
 class SpectrumArguments : public ::testing::TestWithParam<ArgumentCase> {};
 

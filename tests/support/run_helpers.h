@@ -50,4 +50,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& text);
 std::filesystem::path TestDataDir();
 std::filesystem::path SourceDir();
 
+// The committed copy of a scenario the tests run (tests/data/scenarios/NAME:
+// "example", the bundled example; "standard", the standard scenario of the
+// benchmarks), and of the built-in seed catalogue (tests/data/seeds). Editing
+// an example, a benchmark input or the shipped catalogue leaves them as they
+// are.
+std::filesystem::path TestScenario(const std::string& name);
+std::filesystem::path TestSeedCatalogue();
+
+// The words of a file of command-line options (separated by blanks or line
+// ends), in order; none when the file does not exist.
+std::vector<std::string> OptionsInFile(const std::filesystem::path& path);
+
 }  // namespace rvtmatch::testing
