@@ -7,9 +7,9 @@ import subprocess
 import pytest
 
 import rvtmatch
-from conftest import SOURCE, scenario_folder
+from conftest import DATA, scenario_folder
 
-EXAMPLE = SOURCE / "examples"
+EXAMPLE = DATA / "scenarios" / "example"
 
 
 def module_run(folder, **options):

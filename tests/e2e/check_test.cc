@@ -36,10 +36,10 @@ std::string WithControls(std::string deck, const std::string& controls) {
 // seed, the PEER component.
 void Prepare(const ScratchDir& dir, const std::string& deck, bool named_seed = false) {
   WriteFile(dir.path() / "deck.dat", deck);
-  fs::copy_file(SourceDir() / "bench" / "standard" / "freq.dat", dir.path() / "freq.dat");
+  fs::copy_file(TestScenario("standard") / "freq.dat", dir.path() / "freq.dat");
   if (named_seed) {
     const std::string peer = "RSN8883_14383980_13849090.AT2";
-    fs::copy_file(SourceDir() / "tests" / "data" / "peer" / peer, dir.path() / peer);
+    fs::copy_file(TestDataDir() / "peer" / peer, dir.path() / peer);
   }
 }
 
