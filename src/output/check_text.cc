@@ -147,7 +147,11 @@ std::string CheckSummaryText(const CheckVerdict& v) {
 void WriteCheckSection(OutputFile& report, const CheckVerdict& v) {
   std::string text = "\n\n     *** ACCEPTANCE CHECK " + v.name +
                      " OF THE ACCELERATION RECORD : " + (v.passed ? "PASSED" : "FAILED") + "\n\n";
-  text += "         " + Headline(v) + "\n";
+  // The headline in two lines, the worst points under the range.
+  const std::string headline = Headline(v);
+  const size_t worst = headline.find(": smallest ");
+  text += "         " + headline.substr(0, worst) + "\n";
+  if (worst != std::string::npos) text += "           " + headline.substr(worst + 2) + "\n";
   for (const std::string& line : FailedCriteria(v)) text += "           " + line + "\n";
   if (v.rule.name == CheckName::kSrp371) {
     text += "           " + RecordCriteria(v) + "\n";

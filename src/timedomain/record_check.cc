@@ -252,7 +252,7 @@ void JudgePsd(const CheckRule& rule, std::span<const double> freqs, std::span<co
   v.psd_points = static_cast<int32_t>(f.size());
   v.psd_below = Stretches(
       f, q, [](double r) { return r < 1.0; }, true);
-  v.psd_passed = v.psd_below.empty();
+  v.psd_passed = v.psd_below.empty() && !f.empty();  // a table that judges nothing fails
   if (q.empty()) return;
   const auto worst = std::min_element(q.begin(), q.end());
   v.psd_min_ratio = *worst;

@@ -125,7 +125,7 @@ StrongMotionPsd StrongMotionPsdOf(const CheckRule& rule, std::span<const float> 
                                   std::span<const double> freqs);
 
 // The PSD part of the verdict: psd(k) against the table at the freqs(k) from
-// rule.psd_from_hz up that lie inside the table.
+// rule.psd_from_hz up that lie inside the table; no such frequency fails.
 void JudgePsd(const CheckRule& rule, std::span<const double> freqs, std::span<const double> psd,
               const PsdTable& table, CheckVerdict& verdict);
 

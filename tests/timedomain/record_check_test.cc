@@ -121,6 +121,16 @@ TEST(RecordCheck, RulesPassAndFailSyntheticSpectraAndRecordsAsTheirCriteriaSay) 
   }
 }
 
+TEST(RecordCheck, APsdTableThatJudgesNoFrequencyFromItsLowerLimitUpFails) {
+  const std::vector<double> f = SrpGrid();
+  const std::vector<double> psd(f.size(), 1.0);
+  CheckVerdict v;
+  JudgePsd(CheckRuleOf(CheckName::kSrp371, 0.9, 1.3), f, psd, {{0.1, 0.25}, {1e-6, 1e-6}}, v);
+  EXPECT_TRUE(v.psd_checked);
+  EXPECT_EQ(v.psd_points, 0);
+  EXPECT_FALSE(v.psd_passed);
+}
+
 TEST(RecordCheck, StretchesNameTheirEndsCountAndWorstPoint) {
   const std::vector<double> f = SrpGrid();
   std::vector<double> q(f.size(), 1.0);
