@@ -145,8 +145,8 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       if (in.preserve_seed && in.NIT2 != 0) {
-        MatchByWavelets(sp, fl, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
-                        in.baseline ? &corrector : nullptr, wavelets);
+        MatchDenseByWavelets(sp, fl, in.design, in.aim, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
+                             in.baseline ? &corrector : nullptr, wavelets);
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       const float before = PKA;

@@ -45,6 +45,7 @@
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
 #include "timedomain/time.h"
+#include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 
@@ -72,6 +73,11 @@ struct TdInputs {
   // the normalisation, baseline-corrected after each when in.baseline), so
   // that the match no longer rests on the frequency-domain ratios.
   bool preserve_seed = false;
+  // With preserve_seed: the design spectrum as read, which the wavelet
+  // corrections match on a dense grid (MatchDenseByWavelets), and what they
+  // aim at (neutral by default: the design spectrum itself).
+  DesignSpectrum design = {};
+  MatchAim aim = {};
 };
 
 // The matching passes at the end of a --preserve-seed run that do not

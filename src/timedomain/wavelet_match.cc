@@ -8,6 +8,7 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "common/two_part.h"
+#include "model/interp.h"
 #include "timedomain/oscillator_step.h"
 
 namespace rvtmatch {
@@ -315,19 +316,27 @@ void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[
   }
 }
 
+// How far ln(peak/target) = e lies outside the oscillator's tolerance
+// [low, high] (0 inside it); a tolerance of [0, 0] leaves e itself.
+double Outside(const WaveletWork& work, size_t i, double e) {
+  const double low = work.tolerance_low[i], high = work.tolerance_high[i];
+  return e < low ? e - low : e > high ? e - high : 0.0;
+}
+
 // Step 1 for every adjusted oscillator: the peaks of A, and the sum of the
-// squared ln(peak/target) (infinite when a peak is zero), the worst |ln| in
-// `worst`.
+// squared distances of ln(peak/target) outside each tolerance (infinite when
+// a peak is zero), the worst |ln(peak/target)| in `worst`.
 double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
               double& worst) {
   TrackPeaks(A, N, work, peaks);
   double sum = 0.0;
   worst = 0.0;
-  for (size_t i = 0; i < work.entries.size(); ++i) {
+  for (size_t i = 0; i < work.period.size(); ++i) {
     const double x = std::fabs(static_cast<double>(peaks[i].x));
     if (x == 0.0) return worst = HUGE_VAL;
     const double e = std::log(x / work.target[i]);
-    sum += e * e;
+    const double d = Outside(work, i, e);
+    sum += d * d;
     worst = std::max(worst, std::fabs(e));
   }
   return sum;
@@ -337,11 +346,10 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<W
 // where it was while the peak stays within kWaveletSlack of a period of it
 // (the wavelet still drives that peak nearly in phase, and its column of C
 // stays valid); wavelet_new marks those placed anew.
-void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
+void PlaceWavelets(const std::vector<WaveletPeak>& peaks, float DT,
                    WaveletWork& work) {
-  for (size_t j = 0; j < work.entries.size(); ++j) {
-    const auto idx = static_cast<size_t>(work.entries[j] - 1);
-    const double slack = kWaveletSlack * static_cast<double>(sp.PERIOD[idx] / DT);
+  for (size_t j = 0; j < work.period.size(); ++j) {
+    const double slack = kWaveletSlack * static_cast<double>(work.period[j] / DT);
     const int32_t at = work.wavelet_at[j];
     work.wavelet_new[j] = at < 0 || std::abs(at - peaks[j].at) > slack;
     if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[j].at;
@@ -374,19 +382,18 @@ double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, 
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
 // the lags of KernelLength; only the entries whose wavelet is new when the
 // row's sample has not moved.
-void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
+void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
                     std::vector<double>& scratch, WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
+  const auto M = static_cast<int32_t>(work.period.size());
   const auto I = static_cast<size_t>(i);
   const bool moved = work.row_at[I] != m;
   bool any = moved;
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
-  const auto idx = static_cast<size_t>(work.entries[I] - 1);
-  const double D = static_cast<double>(sp.DAMP), W = static_cast<double>(sp.OMEGA[idx]);
+  const double W = static_cast<double>(work.omega[I]);
   const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
   const std::vector<float>& kept = work.kernel[I];
-  if (kept.empty()) UnitResponse(L, DT, sp.PERIOD[idx], W, D, scratch);
+  if (kept.empty()) UnitResponse(L, DT, work.period[I], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
     const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
@@ -405,22 +412,21 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
 
 // The unit responses of all oscillators, when they fit in kKernelSamples;
 // else none is kept.
-void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
-  const double D = static_cast<double>(sp.DAMP);
+void KeepUnitResponses(double D, int32_t N, float DT, WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.period.size());
   int64_t total = 0;
   for (int32_t i = 0; i < M; ++i) {
-    const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
-    total += KernelLength(static_cast<double>(sp.OMEGA[idx]), D, static_cast<double>(DT), N);
+    total += KernelLength(static_cast<double>(work.omega[static_cast<size_t>(i)]), D,
+                          static_cast<double>(DT), N);
   }
   work.kernel.assign(static_cast<size_t>(M), {});
   if (total > kKernelSamples) return;
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
     std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
-      const double W = static_cast<double>(sp.OMEGA[idx]);
-      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT, sp.PERIOD[idx], W, D, K);
+      const double W = static_cast<double>(work.omega[static_cast<size_t>(i)]);
+      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT,
+                   work.period[static_cast<size_t>(i)], W, D, K);
       work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
     }
   });
@@ -430,19 +436,24 @@ void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work)
 // change wanted of each peak, signed as the peak. The rows are dealt to the
 // two cores alternately (even rows, odd rows), since the cost of a row grows
 // with its oscillator's period and the list is ordered by frequency.
-void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
+void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
                    WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
+  const auto M = static_cast<int32_t>(work.period.size());
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
     std::vector<double>& kernel = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
+      SensitivityRow(D, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
     }
   });
   for (int32_t i = 0; i < M; ++i) {
     const double Q = work.target[static_cast<size_t>(i)];
     const double x = static_cast<double>(peaks[static_cast<size_t>(i)].x);
-    work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (Q - std::fabs(x)) / Q;
+    // The peak wanted: the target itself, or the nearer end of the tolerance
+    // (the peak as it is when inside it).
+    const double ax = std::fabs(x);
+    const double d = Outside(work, static_cast<size_t>(i), std::log(ax / Q));
+    const double wanted = work.tolerance_high[static_cast<size_t>(i)] == 0.0 ? Q : ax * std::exp(-d);
+    work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (wanted - ax) / Q;
   }
 }
 
@@ -480,31 +491,42 @@ bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
   return Solve(M, work.normal, work.step_rhs, work.b);
 }
 
-// The oscillators adjusted, their targets and SPECT's constants, and the
-// caches of wavelets and rows of C emptied.
-void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N, float DT,
-                       WaveletWork& work) {
-  const double dt = static_cast<double>(DT);
-  const double lowest = kLowestCycles / (static_cast<double>(N) * dt);
-  const double highest = kHighestFraction / dt;
-  work.entries.clear();
+// One oscillator to adjust at frequency f (Hz) with the design value tsv
+// (g for SA, cm/s for SV): its circular frequency and period formed in
+// single precision as the frequency list forms OMEGA and PERIOD, its target
+// peak displacement and SPECT's constants.
+void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, WaveletWork& work,
+                   double low = 0.0, double high = 0.0) {
+  work.tolerance_low.push_back(low);
+  work.tolerance_high.push_back(high);
+  const float W = kTwoPi * f;
+  const float T = 1.0f / f;
+  const auto w = static_cast<double>(W);
+  work.omega.push_back(W);
+  work.period.push_back(T);
+  work.frequency.push_back(f);
+  work.target.push_back(NTARG > 0 ? tsv / (w * w) : tsv / (static_cast<double>(kGravity) * w));
+  work.constants.emplace_back();
+  work.nsub.push_back(1);
+  SpectConstants(DT, T, W, D, work.constants.back(), work.nsub.back());
+}
+
+void ClearOscillators(WaveletWork& work) {
+  work.tolerance_low.clear();
+  work.tolerance_high.clear();
+  work.omega.clear();
+  work.period.clear();
+  work.frequency.clear();
   work.target.clear();
   work.constants.clear();
   work.nsub.clear();
-  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
-    const auto idx = static_cast<size_t>(k - 1);
-    const double f = static_cast<double>(fl.FREQ[idx]);
-    const double W = static_cast<double>(sp.OMEGA[idx]);
-    if (f < lowest || f > highest || !(fl.TSV[idx] > 0.0f)) continue;
-    work.entries.push_back(k);
-    const double tsv = static_cast<double>(fl.TSV[idx]);
-    work.target.push_back(NTARG > 0 ? tsv / (W * W) : tsv / (static_cast<double>(kGravity) * W));
-    work.constants.emplace_back();
-    work.nsub.push_back(1);
-    SpectConstants(DT, sp.PERIOD[idx], sp.OMEGA[idx], sp.DAMP, work.constants.back(),
-                   work.nsub.back());
-  }
-  const size_t M = work.entries.size();
+}
+
+// The lanes' order, the wavelet shapes and unit responses of the oscillators
+// chosen, and the caches of wavelets and rows of C emptied.
+void PrepareOscillators(double D, int32_t N, float DT, WaveletWork& work) {
+  const double dt = static_cast<double>(DT);
+  const size_t M = work.period.size();
   work.order.resize(M);
   for (size_t i = 0; i < M; ++i) work.order[i] = static_cast<int32_t>(i);
   std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
@@ -513,12 +535,11 @@ void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int3
   work.shapes.resize(M);
   RunHalves(0, static_cast<int32_t>(M / 2), static_cast<int32_t>(M), [&](int32_t from, int32_t to) {
     for (int32_t j = from; j < to; ++j) {
-      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(j)] - 1);
-      MakeWaveletShape(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP), dt,
+      MakeWaveletShape(static_cast<double>(work.omega[static_cast<size_t>(j)]), D, dt,
                        work.shapes[static_cast<size_t>(j)]);
     }
   });
-  KeepUnitResponses(sp, N, DT, work);
+  KeepUnitResponses(D, N, DT, work);
   work.wavelet_at.assign(M, -1);
   work.row_at.assign(M, -1);
   work.wavelet_new.assign(M, 1);
@@ -526,14 +547,72 @@ void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int3
   work.rhs.assign(M, 0.0);
 }
 
-}  // namespace
+// The listed oscillators from kLowestCycles cycles over the record to
+// kHighestFraction of the sampling rate, with their targets TSV.
+void ChooseListed(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N, float DT,
+                  WaveletWork& work) {
+  const double dt = static_cast<double>(DT);
+  const double lowest = kLowestCycles / (static_cast<double>(N) * dt);
+  const double highest = kHighestFraction / dt;
+  ClearOscillators(work);
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    const double f = static_cast<double>(fl.FREQ[idx]);
+    if (f < lowest || f > highest || !(fl.TSV[idx] > 0.0f)) continue;
+    AddOscillator(fl.FREQ[idx], static_cast<double>(fl.TSV[idx]), NTARG, sp.DAMP, DT, work);
+  }
+}
 
-void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
-                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
-  if (N < 3) return;
-  ChooseOscillators(sp, fl, NTARG, N, DT, work);
-  const auto M = static_cast<int32_t>(work.entries.size());
+// The band of the dense grid: the listed oscillators' range inside the
+// design spectrum's, narrowed by the aim's limits, from kLowestCycles cycles
+// over the record to the Nyquist frequency. False when it is empty.
+bool DenseBand(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+               const MatchAim& aim, int32_t N, float DT, double& low, double& high) {
+  if (sp.NFREQ < 3 || design.points < 1) return false;
+  low = HUGE_VAL;
+  high = 0.0;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const double f = static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]);
+    if (!(f > 0.0)) continue;
+    low = std::min(low, f);
+    high = std::max(high, f);
+  }
+  low = std::max({low, static_cast<double>(design.freq[0]), static_cast<double>(aim.low_hz),
+                  kDenseLowestCycles / (static_cast<double>(N) * static_cast<double>(DT))});
+  high = std::min(high, static_cast<double>(design.freq[design.points - 1]));
+  if (aim.high_hz > 0.0f) high = std::min(high, static_cast<double>(aim.high_hz));
+  high = std::min(high, 0.5 / static_cast<double>(DT));
+  return low > 0.0 && low <= high;
+}
+
+// The grid of kDensePerDecade points a decade from `low` to `high`, both
+// included, evenly spaced in ln f, each with the design value there
+// (INTERP of the design points) times the aim's level.
+void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                 const MatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
+  ClearOscillators(work);
+  double low = 0.0, high = 0.0;
+  if (!DenseBand(sp, fl, design, aim, N, DT, low, high)) return;
+  const double decades = std::log10(high / low);
+  const auto steps = std::max(1, static_cast<int32_t>(std::ceil(decades * kDensePerDecade - 1e-9)));
+  for (int32_t i = 0; i <= (high > low ? steps : 0); ++i) {
+    const auto f = static_cast<float>(low * std::pow(high / low, static_cast<double>(i) / steps));
+    float tsv = 0.0f;
+    INTERP(design.freq, design.value, design.points, f, tsv);
+    if (!(tsv > 0.0f)) continue;
+    const bool core = f >= kCoreLowHz && f <= kCoreHighHz;
+    AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
+                  work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
+  }
+}
+
+// Steps 1-4 on the oscillators chosen (see the header).
+void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrector* corrector,
+                 WaveletWork& work) {
+  const auto D = static_cast<double>(damping);
+  const auto M = static_cast<int32_t>(work.period.size());
   if (M == 0) return;
+  PrepareOscillators(D, N, DT, work);
   std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
@@ -541,10 +620,13 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   // An oscillator that does not respond at all (a record of zeros) has no
   // peak for a wavelet to adjust.
   if (misfit == HUGE_VAL) return;
-  auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
+  const bool zoned = work.tolerance_high[0] != 0.0;
+  auto matched = [&] {
+    return zoned ? misfit == 0.0 : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
+  };
   for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
-    PlaceWavelets(sp, peaks, DT, work);
-    Sensitivities(sp, peaks, N, DT, work);
+    PlaceWavelets(peaks, DT, work);
+    Sensitivities(D, peaks, N, DT, work);
     NormalEquations(M, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
@@ -567,6 +649,23 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
     }
     if (!accepted) return;
   }
+}
+
+}  // namespace
+
+void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
+                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
+  if (N < 3) return;
+  ChooseListed(sp, fl, NTARG, N, DT, work);
+  MatchChosen(sp.DAMP, A, N, DT, corrector, work);
+}
+
+void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                          const MatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          BaselineCorrector* corrector, WaveletWork& work) {
+  if (N < 3) return;
+  ChooseDense(sp, fl, design, aim, NTARG, N, DT, work);
+  MatchChosen(sp.DAMP, A, N, DT, corrector, work);
 }
 
 }  // namespace rvtmatch

@@ -58,7 +58,7 @@ inline constexpr double kWaveletWidth = 0.94;
 // period adjusted, in cycles over the record. A closer match would cost
 // passes (each a response of every oscillator) and larger wavelets, which
 // move the record's energy away from the seed's.
-inline constexpr int32_t kMaxWaveletPasses = 16;
+inline constexpr int32_t kMaxWaveletPasses = 60;
 inline constexpr double kWaveletWorst = 0.09;
 inline constexpr double kWaveletRms = 0.022;
 inline constexpr double kLowestCycles = 6.0;
@@ -96,11 +96,17 @@ struct WaveletShape {
 };
 
 // Work arrays of MatchByWavelets, kept between calls so that a run
-// allocates them once. Entry i of each per-oscillator array belongs to list
-// entry entries[i].
+// allocates them once. Entry i of each per-oscillator array belongs to the
+// i-th oscillator adjusted, in ascending frequency.
 struct WaveletWork {
-  std::vector<int32_t> entries;  // list entries adjusted (1-based)
-  std::vector<double> target;    // peak displacement wanted (g·s²)
+  // Frequency (Hz), ω (rad/s) and period (s) in single precision, as the
+  // frequency list forms them, and the peak displacement wanted (g·s²).
+  std::vector<float> frequency, omega, period;
+  std::vector<double> target;
+  // The tolerance of each ln(peak/target): 0 and 0 for the listed
+  // oscillators (the target itself), kCoreBelow..kCoreAbove or
+  // kOuterBelow..kOuterAbove on the dense grid.
+  std::vector<double> tolerance_low, tolerance_high;
   // SPECT's step constants and sub-step count of each oscillator, and the
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
@@ -122,8 +128,56 @@ struct WaveletWork {
   // copies, and the sum of the wavelets.
   std::vector<double> C, rhs, b, product, projected, normal, step_rhs, sum;
 };
-// Adjusts A(1..N) in place (see above). `corrector` may be null.
+// Adjusts A(1..N) in place at the listed oscillators (see above).
+// `corrector` may be null.
 void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
                      float DT, BaselineCorrector* corrector, WaveletWork& work);
+
+// The design spectrum as read: |NTARG| points TFREQ (Hz, ascending), TVAL.
+struct DesignSpectrum {
+  const float* freq = nullptr;
+  const float* value = nullptr;
+  int32_t points = 0;
+};
+
+// What the dense matching aims at: the design spectrum times `level` (1.0
+// aims at the design spectrum itself; 1.03 a little above it, so that the
+// ordinates that fall short stay few and scattered), between `low_hz` and
+// `high_hz` (0: the band's own end, see MatchDenseByWavelets). The default
+// is neutral: the design spectrum over the whole band.
+struct MatchAim {
+  float level = 1.0f;
+  float low_hz = 0.0f;
+  float high_hz = 0.0f;
+};
+
+// Grid points a decade of the dense matching: as many as the reviewer's
+// 100 a decade.
+inline constexpr double kDensePerDecade = 100.0;
+// The tolerances of the dense matching in ln(peak/target): within the band
+// of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 3 % below to
+// 7 % above the aim, elsewhere from 5 % below to 18 % above; an ordinate
+// inside its tolerance is held where it is, one outside it is drawn to the
+// nearer end. The tolerances lean above the aim so that the few ordinates
+// that fall short stand alone between others above it.
+inline constexpr double kCoreLowHz = 0.2, kCoreHighHz = 20.0;
+inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.035;
+inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
+// The longest period of the dense grid, in cycles over the record (padded
+// to the transform length): the listed range's long end is matched too.
+inline constexpr double kDenseLowestCycles = 3.0;
+
+// Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
+// of a dense grid instead of the listed ones: kDensePerDecade points a
+// decade, evenly in ln f, over the range of the listed oscillators that the
+// design spectrum covers (the aim's limits narrow it), from kLowestCycles
+// cycles over the record up to the Nyquist frequency, both ends included;
+// each point's target is INTERP of the design points there, times
+// aim.level. The damping is the deck's (DAMP). Between grid points (2.3 %
+// apart in frequency, a quarter of the 5 %-damped oscillator's half-power
+// width) the spectrum follows its neighbours.
+void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                          const MatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          BaselineCorrector* corrector, WaveletWork& work);
 
 }  // namespace rvtmatch

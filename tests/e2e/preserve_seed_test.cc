@@ -24,50 +24,14 @@ namespace fs = std::filesystem;
 
 using record_decks::Case;
 using record_decks::Deck;
+using record_decks::Duration;
 using record_decks::FromRest;
 using record_decks::HistorySamples;
+using record_decks::HusidGap;
 using record_decks::Integrate;
 using record_decks::OnlyFile;
 using record_decks::PeakOf;
-
-// An independent Husid curve: the normalised running sum of squares.
-std::vector<double> Husid(const std::vector<double>& a) {
-  std::vector<double> h(a.size());
-  double s = 0.0;
-  for (size_t j = 0; j < a.size(); ++j) h[j] = (s += a[j] * a[j]);
-  for (double& x : h) x /= s;
-  return h;
-}
-
-// 5-95 % duration to the nearest sample (s).
-double Duration(const std::vector<double>& a, double DT) {
-  const std::vector<double> h = Husid(a);
-  const auto at = [&](double p) {
-    return static_cast<double>(std::lower_bound(h.begin(), h.end(), p) - h.begin());
-  };
-  return (at(0.95) - at(0.05)) * DT;
-}
-
-double HusidGap(const std::vector<double>& a, const std::vector<double>& b) {
-  const std::vector<double> ha = Husid(a), hb = Husid(b);
-  double gap = 0.0;
-  for (size_t j = 0; j < std::max(ha.size(), hb.size()); ++j) {
-    gap = std::max(gap, std::fabs((j < ha.size() ? ha[j] : 1.0) - (j < hb.size() ? hb[j] : 1.0)));
-  }
-  return gap;
-}
-
-// The seed samples as the run reads them: a built-in catalogue file (ten
-// header lines) or the named PEER record (four header lines, NPIA samples).
-std::vector<double> SeedSamples(const fs::path& file, int header_lines, size_t npia) {
-  std::istringstream in(ReadFile(file));
-  std::string line;
-  for (int i = 0; i < header_lines; ++i) std::getline(in, line);
-  std::vector<double> x;
-  double v = 0.0;
-  while (x.size() < npia && in >> v) x.push_back(v);
-  return x;
-}
+using record_decks::SeedSamples;
 
 struct Figures {
   double duration_ratio = 0.0, husid_gap = 0.0;

@@ -50,7 +50,11 @@ struct Case {
   const char* name;
   bool code;        // code-shaped or scenario spectrum
   double MW, R;     // choose the built-in seed
-  bool named_seed;  // the recorded PEER component instead
+  bool named_seed;  // a recorded component named in the deck instead
+  // The named seed: its file (under tests/data/`folder`) and sample count.
+  const char* seed_file = "RSN8883_14383980_13849090.AT2";
+  const char* folder = "peer";
+  int seed_points = 16396;
 };
 
 inline std::string Deck(const Case& c) {
@@ -59,9 +63,9 @@ inline std::string Deck(const Case& c) {
   d << "100.0 2.8 " << c.R << " 10.0 3.6\n250.0 1.0 0.6 " << c.MW << "\n5.0 12.0 4 0.035\n";
   d << "0 0 0 0 " << (c.named_seed ? -1 : 1) << " 3\n";
   if (c.named_seed) {
-    d << "RSN8883_14383980_13849090.AT2\n";
+    d << c.seed_file << "\n";
     char record[64];
-    std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", 16396, 4, 0.005);
+    std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", c.seed_points, 4, 0.005);
     d << record;
   }
   d << "0.0 -1.0 25.0\n5 10\n";
@@ -112,6 +116,45 @@ inline fs::path OnlyFile(const fs::path& dir, const std::string& prefix) {
   }
   ADD_FAILURE() << "no file " << prefix << "* in " << dir;
   return {};
+}
+
+// An independent Husid curve: the normalised running sum of squares.
+inline std::vector<double> Husid(const std::vector<double>& a) {
+  std::vector<double> h(a.size());
+  double s = 0.0;
+  for (size_t j = 0; j < a.size(); ++j) h[j] = (s += a[j] * a[j]);
+  for (double& x : h) x /= s;
+  return h;
+}
+
+// 5-95 % duration to the nearest sample (s).
+inline double Duration(const std::vector<double>& a, double DT) {
+  const std::vector<double> h = Husid(a);
+  const auto at = [&](double p) {
+    return static_cast<double>(std::lower_bound(h.begin(), h.end(), p) - h.begin());
+  };
+  return (at(0.95) - at(0.05)) * DT;
+}
+
+inline double HusidGap(const std::vector<double>& a, const std::vector<double>& b) {
+  const std::vector<double> ha = Husid(a), hb = Husid(b);
+  double gap = 0.0;
+  for (size_t j = 0; j < std::max(ha.size(), hb.size()); ++j) {
+    gap = std::max(gap, std::fabs((j < ha.size() ? ha[j] : 1.0) - (j < hb.size() ? hb[j] : 1.0)));
+  }
+  return gap;
+}
+
+// The seed samples as the run reads them: a built-in catalogue file (ten
+// header lines) or the named PEER record (four header lines, NPIA samples).
+inline std::vector<double> SeedSamples(const fs::path& file, int header_lines, size_t npia) {
+  std::istringstream in(ReadFile(file));
+  std::string line;
+  for (int i = 0; i < header_lines; ++i) std::getline(in, line);
+  std::vector<double> x;
+  double v = 0.0;
+  while (x.size() < npia && in >> v) x.push_back(v);
+  return x;
 }
 
 // Residuals at rest, measured on the samples as written (five significant
