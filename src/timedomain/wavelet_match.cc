@@ -5,41 +5,18 @@
 #include <complex>
 #include <cstring>
 
+#include "common/kernel_path.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "common/simd.h"
 #include "common/two_part.h"
 #include "model/interp.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
 namespace {
-
-// Step 1 runs kLanes oscillators side by side in GCC vectors of floats (in
-// the base instruction set, each operation element-wise IEEE single
-// precision), so every lane rounds as the scalar recurrence does. The
-// templates of oscillator_step.h are forced inline, so no vector crosses a
-// call boundary and the warning on the calling convention of wide vectors
-// does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-constexpr int32_t kLanes = 4;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
-typedef int32_t LaneInts __attribute__((vector_size(kLanes * sizeof(int32_t))));
-
-// Every lane = s exactly (no arithmetic, so the sign of a zero survives).
-[[gnu::always_inline]] inline Lanes Broadcast(float s) {
-  Lanes v;
-#pragma GCC unroll 16
-  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
-  return v;
-}
-
-[[gnu::always_inline]] inline LaneInts BroadcastInt(int32_t s) {
-  LaneInts v;
-#pragma GCC unroll 16
-  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
-  return v;
-}
 
 // SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
 // (step DT/NSUB) below, formed by the same scalar code.
@@ -54,116 +31,85 @@ void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<flo
   k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
 }
 
-// Up to kBatch vectors of one sub-step count side by side, so that the
-// divider works on one vector while another waits for its quotient.
-constexpr int32_t kBatch = 4;
-
-struct LaneBatch {
-  int32_t slot[kBatch * kLanes];  // oscillator of each lane
-  int32_t used = 0, NSUB = 1;     // lanes that are not padding, sub-steps
-};
-
-// The constants of NB vectors field by field, lane l from oscillator slot[l].
-template <int32_t NB>
-void PackConstants(const WaveletWork& work, const int32_t slot[], OscillatorConstants<Lanes> k[]) {
-  constexpr int32_t kFields = sizeof(OscillatorConstants<float>) / sizeof(float);
-  static_assert(sizeof(OscillatorConstants<Lanes>) == kFields * sizeof(Lanes));
-  for (int32_t b = 0; b < NB; ++b) {
-    float packed[kFields][kLanes];
-    for (int32_t l = 0; l < kLanes; ++l) {
-      float fields[kFields];
-      std::memcpy(fields, &work.constants[static_cast<size_t>(slot[b * kLanes + l])],
-                  sizeof fields);
-      for (int32_t f = 0; f < kFields; ++f) packed[f][l] = fields[f];
-    }
-    std::memcpy(&k[b], packed, sizeof k[b]);
-  }
+// The fields of one oscillator's constants into lane l of a unit.
+void PutLane(const OscillatorConstants<float>& c, int32_t l, TrackUnit& u) {
+  u.w2[l] = c.w2;
+  u.w2h[l] = c.w2h;
+  u.c[l] = c.c;
+  u.xw[l] = c.xw;
+  u.wd[l] = c.wd;
+  u.S[l] = c.S;
+  u.C[l] = c.C;
+  u.P[l] = c.P;
+  u.Q[l] = c.Q;
 }
 
-// Step 1 for the NB vectors of one batch: SPECT's single-precision
-// recurrence, noting where the peak of |x| first occurs (a sub-step counts
-// for the nearer sample). Writes peaks[slot[l]] for the lanes in use.
-template <int32_t NB>
-void TrackPeakLanes(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
-                    WaveletPeak peaks[]) {
-  OscillatorConstants<Lanes> k[NB];
-  PackConstants<NB>(work, batch.slot, k);
-  const int32_t NSUB = batch.NSUB;
-  const float fsub = static_cast<float>(NSUB);
-  Lanes x[NB], v[NB], best[NB], at_x[NB];
-  LaneInts at[NB];
-  for (int32_t b = 0; b < NB; ++b) {
-    x[b] = v[b] = best[b] = at_x[b] = Broadcast(0.0f);
-    at[b] = BroadcastInt(0);
-  }
-  for (int32_t i = 0; i + 1 < N; ++i) {
-    const float da = NSUB == 1 ? A[i + 1] - A[i] : (A[i + 1] - A[i]) / fsub;
-    SegmentTerms<Lanes> t[NB];
-#pragma GCC unroll 4
-    for (int32_t b = 0; b < NB; ++b) t[b] = SegmentTermsOf(k[b], Broadcast(da));
-    float a0 = A[i];
-    for (int32_t j = 0; j < NSUB; ++j) {
-      const Lanes a0_lanes = Broadcast(a0);
-      const LaneInts sample = BroadcastInt(2 * (j + 1) > NSUB ? i + 1 : i);
-#pragma GCC unroll 4
-      for (int32_t b = 0; b < NB; ++b) {
-        AdvanceOscillator(k[b], t[b], a0_lanes, x[b], v[b]);
-        const Lanes ax = (Lanes)((LaneInts)x[b] & 0x7fffffff);
-        const LaneInts higher = best[b] < ax;
-        best[b] = (Lanes)(((LaneInts)ax & higher) | ((LaneInts)best[b] & ~higher));
-        at_x[b] = (Lanes)(((LaneInts)x[b] & higher) | ((LaneInts)at_x[b] & ~higher));
-        at[b] = (sample & higher) | (at[b] & ~higher);
-      }
-      a0 = a0 + da;
-    }
-  }
-  for (int32_t l = 0; l < batch.used; ++l) {
-    peaks[batch.slot[l]] = {at_x[l / kLanes][l % kLanes], at[l / kLanes][l % kLanes]};
-  }
-}
-
-void TrackBatch(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
-                WaveletPeak peaks[]) {
-  static_assert(kBatch == 4);
-  switch ((batch.used + kLanes - 1) / kLanes) {
-    case 1:
-      return TrackPeakLanes<1>(A, N, work, batch, peaks);
-    case 2:
-      return TrackPeakLanes<2>(A, N, work, batch, peaks);
-    case 3:
-      return TrackPeakLanes<3>(A, N, work, batch, peaks);
-    default:
-      return TrackPeakLanes<4>(A, N, work, batch, peaks);
-  }
-}
-
-// Step 1 for every adjusted oscillator: batches of one sub-step count (the
-// last vector of a batch padded with its last oscillator), cut in two halves
-// of about equal work, one per core.
-void TrackPeaks(const float A[], int32_t N, const WaveletWork& work,
-                std::vector<WaveletPeak>& peaks) {
-  LaneBatch batches[kMaxFreq];  // each holds at least one oscillator
-  int32_t count = 0;
-  int64_t total = 0;
+// Step 1 for every adjusted oscillator: the oscillators, most sub-steps
+// first, packed a vector of the run's level to a unit of one sub-step count
+// (the last unit of a count padded with its last oscillator), batches of up
+// to kMaxTrackBatch units of one count cut in two halves of about equal
+// work, one per core. The straightforward kernel path runs the base
+// instruction set's vectors; every level gives the same bits.
+void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<WaveletPeak>& peaks) {
+  const SimdLevel level = StraightforwardKernels() ? SimdLevel::kPortable : BestSimdLevel();
+  const int32_t lanes = LaneCount(level);
+  std::vector<TrackUnit>& units = work.units;
+  std::vector<int32_t>& slot = work.unit_slot;  // oscillator of each lane
+  units.clear();
+  slot.clear();
   const auto M = static_cast<int32_t>(work.order.size());
   for (int32_t i = 0; i < M;) {
-    LaneBatch& u = batches[count++];
-    u.NSUB = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
-    while (u.used < kBatch * kLanes && i < M &&
-           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == u.NSUB) {
-      u.slot[u.used++] = work.order[static_cast<size_t>(i++)];
+    const int32_t nsub = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
+    TrackUnit& u = units.emplace_back();
+    u.NSUB = nsub;
+    int32_t used = 0;
+    for (; used < lanes && i < M &&
+           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == nsub;
+         ++used) {
+      slot.push_back(work.order[static_cast<size_t>(i++)]);
     }
-    for (int32_t l = u.used; l < kBatch * kLanes; ++l) u.slot[l] = u.slot[u.used - 1];
-    total += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+    for (int32_t l = used; l < lanes; ++l) slot.push_back(slot.back());
+    for (int32_t l = 0; l < lanes; ++l) {
+      PutLane(
+          work.constants[static_cast<size_t>(slot[slot.size() - static_cast<size_t>(lanes - l)])],
+          l, u);
+    }
   }
+  // Batches: runs of up to kMaxTrackBatch units of one NSUB.
+  std::vector<int32_t>& first = work.batch_first;
+  first.clear();
+  int64_t total = 0;
+  for (size_t u = 0; u < units.size(); ++u) {
+    if (first.empty() || units[u].NSUB != units[static_cast<size_t>(first.back())].NSUB ||
+        static_cast<int32_t>(u) - first.back() == kMaxTrackBatch) {
+      first.push_back(static_cast<int32_t>(u));
+    }
+    total += units[u].NSUB;
+  }
+  const auto count = static_cast<int32_t>(first.size());
+  first.push_back(static_cast<int32_t>(units.size()));
   int32_t middle = 0;
-  for (int64_t first = 0; 2 * first < total; ++middle) {
-    const LaneBatch& u = batches[middle];
-    first += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+  for (int64_t done = 0; 2 * done < total && middle < count; ++middle) {
+    for (int32_t u = first[static_cast<size_t>(middle)]; u < first[static_cast<size_t>(middle) + 1];
+         ++u) {
+      done += units[static_cast<size_t>(u)].NSUB;
+    }
   }
   RunHalves(0, middle, count, [&](int32_t from, int32_t to) {
-    for (int32_t u = from; u < to; ++u) TrackBatch(A, N, work, batches[u], peaks.data());
+    TrackUnit* batch[kMaxTrackBatch];
+    for (int32_t b = from; b < to; ++b) {
+      const int32_t u0 = first[static_cast<size_t>(b)], u1 = first[static_cast<size_t>(b) + 1];
+      for (int32_t u = u0; u < u1; ++u) batch[u - u0] = &units[static_cast<size_t>(u)];
+      TrackLaneBatch(level, A, N, batch, u1 - u0);
+    }
   });
+  for (size_t u = 0; u < units.size(); ++u) {
+    for (int32_t l = 0; l < lanes; ++l) {
+      const auto i =
+          static_cast<size_t>(slot[u * static_cast<size_t>(lanes) + static_cast<size_t>(l)]);
+      peaks[i] = {units[u].peak_x[l], units[u].peak_at[l]};
+    }
+  }
 }
 
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
@@ -326,7 +272,7 @@ double Outside(const WaveletWork& work, size_t i, double e) {
 // Step 1 for every adjusted oscillator: the peaks of A, and the sum of the
 // squared distances of ln(peak/target) outside each tolerance (infinite when
 // a peak is zero), the worst |ln(peak/target)| in `worst`.
-double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
+double Misfit(WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
               double& worst) {
   TrackPeaks(A, N, work, peaks);
   double sum = 0.0;
@@ -346,13 +292,13 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<W
 // where it was while the peak stays within kWaveletSlack of a period of it
 // (the wavelet still drives that peak nearly in phase, and its column of C
 // stays valid); wavelet_new marks those placed anew.
-void PlaceWavelets(const std::vector<WaveletPeak>& peaks, float DT,
-                   WaveletWork& work) {
-  for (size_t j = 0; j < work.period.size(); ++j) {
-    const double slack = kWaveletSlack * static_cast<double>(work.period[j] / DT);
+void PlaceWavelets(const std::vector<WaveletPeak>& peaks, float DT, WaveletWork& work) {
+  for (size_t j = 0; j < work.carrier.size(); ++j) {
+    const auto i = static_cast<size_t>(work.carrier[j]);
+    const double slack = kWaveletSlack * static_cast<double>(work.period[i] / DT);
     const int32_t at = work.wavelet_at[j];
-    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[j].at) > slack;
-    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[j].at;
+    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[i].at) > slack;
+    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[i].at;
   }
 }
 
@@ -384,7 +330,7 @@ double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, 
 // row's sample has not moved.
 void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
                     std::vector<double>& scratch, WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.period.size());
+  const auto M = static_cast<int32_t>(work.carrier.size());
   const auto I = static_cast<size_t>(i);
   const bool moved = work.row_at[I] != m;
   bool any = moved;
@@ -452,7 +398,8 @@ void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, f
     // (the peak as it is when inside it).
     const double ax = std::fabs(x);
     const double d = Outside(work, static_cast<size_t>(i), std::log(ax / Q));
-    const double wanted = work.tolerance_high[static_cast<size_t>(i)] == 0.0 ? Q : ax * std::exp(-d);
+    const double wanted =
+        work.tolerance_high[static_cast<size_t>(i)] == 0.0 ? Q : ax * std::exp(-d);
     work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (wanted - ax) / Q;
   }
 }
@@ -460,11 +407,11 @@ void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, f
 // The normal equations of the least-squares step, CᵀC into `product` and
 // Cᵀ·rhs into `projected`, once a pass: the damping changes only the
 // diagonal. The sums over k run in ascending order, row k of C at a time.
-void NormalEquations(int32_t M, WaveletWork& work) {
+void NormalEquations(int32_t rows, int32_t M, WaveletWork& work) {
   const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
   work.product.assign(MM, 0.0);
   work.projected.assign(static_cast<size_t>(M), 0.0);
-  for (int32_t k = 0; k < M; ++k) {
+  for (int32_t k = 0; k < rows; ++k) {
     const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
     const double rk = work.rhs[static_cast<size_t>(k)];
     for (int32_t i = 0; i < M; ++i) {
@@ -512,6 +459,7 @@ void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, Wavele
 }
 
 void ClearOscillators(WaveletWork& work) {
+  work.carrier.clear();
   work.tolerance_low.clear();
   work.tolerance_high.clear();
   work.omega.clear();
@@ -532,18 +480,20 @@ void PrepareOscillators(double D, int32_t N, float DT, WaveletWork& work) {
   std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
     return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
   });
-  work.shapes.resize(M);
-  RunHalves(0, static_cast<int32_t>(M / 2), static_cast<int32_t>(M), [&](int32_t from, int32_t to) {
+  const size_t J = work.carrier.size();
+  work.shapes.resize(J);
+  RunHalves(0, static_cast<int32_t>(J / 2), static_cast<int32_t>(J), [&](int32_t from, int32_t to) {
     for (int32_t j = from; j < to; ++j) {
-      MakeWaveletShape(static_cast<double>(work.omega[static_cast<size_t>(j)]), D, dt,
+      const auto i = static_cast<size_t>(work.carrier[static_cast<size_t>(j)]);
+      MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt,
                        work.shapes[static_cast<size_t>(j)]);
     }
   });
   KeepUnitResponses(D, N, DT, work);
-  work.wavelet_at.assign(M, -1);
+  work.wavelet_at.assign(J, -1);
   work.row_at.assign(M, -1);
-  work.wavelet_new.assign(M, 1);
-  work.C.assign(M * M, 0.0);
+  work.wavelet_new.assign(J, 1);
+  work.C.assign(M * J, 0.0);
   work.rhs.assign(M, 0.0);
 }
 
@@ -561,6 +511,7 @@ void ChooseListed(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N
     if (f < lowest || f > highest || !(fl.TSV[idx] > 0.0f)) continue;
     AddOscillator(fl.FREQ[idx], static_cast<double>(fl.TSV[idx]), NTARG, sp.DAMP, DT, work);
   }
+  for (size_t i = 0; i < work.period.size(); ++i) work.carrier.push_back(static_cast<int32_t>(i));
 }
 
 // The band of the dense grid: the listed oscillators' range inside the
@@ -600,10 +551,13 @@ void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& des
     float tsv = 0.0f;
     INTERP(design.freq, design.value, design.points, f, tsv);
     if (!(tsv > 0.0f)) continue;
-    const bool core = f >= kCoreLowHz && f <= kCoreHighHz;
+    const bool core = static_cast<double>(f) >= kCoreLowHz && static_cast<double>(f) <= kCoreHighHz;
     AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
                   work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
   }
+  const auto M = static_cast<int32_t>(work.period.size());
+  for (int32_t i = 0; i < M; i += kWaveletEvery) work.carrier.push_back(i);
+  if (M > 0 && work.carrier.back() != M - 1) work.carrier.push_back(M - 1);
 }
 
 // Steps 1-4 on the oscillators chosen (see the header).
@@ -612,6 +566,7 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
   const auto D = static_cast<double>(damping);
   const auto M = static_cast<int32_t>(work.period.size());
   if (M == 0) return;
+  const auto J = static_cast<int32_t>(work.carrier.size());
   PrepareOscillators(D, N, DT, work);
   std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
@@ -622,15 +577,16 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
   if (misfit == HUGE_VAL) return;
   const bool zoned = work.tolerance_high[0] != 0.0;
   auto matched = [&] {
-    return zoned ? misfit == 0.0 : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
+    return zoned ? misfit == 0.0
+                 : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
   };
   for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
     PlaceWavelets(peaks, DT, work);
     Sensitivities(D, peaks, N, DT, work);
-    NormalEquations(M, work);
+    NormalEquations(M, J, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
-      if (!DampedStep(M, lambda, work)) return;
+      if (!DampedStep(J, lambda, work)) return;
       std::copy(A, A + N, trial.begin());
       AddWavelets(work, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);

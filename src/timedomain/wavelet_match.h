@@ -45,6 +45,7 @@
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
@@ -107,10 +108,19 @@ struct WaveletWork {
   // oscillators (the target itself), kCoreBelow..kCoreAbove or
   // kOuterBelow..kOuterAbove on the dense grid.
   std::vector<double> tolerance_low, tolerance_high;
+  // The oscillators that carry a wavelet (indices into the arrays above),
+  // ascending: all listed ones, every kWaveletEvery-th point of a dense grid
+  // and its last. The wavelet arrays below (shapes, wavelet_at,
+  // wavelet_new, the columns of C) run over these.
+  std::vector<int32_t> carrier;
   // SPECT's step constants and sub-step count of each oscillator, and the
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
   std::vector<int32_t> nsub, order;
+  // The vectors of the peak tracking, the oscillator of each of their
+  // lanes, and the first unit of each batch.
+  std::vector<TrackUnit> units;
+  std::vector<int32_t> unit_slot, batch_first;
   // Each oscillator's wavelet shape, and its displacement under a unit
   // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
   // single precision while all of them fit in kKernelSamples, else formed
@@ -154,6 +164,11 @@ struct MatchAim {
 // Grid points a decade of the dense matching: as many as the reviewer's
 // 100 a decade.
 inline constexpr double kDensePerDecade = 100.0;
+// Every how many points of the dense grid a wavelet is placed: neighbours
+// 2.3 % apart peak nearly together and one wavelet in three (7 % apart, less
+// than the 10 % half-power width at 5 % damping) moves them all, with a
+// least-squares system a ninth the size.
+inline constexpr int32_t kWaveletEvery = 3;
 // The tolerances of the dense matching in ln(peak/target): within the band
 // of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 3 % below to
 // 7 % above the aim, elsewhere from 5 % below to 18 % above; an ordinate

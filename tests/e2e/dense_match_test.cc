@@ -152,10 +152,10 @@ TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVari
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Figures f = RunCase(c);
-    table << std::left << std::setw(17) << c.name << std::right << f.band_low << "/"
-          << f.band_high << "   " << f.range_low << "/" << f.range_high << "  " << f.band_rms
-          << std::setw(7) << f.longest_below << std::setw(7) << f.husid_gap << std::setw(7)
-          << f.duration_ratio << "\n";
+    table << std::left << std::setw(17) << c.name << std::right << f.band_low << "/" << f.band_high
+          << "   " << f.range_low << "/" << f.range_high << "  " << f.band_rms << std::setw(7)
+          << f.longest_below << std::setw(7) << f.husid_gap << std::setw(7) << f.duration_ratio
+          << "\n";
     EXPECT_GE(f.band_low, kBandLowest);
     EXPECT_LE(f.band_high, kBandHighest);
     EXPECT_LE(f.band_rms, kBandRmsLn);

@@ -26,8 +26,9 @@ inline double PseudoAcceleration(const std::vector<double>& a, double dt, double
   const double t1 = (2.0 * z * z - 1.0) / (w * w * dt), t2 = 2.0 * z / (w * w * w * dt);
   const double b11 = e * ((t1 + z / w) * s / wd + (t2 + 1.0 / (w * w)) * c) - t2;
   const double b12 = -e * (t1 * s / wd + t2 * c) - 1.0 / (w * w) + t2;
-  const double b21 = e * ((t1 + z / w) * (c - zr * s) - (t2 + 1.0 / (w * w)) * (wd * s + z * w * c)) +
-                     1.0 / (w * w * dt);
+  const double b21 =
+      e * ((t1 + z / w) * (c - zr * s) - (t2 + 1.0 / (w * w)) * (wd * s + z * w * c)) +
+      1.0 / (w * w * dt);
   const double b22 = -e * (t1 * (c - zr * s) - t2 * (wd * s + z * w * c)) - 1.0 / (w * w * dt);
   double x = 0.0, v = 0.0, peak = 0.0;
   for (size_t n = 0; n + 1 < a.size(); ++n) {
@@ -60,7 +61,8 @@ inline double DesignValueAt(const std::vector<double>& freq, const std::vector<d
                             double f) {
   if (f <= freq.front()) return value.front();
   if (f >= freq.back()) return value.back();
-  const size_t j = static_cast<size_t>(std::upper_bound(freq.begin(), freq.end(), f) - freq.begin());
+  const size_t j =
+      static_cast<size_t>(std::upper_bound(freq.begin(), freq.end(), f) - freq.begin());
   const double t = (f - freq[j - 1]) / (freq[j] - freq[j - 1]);
   return value[j - 1] + t * (value[j] - value[j - 1]);
 }
