@@ -83,7 +83,7 @@ struct TdInputs {
 // The matching passes at the end of a --preserve-seed run that do not
 // reshape the record (the wavelet corrections do the close match, so one
 // pass is enough), and the averaging window of the envelope (s).
-inline constexpr int32_t kPlainPasses = 1;
+inline constexpr int32_t kPlainPasses = 0;
 inline constexpr float kEnvelopeWindow = 1.0f;
 
 struct TdWarnings {

@@ -580,7 +580,8 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
     return zoned ? misfit == 0.0
                  : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
   };
-  for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
+  const int32_t passes = zoned ? kMaxDensePasses : kMaxWaveletPasses;
+  for (int32_t pass = 0; pass < passes && !matched(); ++pass) {
     PlaceWavelets(peaks, DT, work);
     Sensitivities(D, peaks, N, DT, work);
     NormalEquations(M, J, work);

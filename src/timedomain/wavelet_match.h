@@ -59,7 +59,7 @@ inline constexpr double kWaveletWidth = 0.94;
 // period adjusted, in cycles over the record. A closer match would cost
 // passes (each a response of every oscillator) and larger wavelets, which
 // move the record's energy away from the seed's.
-inline constexpr int32_t kMaxWaveletPasses = 60;
+inline constexpr int32_t kMaxWaveletPasses = 16;
 inline constexpr double kWaveletWorst = 0.09;
 inline constexpr double kWaveletRms = 0.022;
 inline constexpr double kLowestCycles = 6.0;
@@ -168,7 +168,7 @@ inline constexpr double kDensePerDecade = 100.0;
 // 2.3 % apart peak nearly together and one wavelet in three (7 % apart, less
 // than the 10 % half-power width at 5 % damping) moves them all, with a
 // least-squares system a ninth the size.
-inline constexpr int32_t kWaveletEvery = 3;
+inline constexpr int32_t kWaveletEvery = 2;
 // The tolerances of the dense matching in ln(peak/target): within the band
 // of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 3 % below to
 // 7 % above the aim, elsewhere from 5 % below to 18 % above; an ordinate
@@ -176,11 +176,13 @@ inline constexpr int32_t kWaveletEvery = 3;
 // nearer end. The tolerances lean above the aim so that the few ordinates
 // that fall short stand alone between others above it.
 inline constexpr double kCoreLowHz = 0.2, kCoreHighHz = 20.0;
-inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.035;
+inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.025;
 inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
 // The longest period of the dense grid, in cycles over the record (padded
 // to the transform length): the listed range's long end is matched too.
 inline constexpr double kDenseLowestCycles = 3.0;
+// Largest number of correction passes on the dense grid.
+inline constexpr int32_t kMaxDensePasses = 40;
 
 // Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
 // of a dense grid instead of the listed ones: kDensePerDecade points a

@@ -50,6 +50,7 @@ constexpr double kEndVelocityOfPeak = 1e-3, kEndDisplacementOfPeak = 5e-3;
 struct Figures {
   double band_low = 1e9, band_high = 0.0, band_rms = 0.0;
   double range_low = 1e9, range_high = 0.0;
+  double low_at = 0.0, high_at = 0.0;  // where the listed range's extremes lie (Hz)
   int longest_below = 0;
   double husid_gap = 0.0, duration_ratio = 0.0, end_v = 0.0, end_d = 0.0;
 };
@@ -62,6 +63,8 @@ void Judge(const std::vector<double>& a, double dt, const std::vector<double>& g
   int rows = 0, below = 0;
   for (const double hz : grid) {
     const double r = PseudoAcceleration(a, dt, hz, kDamping) / DesignValueAt(tf, tv, hz);
+    if (r < f.range_low) f.low_at = hz;
+    if (r > f.range_high) f.high_at = hz;
     f.range_low = std::min(f.range_low, r);
     f.range_high = std::max(f.range_high, r);
     below = r < 1.0 ? below + 1 : 0;
@@ -148,14 +151,16 @@ TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVari
   std::vector<double> gaps, durations;
   std::ostringstream table;
   table << std::fixed << std::setprecision(3)
-        << "case             0.05-5 s lo/hi  listed lo/hi  rms ln  below  Husid  D5-95\n";
+        << "case             0.05-5 s lo/hi  listed lo/hi  rms ln  below  Husid  D5-95  lo at  hi "
+           "at (Hz)\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Figures f = RunCase(c);
     table << std::left << std::setw(17) << c.name << std::right << f.band_low << "/" << f.band_high
           << "   " << f.range_low << "/" << f.range_high << "  " << f.band_rms << std::setw(7)
           << f.longest_below << std::setw(7) << f.husid_gap << std::setw(7) << f.duration_ratio
-          << "\n";
+          << std::setprecision(2) << std::setw(7) << f.low_at << std::setw(7) << f.high_at
+          << std::setprecision(3) << "\n";
     EXPECT_GE(f.band_low, kBandLowest);
     EXPECT_LE(f.band_high, kBandHighest);
     EXPECT_LE(f.band_rms, kBandRmsLn);
