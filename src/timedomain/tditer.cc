@@ -172,7 +172,15 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     }
   }
 
-  ApplyFilterGain(in, sp, fl);
+  // With preserve_seed the record written is no longer the synthesis of the
+  // corrected modulus (the envelope restoration and the wavelets change it
+  // on their own): the listing gives that record's own Fourier amplitude.
+  if (in.preserve_seed) {
+    std::vector<float> modulus;
+    ListRecordAmplitudes(bl.THOUT.data(), tm, sp.NFREQ, fl, work, modulus);
+  } else {
+    ApplyFilterGain(in, sp, fl);
+  }
 }
 
 }  // namespace rvtmatch

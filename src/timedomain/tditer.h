@@ -24,7 +24,10 @@
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
 // With in.preserve_seed step 2 is followed by the seed's modulus and the
-// passes reshape the record between them (see TdInputs). With in.baseline
+// passes reshape the record between them (see TdInputs); step 6 is replaced
+// by the Fourier amplitude of the output record itself at FREQ(k)
+// (ListRecordAmplitudes), since the record written is no longer the
+// synthesis of the corrected modulus. With in.baseline
 // each synthesis of step 5 is baseline-corrected before the normalisation
 // and SPECT, and PKA is the peak of the corrected record.
 //

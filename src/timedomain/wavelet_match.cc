@@ -283,7 +283,7 @@ double Misfit(WaveletWork& work, const float A[], int32_t N, std::vector<Wavelet
     const double e = std::log(x / work.target[i]);
     const double d = Outside(work, i, e);
     sum += d * d;
-    worst = std::max(worst, std::fabs(e));
+    worst = std::max(worst, std::fabs(work.tolerance_high[i] == 0.0 ? e : d));
   }
   return sum;
 }
@@ -536,24 +536,38 @@ bool DenseBand(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& desig
   return low > 0.0 && low <= high;
 }
 
-// The grid of kDensePerDecade points a decade from `low` to `high`, both
-// included, evenly spaced in ln f, each with the design value there
-// (INTERP of the design points) times the aim's level.
+// Adds the points of a grid `per_decade` a decade from `low` to `high`
+// (`low` included when `first`, `high` always), evenly spaced in ln f, each
+// with the design value there (INTERP of the design points) times the aim's
+// level and the tolerance of its band.
+void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const MatchAim& aim, int32_t NTARG,
+             float DT, double low, double high, double per_decade, bool first, WaveletWork& work) {
+  const double decades = std::log10(high / low);
+  const auto steps = std::max(1, static_cast<int32_t>(std::ceil(decades * per_decade - 1e-9)));
+  for (int32_t i = first ? 0 : 1; i <= (high > low ? steps : 0); ++i) {
+    const auto f = static_cast<float>(low * std::pow(high / low, static_cast<double>(i) / steps));
+    float tsv = 0.0f;
+    INTERP(design.freq, design.value, design.points, f, tsv);
+    if (!(tsv > 0.0f)) continue;
+    const auto fd = static_cast<double>(f);
+    const bool core = fd >= kCoreLowHz && fd <= kCoreHighHz;
+    AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
+                  work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
+  }
+}
+
+// The dense grid over the band (kDensePerDecade a decade up to a quarter of
+// the sampling rate, kRigidPerDecade above it) and the oscillators that
+// carry wavelets.
 void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
                  const MatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
   ClearOscillators(work);
   double low = 0.0, high = 0.0;
   if (!DenseBand(sp, fl, design, aim, N, DT, low, high)) return;
-  const double decades = std::log10(high / low);
-  const auto steps = std::max(1, static_cast<int32_t>(std::ceil(decades * kDensePerDecade - 1e-9)));
-  for (int32_t i = 0; i <= (high > low ? steps : 0); ++i) {
-    const auto f = static_cast<float>(low * std::pow(high / low, static_cast<double>(i) / steps));
-    float tsv = 0.0f;
-    INTERP(design.freq, design.value, design.points, f, tsv);
-    if (!(tsv > 0.0f)) continue;
-    const bool core = static_cast<double>(f) >= kCoreLowHz && static_cast<double>(f) <= kCoreHighHz;
-    AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
-                  work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
+  const double quarter = std::max(low, std::min(high, 0.25 / static_cast<double>(DT)));
+  AddGrid(sp, design, aim, NTARG, DT, low, quarter, kDensePerDecade, true, work);
+  if (high > quarter) {
+    AddGrid(sp, design, aim, NTARG, DT, quarter, high, kRigidPerDecade, false, work);
   }
   const auto M = static_cast<int32_t>(work.period.size());
   for (int32_t i = 0; i < M; i += kWaveletEvery) work.carrier.push_back(i);
@@ -577,7 +591,7 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
   if (misfit == HUGE_VAL) return;
   const bool zoned = work.tolerance_high[0] != 0.0;
   auto matched = [&] {
-    return zoned ? misfit == 0.0
+    return zoned ? worst <= kDenseStopMargin
                  : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
   };
   const int32_t passes = zoned ? kMaxDensePasses : kMaxWaveletPasses;

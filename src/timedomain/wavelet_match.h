@@ -77,8 +77,8 @@ inline constexpr int32_t kDampingAttempts = 6;
 // before the wavelet is placed anew: a sixteenth of a period is 22.5° of
 // phase, and a wavelet left in place keeps its column of C.
 inline constexpr double kWaveletSlack = 1.0 / 16.0;
-// The most samples of unit responses kept between passes (4 MiB).
-inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
+// The most samples of unit responses kept between passes (32 MiB).
+inline constexpr int64_t kKernelSamples = int64_t{1} << 23;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
@@ -164,6 +164,11 @@ struct MatchAim {
 // Grid points a decade of the dense matching: as many as the reviewer's
 // 100 a decade.
 inline constexpr double kDensePerDecade = 100.0;
+// Grid points a decade above a quarter of the sampling rate: there the
+// oscillators are nearly rigid, their peaks all follow the ground's, and a
+// hundred a decade of them would outweigh the rest of the grid in the
+// least-squares step while they move together.
+inline constexpr double kRigidPerDecade = 10.0;
 // Every how many points of the dense grid a wavelet is placed: neighbours
 // 2.3 % apart peak nearly together and one wavelet in three (7 % apart, less
 // than the 10 % half-power width at 5 % damping) moves them all, with a
@@ -181,6 +186,10 @@ inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
 // The longest period of the dense grid, in cycles over the record (padded
 // to the transform length): the listed range's long end is matched too.
 inline constexpr double kDenseLowestCycles = 3.0;
+// The dense passes stop once no grid ordinate lies further than this (in
+// ln) outside its tolerance: closer than the grid and the reviewer's own
+// oscillators agree, so more passes would buy nothing a reviewer sees.
+inline constexpr double kDenseStopMargin = 0.01;
 // Largest number of correction passes on the dense grid.
 inline constexpr int32_t kMaxDensePasses = 40;
 

@@ -47,13 +47,63 @@ constexpr int kLongestBelow = 9;
 constexpr double kMedianHusidGap = 0.08, kMedianDurationRatio = 1.1;
 constexpr double kEndVelocityOfPeak = 1e-3, kEndDisplacementOfPeak = 5e-3;
 
+// The listing's FAS is the record's own Fourier amplitude: the transform in
+// single precision of the samples before they are written against the
+// double sums here over the five significant digits written, relative to
+// the larger of the two bins around the listed frequency (measured: at most
+// 3e-3). Before, the listing was 0.85 to 1.75 times it.
+constexpr double kFasAgreement = 5e-3;
+
 struct Figures {
   double band_low = 1e9, band_high = 0.0, band_rms = 0.0;
   double range_low = 1e9, range_high = 0.0;
   double low_at = 0.0, high_at = 0.0;  // where the listed range's extremes lie (Hz)
   int longest_below = 0;
   double husid_gap = 0.0, duration_ratio = 0.0, end_v = 0.0, end_d = 0.0;
+  double fas_error = 0.0;  // largest |FAS listed − Fourier amplitude|, relative
 };
+
+// DT·|Σ a(n)·e^(−iωn·DT)| at the transform bin j (frequency j/(N·DT)).
+double BinAmplitude(const std::vector<double>& a, double dt, size_t j) {
+  const double w = 2.0 * 3.141592653589793 * static_cast<double>(j) / static_cast<double>(a.size());
+  double re = 0.0, im = 0.0;
+  for (size_t n = 0; n < a.size(); ++n) {
+    re += a[n] * std::cos(w * static_cast<double>(n));
+    im -= a[n] * std::sin(w * static_cast<double>(n));
+  }
+  return dt * std::hypot(re, im);
+}
+
+// The FAS column of the ".S" listing against the Fourier amplitude of the
+// record written, linearly interpolated between the two bins around each
+// listed frequency.
+double FasError(const fs::path& listing, const std::vector<double>& a, double dt) {
+  std::istringstream in(ReadFile(listing));
+  std::string line;
+  std::vector<double> listed, own, larger;
+  const double df = 1.0 / (static_cast<double>(a.size()) * dt);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    double hz, fas, paa, prv, tsv, sprat;
+    if (!(fields >> hz >> fas >> paa >> prv >> tsv >> sprat)) continue;
+    const auto j = static_cast<size_t>(std::floor(hz / df));
+    const double t = hz / df - static_cast<double>(j);
+    const double lo = BinAmplitude(a, dt, j), hi = BinAmplitude(a, dt, j + 1);
+    listed.push_back(fas);
+    own.push_back((1.0 - t) * lo + t * hi);
+    larger.push_back(std::max(lo, hi));
+  }
+  EXPECT_EQ(listed.size(), static_cast<size_t>(kListed));
+  // Relative to the larger bin (the bins' frequencies are single precision,
+  // which moves the interpolation weight a little) or, where the amplitude
+  // is small, to a hundredth of its largest (the transform's rounding).
+  const double floor = 0.01 * *std::max_element(own.begin(), own.end());
+  double worst = 0.0;
+  for (size_t k = 0; k < listed.size(); ++k) {
+    worst = std::max(worst, std::fabs(listed[k] - own[k]) / std::max(larger[k], floor));
+  }
+  return worst;
+}
 
 // The ratios record/target on one grid, folded into the figures.
 void Judge(const std::vector<double>& a, double dt, const std::vector<double>& grid,
@@ -127,6 +177,7 @@ Figures RunCase(const Case& c) {
   const record_decks::FromRest rest = record_decks::Integrate(a, dt);
   f.end_v = std::fabs(rest.v.back()) / record_decks::PeakOf(rest.v);
   f.end_d = std::fabs(rest.d.back()) / record_decks::PeakOf(rest.d);
+  f.fas_error = FasError(record_decks::OnlyFile(dir.path(), "CASE.S"), a, dt);
   return f;
 }
 
@@ -169,6 +220,7 @@ TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVari
     EXPECT_LE(f.longest_below, kLongestBelow);
     EXPECT_LT(f.end_v, kEndVelocityOfPeak);
     EXPECT_LT(f.end_d, kEndDisplacementOfPeak);
+    EXPECT_LE(f.fas_error, kFasAgreement);
     gaps.push_back(f.husid_gap);
     durations.push_back(f.duration_ratio);
   }
