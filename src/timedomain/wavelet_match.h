@@ -191,7 +191,7 @@ inline constexpr double kDenseLowestCycles = 3.0;
 // oscillators agree, so more passes would buy nothing a reviewer sees.
 inline constexpr double kDenseStopMargin = 0.01;
 // Largest number of correction passes on the dense grid.
-inline constexpr int32_t kMaxDensePasses = 40;
+inline constexpr int32_t kMaxDensePasses = 12;
 
 // Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
 // of a dense grid instead of the listed ones: kDensePerDecade points a
