@@ -181,7 +181,7 @@ inline constexpr int32_t kWaveletEvery = 2;
 // nearer end. The tolerances lean above the aim so that the few ordinates
 // that fall short stand alone between others above it.
 inline constexpr double kCoreLowHz = 0.2, kCoreHighHz = 20.0;
-inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.025;
+inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.02;
 inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
 // The longest period of the dense grid, in cycles over the record (padded
 // to the transform length): the listed range's long end is matched too.
