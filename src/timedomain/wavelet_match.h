@@ -26,10 +26,16 @@
 //     lowers Σ ln²(peak/target), else retried with more damping;
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
-// Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
-// within kWaveletWorst of its target (in ln) and their root mean square
-// ln(peak/target) is at most kWaveletRms, or when no damping gives a step
-// that lowers the misfit.
+// At the listed oscillators (MatchByWavelets) the passes stop after
+// kMaxWaveletPasses, when every adjusted ordinate lies within kWaveletWorst
+// of its target (in ln) and their root mean square ln(peak/target) is at
+// most kWaveletRms, or when no damping gives a step that lowers the misfit.
+// On the dense grid (MatchDenseByWavelets) each ordinate has a tolerance
+// instead of a single target, the misfit is the sum of the squared
+// distances outside the tolerances, and the passes stop after
+// kMaxDensePasses, when no ordinate lies more than kDenseStopMargin outside
+// its tolerance, or when no damping gives a step that lowers the misfit;
+// whichever comes first, so a hard case may end with ordinates outside.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
@@ -150,11 +156,14 @@ struct DesignSpectrum {
   int32_t points = 0;
 };
 
-// What the dense matching aims at: the design spectrum times `level` (1.0
-// aims at the design spectrum itself; 1.03 a little above it, so that the
-// ordinates that fall short stay few and scattered), between `low_hz` and
-// `high_hz` (0: the band's own end, see MatchDenseByWavelets). The default
-// is neutral: the design spectrum over the whole band.
+// What the dense matching aims at: the design spectrum times `level`, its
+// tolerances (kCoreBelow.. below) taken relative to that, between `low_hz`
+// and `high_hz` (0: the band's own end, see MatchDenseByWavelets). The
+// default is neutral: the design spectrum itself over the whole band. A
+// check of the record can ask for more: a level of 1.02 holds the ordinates
+// a little further above the target, so that the few that fall short of
+// the aim still stay above the target itself and stretches below it stay
+// short; band limits keep the wavelets to the range the check judges.
 struct MatchAim {
   float level = 1.0f;
   float low_hz = 0.0f;
@@ -170,16 +179,19 @@ inline constexpr double kDensePerDecade = 100.0;
 // least-squares step while they move together.
 inline constexpr double kRigidPerDecade = 10.0;
 // Every how many points of the dense grid a wavelet is placed: neighbours
-// 2.3 % apart peak nearly together and one wavelet in three (7 % apart, less
-// than the 10 % half-power width at 5 % damping) moves them all, with a
-// least-squares system a ninth the size.
+// 2.3 % apart peak nearly together and one wavelet in two (4.7 % apart, less
+// than the 10 % half-power width at 5 % damping) moves them both, with a
+// least-squares system a quarter the size.
 inline constexpr int32_t kWaveletEvery = 2;
 // The tolerances of the dense matching in ln(peak/target): within the band
-// of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 3 % below to
-// 7 % above the aim, elsewhere from 5 % below to 18 % above; an ordinate
-// inside its tolerance is held where it is, one outside it is drawn to the
-// nearer end. The tolerances lean above the aim so that the few ordinates
-// that fall short stand alone between others above it.
+// of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 0.5 % to 2 %
+// above the aim, elsewhere from 0.5 % to 20 % above it; an ordinate inside
+// its tolerance is held where it is, one outside it is drawn to the nearer
+// end. The tolerances lie above the aim so that the few ordinates that the
+// passes leave short stand alone between others above it (the review rule
+// of one record allows no more than 9 adjacent points a decade's hundred
+// below the target), and narrow over 0.05-5 s so that the root mean square
+// of ln(record/target) stays small there.
 inline constexpr double kCoreLowHz = 0.2, kCoreHighHz = 20.0;
 inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.02;
 inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
@@ -195,9 +207,11 @@ inline constexpr int32_t kMaxDensePasses = 12;
 
 // Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
 // of a dense grid instead of the listed ones: kDensePerDecade points a
-// decade, evenly in ln f, over the range of the listed oscillators that the
-// design spectrum covers (the aim's limits narrow it), from kLowestCycles
-// cycles over the record up to the Nyquist frequency, both ends included;
+// decade, evenly in ln f, up to a quarter of the sampling rate and
+// kRigidPerDecade above it, over the range of the listed oscillators that
+// the design spectrum covers (the aim's limits narrow it), from
+// kDenseLowestCycles cycles over the record up to the Nyquist frequency,
+// both ends included; wavelets on every kWaveletEvery-th point and the last;
 // each point's target is INTERP of the design points there, times
 // aim.level. The damping is the deck's (DAMP). Between grid points (2.3 %
 // apart in frequency, a quarter of the 5 %-damped oscillator's half-power
