@@ -332,7 +332,12 @@ void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
                     std::vector<double>& scratch, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.carrier.size());
   const auto I = static_cast<size_t>(i);
-  const bool moved = work.row_at[I] != m;
+  // A row whose peak has moved by less than kWaveletSlack of a period keeps
+  // the sample it was formed for: the response there still guides the step
+  // (the exact peaks judge it), and its entries stay valid.
+  const double slack = kWaveletSlack * static_cast<double>(work.period[I] / DT);
+  const bool moved = work.row_at[I] < 0 || std::abs(work.row_at[I] - m) > slack;
+  if (!moved) m = work.row_at[I];
   bool any = moved;
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
