@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/check_verdict.h"
 #include "common/kernel_path.h"
+#include "common/run_options.h"
 #include "output/summary_results.h"
+#include "run/check.h"
 
 namespace rvtmatch {
 
@@ -36,14 +39,28 @@ struct RunOptions {
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
   bool preserve_seed = false;
+  // Each warning is printed on standard error as it arises; without, the
+  // warnings are only kept (RunResults::warnings) for the caller to show.
+  bool warnings_on_console = true;
+  // The acceptance check of the acceleration record written (--check); it
+  // needs a synthesis and a design spectrum.
+  CheckOptions check;
 };
+
+// The options of the run that the choices of the command line or of a
+// Python call ask for (the catalogue folders are the caller's).
+RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong
 // name leaves no file behind. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
-// after the report was created names the files the run created.
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results = nullptr);
+// after the report was created names the files the run created; a check
+// asked of a deck that makes no record or reads no design spectrum throws
+// ArgumentError. Returns the verdict of the check asked for (asked false
+// without one); the verdict's section is in the report, before its banner.
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options,
+                         RunResults* results = nullptr);
 
 }  // namespace rvtmatch

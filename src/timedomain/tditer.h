@@ -80,7 +80,7 @@ struct TdInputs {
   // corrections match on a dense grid (MatchDenseByWavelets), and what they
   // aim at (neutral by default: the design spectrum itself).
   DesignSpectrum design = {};
-  MatchAim aim = {};
+  DenseMatchAim aim = {};
 };
 
 // The matching passes at the end of a --preserve-seed run that do not

@@ -523,7 +523,7 @@ void ChooseListed(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N
 // design spectrum's, narrowed by the aim's limits, from kLowestCycles cycles
 // over the record to the Nyquist frequency. False when it is empty.
 bool DenseBand(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
-               const MatchAim& aim, int32_t N, float DT, double& low, double& high) {
+               const DenseMatchAim& aim, int32_t N, float DT, double& low, double& high) {
   if (sp.NFREQ < 3 || design.points < 1) return false;
   low = HUGE_VAL;
   high = 0.0;
@@ -545,8 +545,9 @@ bool DenseBand(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& desig
 // (`low` included when `first`, `high` always), evenly spaced in ln f, each
 // with the design value there (INTERP of the design points) times the aim's
 // level and the tolerance of its band.
-void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const MatchAim& aim, int32_t NTARG,
-             float DT, double low, double high, double per_decade, bool first, WaveletWork& work) {
+void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const DenseMatchAim& aim,
+             int32_t NTARG, float DT, double low, double high, double per_decade, bool first,
+             WaveletWork& work) {
   const double decades = std::log10(high / low);
   const auto steps = std::max(1, static_cast<int32_t>(std::ceil(decades * per_decade - 1e-9)));
   for (int32_t i = first ? 0 : 1; i <= (high > low ? steps : 0); ++i) {
@@ -565,7 +566,7 @@ void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const MatchAim& aim
 // the sampling rate, kRigidPerDecade above it) and the oscillators that
 // carry wavelets.
 void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
-                 const MatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
+                 const DenseMatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
   ClearOscillators(work);
   double low = 0.0, high = 0.0;
   if (!DenseBand(sp, fl, design, aim, N, DT, low, high)) return;
@@ -637,7 +638,7 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
 }
 
 void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
-                          const MatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          const DenseMatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
                           BaselineCorrector* corrector, WaveletWork& work) {
   if (N < 3) return;
   ChooseDense(sp, fl, design, aim, NTARG, N, DT, work);

@@ -164,7 +164,7 @@ struct DesignSpectrum {
 // a little further above the target, so that the few that fall short of
 // the aim still stay above the target itself and stretches below it stay
 // short; band limits keep the wavelets to the range the check judges.
-struct MatchAim {
+struct DenseMatchAim {
   float level = 1.0f;
   float low_hz = 0.0f;
   float high_hz = 0.0f;
@@ -217,7 +217,7 @@ inline constexpr int32_t kMaxDensePasses = 12;
 // apart in frequency, a quarter of the 5 %-damped oscillator's half-power
 // width) the spectrum follows its neighbours.
 void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
-                          const MatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          const DenseMatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
                           BaselineCorrector* corrector, WaveletWork& work);
 
 }  // namespace rvtmatch

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ struct Case {
   const char* folder = "peer";
   int seed_points = 16396;
 };
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum, ";
+  if (c.named_seed) {
+    *os << "named seed " << c.seed_file;
+  } else {
+    *os << "built-in seed for MW " << c.MW << " at " << c.R << " km";
+  }
+  *os << ")";
+}
 
 inline std::string Deck(const Case& c) {
   std::ostringstream d;

@@ -238,7 +238,7 @@ std::vector<double> GridRatios(const std::vector<float>& a, double low, double h
 TEST(MatchDenseByWavelets, EveryOrdinateOfTheBandMeetsTheAimAskedFor) {
   struct Aim {
     const char* what;
-    MatchAim aim;
+    DenseMatchAim aim;
   };
   const Aim aims[] = {{"neutral", {}},
                       {"two per cent above the target", {1.02f, 0.0f, 0.0f}},
