@@ -151,6 +151,7 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
   in.baseline = ch.baseline;
   in.preserve_seed = ch.preserve_seed;
+  in.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
   if (ch.results != nullptr) {
     ch.seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
     ch.results->preserve_seed = ch.preserve_seed;
