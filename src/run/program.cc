@@ -31,6 +31,7 @@
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -236,7 +237,8 @@ void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResul
   } catch (const Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    throw Failure(std::string(e.what()) + "; files created before the failure: " + list);
+    throw Failure(std::string(e.what()) + "; files created before the failure: " + list +
+                  (cl.overwrite ? "" : "; remove them or rerun with --overwrite"));
   }
   if (cl.summary) {
     PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));
@@ -286,7 +288,8 @@ int ProgramMain(int argc, char** argv) {
       return 0;
     }
     if (!cl.error.empty()) {
-      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + kUsage);
+      PrintTo(stderr, "rvtmatch: " + PrintableText(cl.error) +
+                          "\nTry 'rvtmatch --help' for the options and the file names.\n");
       return 2;
     }
     if (args.size() == 3) {
@@ -300,6 +303,7 @@ int ProgramMain(int argc, char** argv) {
     options.baseline = cl.baseline;
     options.overwrite = cl.overwrite;
     options.preserve_seed = cl.preserve_seed;
+    options.option_files = {cl.csv, cl.at2, cl.plot};
     const bool keep_results = cl.plot || cl.csv || cl.summary || cl.at2;
     RunResults results;
     RunSequence(files, options, keep_results ? &results : nullptr);

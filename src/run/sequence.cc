@@ -1,10 +1,15 @@
 #include "run/sequence.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 #include "common/kernel_path.h"
@@ -17,6 +22,7 @@
 #include "run/deck.h"
 #include "run/derived.h"
 #include "run/design.h"
+#include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/results.h"
 #include "run/seed.h"
@@ -60,14 +66,60 @@ std::vector<float> Copy(const float* values, int32_t n) {
   return std::vector<float>(values, values + (n > 0 ? n : 0));
 }
 
-// --overwrite replaces files named after the run's base, never one of the
-// run's inputs under another name.
-void GuardFamily(const RunFiles& files, const MAINVARS& mv, const FileFamily& names) {
+// Whether something, a link included, bears the name. A name holding a NUL
+// is left to the creation of the file, which refuses it.
+bool OnDisk(const std::string& name) {
+  struct stat info {};
+  return name.find('\0') == std::string::npos && ::lstat(name.c_str(), &info) == 0;
+}
+
+// The hint that ends a message whose files stand in the way of a rerun.
+constexpr const char* kRerunHint = "remove them or rerun with --overwrite";
+
+// Every output name of the run, checked before its data files are made:
+// the report's name is none of them and not the seed's; without
+// --overwrite none exists yet, with it each is a regular file or a link
+// that is no input. A refusal removes the report begun: nothing is left.
+void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MAINVARS& mv,
+                      const FileFamily& names, Channels& ch) {
+  std::vector<std::pair<std::string, const char*>> outputs = {
+      {names.R, "random-vibration data file"}};
+  if (mv.KEY5 != 0) {
+    outputs.push_back({names.S, "oscillator data file"});
+    outputs.push_back({names.A, "acceleration record"});
+    if (mv.KEY6 == 1 || mv.KEY6 == 3) outputs.push_back({names.V, "velocity record"});
+    if (mv.KEY6 == 2 || mv.KEY6 == 3) outputs.push_back({names.D, "displacement record"});
+  }
+  for (const std::string& name :
+       OptionFileNames(options.option_files, BaseName(mv.TITLE2), mv.KEY5, mv.KEY6)) {
+    outputs.push_back({name, "file of an option"});
+  }
+  const std::string seed = mv.KEY5 != 0 ? mv.SEEDPATH : std::string();
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
-                             {mv.KEY5 != 0 ? mv.SEEDPATH : std::string(), "the seed accelerogram"}};
-  for (const std::string* name : {&names.R, &names.S, &names.A, &names.V, &names.D}) {
-    RefuseToReplaceInput(*name, inputs);
+                             {seed, "the seed accelerogram"}};
+  try {
+    if (!seed.empty() && SameFile(files.report, seed)) {
+      throw Failure("the report '" + files.report + "' is the seed accelerogram '" + seed +
+                    "', which is never replaced; choose another report name");
+    }
+    for (const auto& [name, what] : outputs) {
+      if (SameFile(files.report, name)) {
+        throw Failure("the report '" + files.report + "' bears the name of the run's " + what +
+                      " '" + name + "'; choose another report name");
+      }
+    }
+    for (const auto& [name, what] : outputs) {
+      if (options.overwrite) {
+        RefuseToReplaceInput(name, inputs);
+      } else if (OnDisk(name)) {
+        throw Failure("output file '" + name + "' already exists (the run's " + what +
+                      "); remove it or rerun with --overwrite");
+      }
+    }
+  } catch (const Failure&) {
+    ch.report.Discard();
+    throw;
   }
 }
 
@@ -95,7 +147,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   }
 
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
-  if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
+  CheckOutputNames(files, options, mv, ch.names, ch);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
   Warn(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
@@ -300,17 +352,28 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
-// The files a failed run leaves behind, for its message.
-std::string CreatedFiles(const Channels& ch) {
-  std::string list;
-  // The report keeps what was written; a data file stays only when it was
-  // complete and named (one still open is dropped as the failure unwinds).
-  for (const OutputFile* f :
-       {&ch.report, &ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
-    const bool stays = f == &ch.report || !f->is_open();
-    if (!f->path().empty() && stays) list += (list.empty() ? "" : " ") + f->path();
+// Ends the files that a failure cut short and says what the run leaves
+// behind, for its message: the report when it took its name (a previous
+// report is kept whole instead), and the data files completed and named by
+// this run, never a file another run wrote under the same name.
+std::string LeftBehind(Channels& ch, const RunFiles& files, bool overwrite) {
+  // The cut data files go first: the space they free on a full disk lets
+  // the report keep more of what was written.
+  std::string data;
+  for (OutputFile* f : {&ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
+    f->EndCut();
+    if (f->named()) data += " " + f->path();
   }
-  return list;
+  const bool report_named = ch.report.EndCut();
+  std::string list = report_named ? ch.report.path() + data : data.substr(data.empty() ? 0 : 1);
+  std::string text;
+  if (!report_named && !ch.report.path().empty() && OnDisk(files.report)) {
+    text = "; the report '" + files.report + "' on disk is kept as it was";
+  }
+  if (list.empty()) return text + "; no file was created";
+  text += "; files created before the failure: " + list;
+  if (!overwrite) text += std::string("; ") + kRerunHint;
+  return text;
 }
 
 // The files written, report first, in order.
@@ -327,6 +390,10 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, const File
 }  // namespace
 
 void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+  // A report needs a name: an empty one would fail only after the whole run.
+  if (files.report.find_first_not_of(' ') == std::string::npos) {
+    throw Failure("the report (output data file) name is empty; give the name of the report");
+  }
   ChooseKernelPath(options.path);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
@@ -339,10 +406,17 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
   Warn(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
   const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (options.overwrite) {
+    if (const char* kind = NonFileKind(files.report)) {
+      throw Failure("--overwrite does not replace '" + files.report + "': it is " + kind +
+                    ", not a report");
+    }
     const RunInput inputs[] = {{files.deck, "the input deck"},
                                {files.freq, "the frequency data file"}};
     RefuseToReplaceInput(files.report, inputs);
     RefuseToReplaceNonReport(files.report);
+  } else if (OnDisk(files.report)) {
+    throw Failure("output file '" + files.report +
+                  "' already exists (the report); remove it or rerun with --overwrite");
   }
   // On a failure the report is named with what was written up to it; the
   // data files, dropped first, leave nothing behind.
@@ -367,8 +441,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     WriteClosingBanner(ch.report);
     ch.report.Close();
   } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) +
-                  "; files created before the failure: " + CreatedFiles(ch));
+    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options.overwrite));
   }
   if (results != nullptr) {
     RecordFilesWritten(files, ctx, ch.names, *results);

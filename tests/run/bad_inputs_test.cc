@@ -294,12 +294,15 @@ std::vector<BadInput> Cases() {
                    "0.0 0 0.0 0\n",
                "/dev/zero", "line 1 of /dev/zero", "a line longer than 16777216 characters"),
       BadInput("report_exists", GoodDeck(), "report.txt", "",
-               "output file 'report.txt' already exists")
+               "output file 'report.txt' already exists (the report); remove it or rerun with "
+               "--overwrite")
           .Files({{"report.txt", "keep me\n"}}),
-      BadInput("data_file_exists", GoodDeck(), "T1.R00", "", "output file 'T1.R00' already exists")
+      // A data file in the way is found before the run: no report is begun.
+      BadInput("data_file_exists", GoodDeck(), "T1.R00", "",
+               "output file 'T1.R00' already exists (the run's random-vibration data file); "
+               "remove it or rerun with --overwrite")
           .Files({{"T1.R00", "keep me too\n"}})
-          .ReportHolds("*** KEY5 AND KEY6 = 0 : NO SYNTHETIC ACCELERATION")
-          .Absent({}),
+          .Absent({"report.txt"}),
       BadInput("missing_deck", GoodDeck(), "nodeck.dat", "",
                "input file 'nodeck.dat' does not exist")
           .Absent({"report.txt", "T1.R00"})

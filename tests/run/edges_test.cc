@@ -84,7 +84,11 @@ TEST(RunEdges, AFailureAfterTheReportWasCreatedNamesTheFilesTheRunCreated) {
   WriteFile(dir.path() / "deck.dat", deck);
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("(deck record 15); files created before the failure: report.txt\n"));
+  EXPECT_THAT(
+      r.err,
+      HasSubstr(
+          "(deck record 15); files created before the failure: report.txt; remove them or rerun "
+          "with --overwrite\n"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   for (const char* name : {"T1.R01", "T1.S01", "T1.A01"}) {
     EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
@@ -150,7 +154,9 @@ TEST_F(OverwriteRun, NeverReplacesAnInputOrAFileThatIsNotAReport) {
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_THAT(r.err, HasSubstr(c.message));
     if (c.args[2] == "T1.R00") {
-      EXPECT_THAT(r.err, HasSubstr("files created before the failure: report.txt"));
+      // Refused before the run: the previous report stays whole.
+      EXPECT_THAT(r.err, HasSubstr("the report 'report.txt' on disk is kept as it was; no file "
+                                   "was created"));
     }
   }
   EXPECT_EQ(ReadFile(Path("deck.dat")), deck);
@@ -206,7 +212,7 @@ TEST(PeakEntriesWarning, StaysQuietForListsThatStartBelowTheirOscillators) {
   }
 }
 
-TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongBeforeTheUsage) {
+TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongAndPointsToTheHelp) {
   ScratchDir dir("edges-usage");
   struct Case {
     std::vector<std::string> args;
@@ -226,8 +232,8 @@ TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongBeforeTheUsage) {
   for (const Case& c : cases) {
     const RunResult r = RunProgram(dir.path(), c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-    EXPECT_THAT(r.err, HasSubstr("\n\nUsage: rvtmatch"));
+    EXPECT_EQ(r.err,
+              c.first_line + "\nTry 'rvtmatch --help' for the options and the file names.\n");
   }
   EXPECT_TRUE(Names(dir.path()).empty());
 }

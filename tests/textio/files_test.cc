@@ -131,13 +131,14 @@ TEST_F(Files, ReplacingAnOutputFileRemovesItsNameAndLeavesOtherNamesOfTheFileAlo
   EXPECT_FALSE(fs::is_symlink(Path("link.txt")));
   EXPECT_EQ(Contents("deck.dat"), "the deck\n") << "the file behind a link keeps its contents";
   fs::create_directory(Path("folder"));
-  // A folder is never replaced: the complete file cannot take its name.
-  EXPECT_THAT(FailureOf([&] {
-                OutputFile out = OutputFile::CreateNew(Path("folder"), Existing::kReplace);
-                out.Close();
-              }),
-              ::testing::StartsWith("cannot name output file '" + Path("folder") +
-                                    "': Is a directory; the complete file is left as '"));
+  // A folder is never replaced: it is refused before anything is written.
+  EXPECT_EQ(FailureOf([&] {
+              OutputFile out = OutputFile::CreateNew(Path("folder"), Existing::kReplace);
+              out.Close();
+            }),
+            "output file '" + Path("folder") + "' is a folder, which is never replaced");
+  EXPECT_EQ(Names(),
+            (std::set<std::string>{"deck.dat", "folder", "link.txt", "new.txt", "report.txt"}));
   EXPECT_TRUE(fs::is_directory(Path("folder")));
 }
 
@@ -210,9 +211,11 @@ TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
   const std::string temp = out.temporary_path();
   EXPECT_EQ(FailureOf([&] { out.Close(); }),
             "output file '" + Path("RUN1.R00") +
-                "' appeared while it was written; the complete file is left as '" + temp + "'");
+                "' appeared while it was written (another run with the same name?); this run's "
+                "copy was removed");
   EXPECT_EQ(Contents("RUN1.R00"), "another run\n");
-  EXPECT_EQ(Contents(fs::path(temp).filename().string()), "this run\n");
+  EXPECT_FALSE(fs::exists(temp)) << "the losing run leaves no complete temporary";
+  EXPECT_FALSE(out.named()) << "the file bearing the name is the other run's";
 }
 
 // Dropped without an explicit Close(), no message could name the complete
