@@ -26,7 +26,9 @@ std::string NameFault(std::string_view base) {
     }
   }
   if (PrintableText(base) != base) return "holds bytes that are not UTF-8 text";
-  const std::string shown = "'" + std::string(base) + "'";
+  std::string shown = "'";
+  shown.append(base);
+  shown += '\'';
   if (base.find_first_of("/\\") != std::string_view::npos) {
     return shown + " holds a folder separator: the data files are made in the working folder only";
   }

@@ -26,6 +26,7 @@
 #include "run/overwrite.h"
 #include "run/results.h"
 #include "run/seed.h"
+#include "run/seed_checks.h"
 #include "run/stage_checks.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
@@ -134,7 +135,11 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
 
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
   ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
-  if (mv.KEY5 != 0) CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+  if (mv.KEY5 != 0) {
+    CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+    CheckSeedServes(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+    Warn(SeedEnergyWarning(mv, ctx.tmdata));
+  }
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
     mv.NITT = 0;

@@ -33,16 +33,30 @@ constexpr const char* kHead =
 // Without synthesis: the deck ends with record 6.
 std::string NoSynthesisDeck() { return std::string(kHead) + "0 0 0 0 0 0\n"; }
 
-// The 16-sample seed "s.dat" and a deck that matches an SA design spectrum
+// The 128-sample seed "s.dat" and a deck that matches an SA design spectrum
 // given from `design` with it.
 constexpr const char* kSeed =
-    "SIXTEEN SAMPLES\n"
+    "128 SAMPLES, 1.28 S: ONE PERIOD OF THE 1 HZ OSCILLATOR AND MORE\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
 
 std::string SeedDeck(const std::string& design) {
   return std::string(kHead) +
-         "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" + design +
+         "0 0 0 0 -1 0\ns.dat\n  128    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" + design +
          "0.0 0 0.0 0\n";
 }
 
@@ -254,7 +268,7 @@ TEST(CommandLineEdges, AMissingBuiltInSeedNamesTheFoldersSearched) {
   fs::create_directory(dir.path() / "bin");
   fs::copy_file(RVTMATCH_BINARY, dir.path() / "bin" / "rvtmatch");
   std::string deck = SeedDeck("2 0.1 0.1 50.0 0.1\n");
-  const std::string named = "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n";
+  const std::string named = "0 0 0 0 -1 0\ns.dat\n  128    1     0.010(8F9.6)\n";
   deck.replace(deck.find(named), named.size(), "0 0 0 0 1 0\n");
   WriteFile(dir.path() / "deck.dat", deck);
   WriteFile(dir.path() / "freq.dat", kFourFrequencies);
