@@ -335,6 +335,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
   }
+  CheckPeakFits(ch.deck.name(), "acceleration", mv, mv.PKA);
   WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
   WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
               ctx.blank.THOUT.data());

@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+#include "textio/fields.h"
+
 namespace rvtmatch {
 namespace {
 
@@ -198,7 +200,16 @@ void OutputFile::Write(const Format& format, std::span<const Value> values) {
                           " with the format " + format.text());
   }
   line_.clear();
+  const uint64_t stars_before = StarFieldCount();
   AppendStatement(line_, format, values);
+  // A data file is read back by programs: a number it cannot show is a
+  // failure. The report, read by people, shows asterisks, as the echo of
+  // an unusual deck value does.
+  if (StarFieldCount() != stars_before && unfinished_ == Unfinished::kDiscard &&
+      console_ == nullptr) {
+    throw FieldOverflow((console_ != nullptr ? path_ : "output file " + Quoted(path_)) +
+                        " with the format " + format.text());
+  }
   WriteText(line_);
 }
 

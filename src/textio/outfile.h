@@ -51,6 +51,16 @@ class NonFiniteOutput : public Failure {
 // null otherwise. Only regular files and links are ever replaced.
 const char* NonFileKind(const std::string& path);
 
+// A number too wide for its field (which would print as asterisks, and
+// could not be read back) was to be written to a data file. The deck's values are refused
+// where they would lead to one; this is the last guard. The message reads
+// "a number too large for its field was to be written to <where>".
+class FieldOverflow : public Failure {
+ public:
+  explicit FieldOverflow(const std::string& where)
+      : Failure("a number too large for its field was to be written to " + where) {}
+};
+
 // The name the run's options use for it.
 using Existing = ExistingFile;
 
@@ -81,7 +91,9 @@ class OutputFile {
   // One write statement (WriteStatement) or a text as it is. A failed
   // write throws Failure "cannot write output file '<path>': <reason>"
   // ("cannot write standard output: ..." for the console); a real value
-  // that is not finite throws NonFiniteOutput and writes nothing.
+  // that is not finite throws NonFiniteOutput, and in a data file
+  // (Unfinished::kDiscard) one too wide for its field throws FieldOverflow;
+  // neither writes anything. The report shows such a value as asterisks.
   void Write(const Format& format, std::span<const Value> values);
   void Write(const Format& format, std::initializer_list<Value> values);
   void WriteText(std::string_view text);

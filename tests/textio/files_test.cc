@@ -204,6 +204,24 @@ TEST_F(Files, AFailureDiscardsADataFileAndNamesTheReportWithWhatWasWritten) {
   EXPECT_EQ(Contents("report.txt"), "written before the failure\n");
 }
 
+// A data file is read back by programs: a number its field cannot show
+// stops the write. The report shows it as asterisks.
+TEST_F(Files, ANumberTooWideForItsFieldStopsADataFileButNotTheReport) {
+  static const Format kPeak = Format::Parse("(\"VMAX = \", F10.4)");
+  OutputFile data = OutputFile::CreateNew(Path("RUN1.V00"));
+  EXPECT_EQ(FailureOf([&] { data.Write(kPeak, {1.0e5f}); }),
+            "a number too large for its field was to be written to output file '" +
+                Path("RUN1.V00") + "' with the format " + kPeak.text());
+  data.Write(kPeak, {99999.99f});  // the nearest float is 99999.9921875
+  data.Close();
+  EXPECT_EQ(Contents("RUN1.V00"), "VMAX = 99999.9922\n") << "nothing of the refused line";
+  OutputFile report =
+      OutputFile::CreateNew(Path("report.txt"), ExistingFile::kRefuse, Unfinished::kKeep);
+  report.Write(kPeak, {1.0e5f});
+  report.Close();
+  EXPECT_EQ(Contents("report.txt"), "VMAX = **********\n");
+}
+
 TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
   OutputFile out = OutputFile::CreateNew(Path("RUN1.R00"));
   out.WriteText("this run\n");
