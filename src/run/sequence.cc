@@ -127,6 +127,7 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
 void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
   ReadDeckHead(ch.deck, mv, ctx.fadata);
+  Warn(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);

@@ -212,6 +212,34 @@ TEST(RunWarnings, SayWhatTheRunDidAndLetItGoOn) {
             "records or values than written\n");
 }
 
+TEST(DampingPercentWarning, SpeaksForDampingsUnderHalfAPercentOnly) {
+  const struct {
+    float DAMPPCT;
+    const char* warning;
+  } cases[] = {
+      {0.05f,
+       "the spectral damping DAMP = 0.05 of deck record 5 in deck.dat is read in percent: the run "
+       "uses 0.05 % of critical damping; if 0.05 was meant as a fraction, write 5"},
+      {0.49f, "if 0.49 was meant as a fraction, write 49"},
+      {0.5f, ""},
+      {5.0f, ""},
+      {60.0f, ""},
+  };
+  for (const auto& c : cases) {
+    if (*c.warning == '\0') {
+      EXPECT_EQ(DampingPercentWarning("deck.dat", c.DAMPPCT), "") << c.DAMPPCT;
+    } else {
+      EXPECT_THAT(DampingPercentWarning("deck.dat", c.DAMPPCT), HasSubstr(c.warning));
+    }
+  }
+  std::string deck = NoSynthesisDeck();
+  deck.replace(deck.find("5.0 15.0"), 3, "0.05");
+  EXPECT_EQ(WarningsOf(deck, kFourFrequencies),
+            "rvtmatch: warning: the spectral damping DAMP = 0.05 of deck record 5 in deck.dat is "
+            "read in percent: the run uses 0.05 % of critical damping; if 0.05 was meant as a "
+            "fraction, write 5\n");
+}
+
 TEST(PeakEntriesWarning, StaysQuietForListsThatStartBelowTheirOscillators) {
   const std::vector<std::vector<float>> quiet = {{0.02f, 0.05f, 0.1f, 0.111f},
                                                  {0.02f, 0.05f, 1.0f},
