@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,10 +285,18 @@ TEST(CommandLineEdges, HelpListsTheSpectrumCommandAndTheOptions) {
   ScratchDir dir("edges-help");
   const RunResult r = RunProgram(dir.path(), {"--help"});
   EXPECT_EQ(r.status, 0);
+  // Every option the command line takes, the spectrum's second record and
+  // its unit option, and the size of the plot.
   for (const char* text :
-       {"rvtmatch spectrum RECORD", "--overwrite", "--match-range TMIN,TMAX", "docs/deck.md"}) {
+       {"rvtmatch spectrum RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2]",
+        "[--damping P[,P...]] [--freqs FILE | --periods FILE]", "--plot", "--csv", "--summary",
+        "--baseline", "--preserve-seed", "--at2", "--match-range TMIN,TMAX", "--overwrite",
+        "--straightforward", "-h, --help", "--version", "1200 x 1605 px", "docs/deck.md"}) {
     EXPECT_THAT(r.out, HasSubstr(text));
   }
+  // Each line fits a terminal of 92 columns.
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 92u) << line;
 }
 
 TEST(CommandLineEdges, AMissingBuiltInSeedNamesTheFoldersSearched) {
