@@ -72,6 +72,8 @@ RunOutcome RunHere(const RunRequest& request) {
   if (request.straightforward) options.path = KernelPath::kStraightforward;
   options.baseline = request.baseline;
   options.preserve_seed = request.preserve_seed;
+  options.option_files = {request.csv, request.at2, request.plot};
+  options.offers_overwrite = false;
   const RunFiles files{request.deck, request.report, request.freq};
   RunOutcome outcome;
   RunSequence(files, options, &outcome.results);
@@ -79,6 +81,7 @@ RunOutcome RunHere(const RunRequest& request) {
   asked.csv = request.csv;
   asked.at2 = request.at2;
   asked.plot = request.plot;
+  asked.offers_overwrite = false;
   WriteOptionOutputs(asked, files, outcome.results);
   RunResults& r = outcome.results;
   outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio));

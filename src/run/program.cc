@@ -244,7 +244,9 @@ void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResul
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
     throw Failure(std::string(e.what()) + "; files created before the failure: " + list +
-                  (cl.overwrite ? "" : "; remove them or rerun with --overwrite"));
+                  (cl.overwrite          ? ""
+                   : cl.offers_overwrite ? "; remove them or rerun with --overwrite"
+                                         : "; remove them and run again"));
   }
   if (cl.summary) {
     PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));

@@ -20,12 +20,13 @@ int ProgramMain(int argc, char** argv);
 
 // The outputs asked for by options after a run.
 struct OptionOutputs {
-  bool csv = false;        // BASE.spectra.csv and, with records, BASE.histories.csv
-  bool at2 = false;        // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
-  bool plot = false;       // BASE.svg
-  bool summary = false;    // the summary on standard output
-  bool overwrite = false;  // replace files of the same names (never an input of the run)
-  MatchWindow match;       // the periods the summary's match check covers
+  bool csv = false;              // BASE.spectra.csv and, with records, BASE.histories.csv
+  bool at2 = false;              // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
+  bool plot = false;             // BASE.svg
+  bool summary = false;          // the summary on standard output
+  bool overwrite = false;        // replace files of the same names (never an input of the run)
+  bool offers_overwrite = true;  // a failure's message may advise --overwrite
+  MatchWindow match;             // the periods the summary's match check covers
 };
 
 // Writes them in the working folder: the CSV tables, the PEER records, the

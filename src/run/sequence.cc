@@ -74,8 +74,12 @@ bool OnDisk(const std::string& name) {
   return name.find('\0') == std::string::npos && ::lstat(name.c_str(), &info) == 0;
 }
 
-// The hint that ends a message whose files stand in the way of a rerun.
-constexpr const char* kRerunHint = "remove them or rerun with --overwrite";
+// The hint that ends a message whose files (one: `it`) stand in the way of
+// a rerun.
+std::string RerunHint(const RunOptions& options, const char* them) {
+  return std::string("remove ") + them +
+         (options.offers_overwrite ? " or rerun with --overwrite" : " and run again");
+}
 
 // Every output name of the run, checked before its data files are made:
 // the report's name is none of them and not the seed's; without
@@ -114,8 +118,8 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
       if (options.overwrite) {
         RefuseToReplaceInput(name, inputs);
       } else if (OnDisk(name)) {
-        throw Failure("output file '" + name + "' already exists (the run's " + what +
-                      "); remove it or rerun with --overwrite");
+        throw Failure("output file '" + name + "' already exists (the run's " + what + "); " +
+                      RerunHint(options, "it"));
       }
     }
   } catch (const Failure&) {
@@ -363,7 +367,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
 // behind, for its message: the report when it took its name (a previous
 // report is kept whole instead), and the data files completed and named by
 // this run, never a file another run wrote under the same name.
-std::string LeftBehind(Channels& ch, const RunFiles& files, bool overwrite) {
+std::string LeftBehind(Channels& ch, const RunFiles& files, const RunOptions& options) {
   // The cut data files go first: the space they free on a full disk lets
   // the report keep more of what was written.
   std::string data;
@@ -379,7 +383,7 @@ std::string LeftBehind(Channels& ch, const RunFiles& files, bool overwrite) {
   }
   if (list.empty()) return text + "; no file was created";
   text += "; files created before the failure: " + list;
-  if (!overwrite) text += std::string("; ") + kRerunHint;
+  if (!options.overwrite) text += "; " + RerunHint(options, "them");
   return text;
 }
 
@@ -422,8 +426,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     RefuseToReplaceInput(files.report, inputs);
     RefuseToReplaceNonReport(files.report);
   } else if (OnDisk(files.report)) {
-    throw Failure("output file '" + files.report +
-                  "' already exists (the report); remove it or rerun with --overwrite");
+    throw Failure("output file '" + files.report + "' already exists (the report); " +
+                  RerunHint(options, "it"));
   }
   // On a failure the report is named with what was written up to it; the
   // data files, dropped first, leave nothing behind.
@@ -448,7 +452,7 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     WriteClosingBanner(ch.report);
     ch.report.Close();
   } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options.overwrite));
+    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options));
   }
   if (results != nullptr) {
     RecordFilesWritten(files, ctx, ch.names, *results);

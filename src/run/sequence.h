@@ -37,6 +37,10 @@ struct RunOptions {
   // The files that options write after the run: their names are checked
   // with the family's before the run.
   OptionFiles option_files;
+  // Whether the caller offers --overwrite: the messages about files in the
+  // way of a rerun then name it ("remove them or rerun with --overwrite"),
+  // otherwise they say "remove them and run again".
+  bool offers_overwrite = true;
   // Matched records that keep the seed's energy envelope (build-up and
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
