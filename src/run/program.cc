@@ -27,6 +27,7 @@
 #include "output/summary.h"
 #include "output/summary_results.h"
 #include "run/console.h"
+#include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
@@ -216,29 +217,35 @@ void WriteOptionOutputs(const OptionOutputs& cl, const RunFiles& files, RunResul
     write(name);
     r.files.push_back(name);
   };
+  // The names as the run checked them before it began, from the results'
+  // base and the records made.
+  const int32_t KEY5 = r.acc.empty() ? 0 : 1;
+  const int32_t KEY6 = (r.vel.empty() ? 0 : 1) + (r.dis.empty() ? 0 : 2);
+  const OptionFileNames names = NameOptionFiles({cl.csv, cl.at2, cl.plot}, r.base, KEY5, KEY6);
   try {
-    if (cl.csv) {
-      create(r.base + ".spectra.csv",
+    if (!names.spectra_csv.empty()) {
+      create(names.spectra_csv,
              [&](const std::string& name) { WriteSpectraCsv(name, r, existing); });
-      if (!r.acc.empty()) {
-        create(r.base + ".histories.csv",
-               [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
-      }
     }
-    if (cl.at2) {
-      for (const PeerKind kind :
-           {PeerKind::kAcceleration, PeerKind::kVelocity, PeerKind::kDisplacement}) {
-        const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
-                                            : kind == PeerKind::kVelocity   ? r.vel
-                                                                            : r.dis;
-        if (samples.empty()) continue;
-        create(r.base + std::string(PeerExtension(kind)), [&](const std::string& name) {
-          WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
-        });
-      }
+    if (!names.histories_csv.empty()) {
+      create(names.histories_csv,
+             [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
     }
-    if (cl.plot) {
-      create(r.base + ".svg", [&](const std::string& name) { WritePlot(name, r, existing); });
+    const struct {
+      const std::string& name;
+      PeerKind kind;
+      const std::vector<float>& samples;
+    } records[] = {{names.AT2, PeerKind::kAcceleration, r.acc},
+                   {names.VT2, PeerKind::kVelocity, r.vel},
+                   {names.DT2, PeerKind::kDisplacement, r.dis}};
+    for (const auto& record : records) {
+      if (record.name.empty()) continue;
+      create(record.name, [&](const std::string& name) {
+        WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
+      });
+    }
+    if (!names.svg.empty()) {
+      create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
     }
   } catch (const Failure& e) {
     std::string list;

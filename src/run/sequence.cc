@@ -96,7 +96,7 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
     if (mv.KEY6 == 2 || mv.KEY6 == 3) outputs.push_back({names.D, "displacement record"});
   }
   for (const std::string& name :
-       OptionFileNames(options.option_files, BaseName(mv.TITLE2), mv.KEY5, mv.KEY6)) {
+       NameOptionFiles(options.option_files, BaseName(mv.TITLE2), mv.KEY5, mv.KEY6).All()) {
     outputs.push_back({name, "file of an option"});
   }
   const std::string seed = mv.KEY5 != 0 ? mv.SEEDPATH : std::string();
