@@ -3,8 +3,8 @@
 # and undefined-behaviour sanitizers) and runs each one for SECONDS seconds
 # (default 60) from its committed corpus, two targets at a time.
 #
-#   tools/fuzz.sh [SECONDS] [TARGET...]      targets: format fixed list deck seed
-#                                            spectrum_record spectrum_list oscillator
+#   tools/fuzz.sh [SECONDS] [TARGET...]      targets: those of fuzz/CMakeLists.txt
+#                                            (fuzz_targets), all by default
 #
 # A target fails on a crash, a sanitizer report, a finding of its own (a
 # property of the program that does not hold), an input that runs longer
@@ -23,8 +23,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
+# By default every target that fuzz/CMakeLists.txt declares.
 [[ ${#targets[@]} -eq 0 ]] &&
-  targets=(format fixed list deck seed spectrum_record spectrum_list oscillator)
+  read -r -a targets < <(sed -n 's/^set(fuzz_targets \(.*\))$/\1/p' "$root/fuzz/CMakeLists.txt")
 build=${RVTMATCH_FUZZ_BUILD:-$root/build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 

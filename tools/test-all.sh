@@ -1,118 +1,201 @@
 #!/usr/bin/env bash
-# Every test, as CI runs it (.ci/run calls this script):
-#   0. the formatting of every C++ file against .clang-format
-#      (tools/check-format.sh; skipped with a note where clang-format is missing);
-#   1. the Release build and the whole suite;
-#   2. a Debug build with the address and undefined-behaviour sanitizers and
-#      the whole suite again (the fuzz corpora are replayed in both);
-#   3. each fuzz target for FUZZ_SECONDS seconds (default 10; 0 skips them),
-#      from the sanitizer build (longer rounds: tools/fuzz.sh).
-#   4. the Python module, built for /usr/bin/python3 as part of the Release
-#      build (its pytest tests are one test of that suite).
-# Chromium, with which a test renders the plot page, is installed first when
-# /usr/bin/chromium is missing and apt-get can install it; otherwise that
-# test skips. Likewise python3-numpy, python3-pytest, python3-pybind11 and
-# python3-dev for the module; without them its stage is skipped with a note.
+# Every test, as CI runs it (.ci/run calls this script). First it installs
+# what the machine lacks: as root with apt-get, GoogleTest, Google Benchmark,
+# clang with its sanitizer and fuzzing runtimes, clang-format and Chromium;
+# with pip, into a virtual environment in the build folder, the package under
+# test and its test dependencies. Then the stages, in order:
+#   formatting  every C++ file against .clang-format (tools/check-format.sh);
+#   release     the Release build, warnings in the program's code as errors,
+#               and its whole suite (the install check uses a prefix in the
+#               build folder);
+#   python      the package installed with pip into BUILD/venv, a wheel made
+#               with pip wheel and installed into BUILD/venv-wheel, and the
+#               Python tests run from another folder against the installed
+#               package;
+#   sanitizer   a Debug build with clang, the address and undefined-behaviour
+#               sanitizers and the fuzz targets, and its whole suite (the
+#               fuzz corpora are replayed in both builds);
+#   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
+#   untouched   nothing appeared under the system's Python or /usr/local.
+# A stage that cannot run fails the script, naming the stage and why. A stage
+# is left out only when RVTMATCH_SKIP names it (RVTMATCH_SKIP="sanitizer
+# fuzzing"); the last lines list every stage with its count of tests.
 #
 # RVTMATCH_BUILD_DIR names the Release build folder (default build); the
-# sanitizer build goes beside it, with -asan-fuzz (clang++) or -asan appended.
+# sanitizer build goes beside it with -asan-fuzz appended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${RVTMATCH_BUILD_DIR:-build}
+[[ $build = /* ]] || build=$root/$build
+asan_build=$build-asan-fuzz
 fuzz_seconds=${FUZZ_SECONDS:-10}
+skip=" ${RVTMATCH_SKIP:-} "
 started=$SECONDS
+stages=(formatting release python sanitizer fuzzing untouched)
+declare -A outcome
+for s in $skip; do
+  [[ " ${stages[*]} " == *" $s "* ]] ||
+    { echo "test-all: RVTMATCH_SKIP names no stage '$s' (stages: ${stages[*]})" >&2; exit 2; }
+done
 
 stage() { echo "== $1 (at $((SECONDS - started)) s)"; }
+wanted() { [[ $skip != *" $1 "* ]]; }
+fail() {
+  echo "test-all: stage '$1' cannot run: $2" >&2
+  exit 1
+}
+failed() {
+  echo "test-all: stage '$1' failed: $2" >&2
+  exit 1
+}
 
-ensure_chromium() {
-  [[ -x /usr/bin/chromium ]] && return 0
-  local log
-  log=$(mktemp)
-  if [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null &&
-    { apt-get install -y --no-install-recommends chromium > "$log" 2>&1 ||
-      { apt-get update > "$log" 2>&1 &&
-        apt-get install -y --no-install-recommends chromium > "$log" 2>&1; }; }; then
-    echo "installed chromium for the plot rendering test"
+# Debian packages the stages need, by the file each provides.
+declare -A debian=(
+  [/usr/include/gtest/gtest.h]=libgtest-dev
+  [/usr/include/gmock/gmock.h]=libgmock-dev
+  [/usr/include/benchmark/benchmark.h]=libbenchmark-dev
+  [/usr/bin/clang++]=clang
+  [/usr/bin/clang-format]=clang-format
+  [/usr/bin/chromium]=chromium
+)
+# The sanitizer and libFuzzer runtimes of Debian 12's clang 14.
+clang_runtime_dir=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux
+debian[$clang_runtime_dir/libclang_rt.asan-x86_64.a]=libclang-rt-14-dev
+debian[$clang_runtime_dir/libclang_rt.fuzzer-x86_64.a]=libclang-rt-14-dev
+
+install_debian_packages() {
+  local missing=() file log
+  for file in "${!debian[@]}"; do
+    [[ -e $file || " ${missing[*]} " == *" ${debian[$file]} "* ]] || missing+=("${debian[$file]}")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null ||
+    fail "packages" "${missing[*]} missing; installing them needs root and apt-get"
+  log=$build/apt-get.log
+  mkdir -p "$build"
+  export DEBIAN_FRONTEND=noninteractive
+  { apt-get install -y --no-install-recommends "${missing[@]}" > "$log" 2>&1 ||
+    { apt-get update > "$log" 2>&1 &&
+      apt-get install -y --no-install-recommends "${missing[@]}" >> "$log" 2>&1; }; } ||
+    { tail -20 "$log" >&2; fail "packages" "apt-get could not install ${missing[*]} (log: $log)"; }
+  for file in "${!debian[@]}"; do
+    [[ -e $file ]] || fail "packages" "${debian[$file]} installed but $file is missing"
+  done
+  echo "installed ${missing[*]}"
+}
+
+# The counts of a ctest run from its log: "N tests, K skipped (names)".
+ctest_counts() {
+  local total skipped
+  total=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\)/\1/p;
+    s/.*100% tests passed out of \([0-9]*\)/\1/p' "$1" | tail -1)
+  mapfile -t skipped < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1")
+  if [[ ${#skipped[@]} -gt 0 ]]; then
+    echo "${total:-?} tests, ${#skipped[@]} skipped themselves: ${skipped[*]}"
   else
-    echo "note: /usr/bin/chromium is missing and could not be installed (needs root and apt-get);" \
-      "the plot rendering test will skip"
+    echo "${total:-?} tests, none skipped"
   fi
-  rm -f "$log"
 }
 
-python_ready() {
-  /usr/bin/python3 -c "import numpy, pytest, pybind11" 2> /dev/null &&
-    [[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ]] &&
-    /usr/bin/python3 -c "import sysconfig, os, sys
-sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()['include'], 'Python.h')))"
+# Files under the system's Python and /usr/local newer than the marker.
+system_changes() {
+  local places=(/usr/local)
+  local python
+  for python in /usr/bin/python3 "$(command -v python3 || true)"; do
+    [[ -x $python ]] || continue
+    mapfile -t -O "${#places[@]}" places < <("$python" -c \
+      "import site, sysconfig; print(*{*site.getsitepackages(), sysconfig.get_paths()['purelib']}, sep='\n')")
+  done
+  for place in "${places[@]}"; do
+    [[ -d $place ]] && find "$place" -newer "$1" \( -type f -o -type l \) -print 2> /dev/null | head -20
+  done
+  true
 }
 
-ensure_python() {
-  python_ready && return 0
-  local log packages=(python3-numpy python3-pytest python3-pybind11 pybind11-dev python3-dev)
-  log=$(mktemp)
-  if [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null &&
-    { apt-get install -y --no-install-recommends "${packages[@]}" > "$log" 2>&1 ||
-      { apt-get update > "$log" 2>&1 &&
-        apt-get install -y --no-install-recommends "${packages[@]}" > "$log" 2>&1; }; }; then
-    echo "installed ${packages[*]} for the Python module"
-  else
-    echo "note: numpy, pytest or pybind11 for /usr/bin/python3 are missing and could not be" \
-      "installed (needs root and apt-get); the Python module will not be tested"
-  fi
-  rm -f "$log"
-}
+mkdir -p "$build"
+stage "packages"
+install_debian_packages
+marker=$(mktemp)
 
-stage "formatting"
-if command -v clang-format > /dev/null; then
-  tools/check-format.sh
-else
-  echo "note: clang-format is missing; the formatting was not checked"
+if wanted formatting; then
+  stage "formatting"
+  tools/check-format.sh | tee "$build/format.log"
+  outcome[formatting]=$(sed -n 's/^All \([0-9]*\) files.*/\1 files formatted/p' "$build/format.log")
 fi
-stage "chromium"
-DEBIAN_FRONTEND=noninteractive ensure_chromium
-stage "Python packages"
-DEBIAN_FRONTEND=noninteractive ensure_python
 
-stage "Release build"
-python_option=-DRVTMATCH_PYTHON=OFF
-if python_ready; then
-  python_option=-DRVTMATCH_PYTHON=ON
-else
-  echo "note: the Python module is not built or tested (numpy, pytest or pybind11 missing)"
+if wanted release; then
+  stage "release: build"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_TESTS=ON -DRVTMATCH_BENCH=ON \
+    -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF
+  cmake --build "$build" -j2
+  stage "release: tests"
+  ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log"
+  outcome[release]=$(ctest_counts "$build/ctest.log")
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$python_option"
-cmake --build "$build" -j2
-stage "Release tests"
-ctest --test-dir "$build" --output-on-failure -j2
 
-# The benchmarks are not built here: under the sanitizers they measure
-# nothing, and the Release build has compiled them already. With clang++ the
-# sanitizer build also holds the fuzz targets (the libraries instrumented
-# for coverage as well), so that the libraries are built twice, not three
-# times; without it, the sanitizer build uses the default compiler and the
-# fuzzing is skipped. The program's own sources are compiled with -O1 there
-# (the whole-run tests then take seconds), the tests unoptimised.
-asan_build=$build-asan
-asan_options=(-DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_BENCH=OFF
-  -DRVTMATCH_LIBRARY_OPTIONS=-O1)
-fuzzing=false
-if [[ $fuzz_seconds -gt 0 ]] && command -v clang++ > /dev/null; then
-  fuzzing=true
-  asan_build=$build-asan-fuzz
-  asan_options+=(-DCMAKE_CXX_COMPILER=clang++ -DRVTMATCH_FUZZ=ON)
+if wanted python; then
+  stage "python: pip install into $build/venv"
+  venv=$build/venv
+  rm -rf "$venv" "$build/venv-wheel" "$build/wheel" "$build/pytest"
+  python3 -m venv "$venv" || fail python "python3 -m venv failed"
+  # The package's own build folder under ours, so that a second build (the
+  # wheel) reuses the first one's objects.
+  pip_build=(--config-settings=build-dir="$build/pip/{wheel_tag}")
+  "$venv/bin/pip" install -q --disable-pip-version-check "${pip_build[@]}" "$root[test]" ||
+    fail python "pip install of the package and its test dependencies failed"
+  stage "python: pip wheel, installed into $build/venv-wheel"
+  "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps "${pip_build[@]}" \
+    -w "$build/wheel" "$root" || fail python "pip wheel failed"
+  python3 -m venv "$build/venv-wheel"
+  "$build/venv-wheel/bin/pip" install -q --disable-pip-version-check "$build"/wheel/rvtmatch-*.whl ||
+    fail python "the wheel does not install into a second environment"
+  mkdir -p "$build/pytest"
+  (cd "$build/pytest" && "$build/venv-wheel/bin/rvtmatch" --version &&
+    "$build/venv-wheel/bin/python" -c "import rvtmatch; print('wheel:', rvtmatch.__file__)")
+  stage "python: tests"
+  # From a folder outside the source tree, so that the package imported is
+  # the installed one.
+  (cd "$build/pytest" && RVTMATCH_SOURCE_DIR=$root "$venv/bin/python" -m pytest -rs \
+    -p no:cacheprovider "$root/python/tests") | tee "$build/pytest.log"
+  outcome[python]=$(tail -1 "$build/pytest.log" | tr -d '=' | sed 's/^ *//;s/ *$//')
 fi
-stage "sanitizer build"
-cmake -S . -B "$asan_build" "${asan_options[@]}"
-cmake --build "$asan_build" -j2
-stage "sanitizer tests"
-ctest --test-dir "$asan_build" --output-on-failure -j2
 
-if $fuzzing; then
+if wanted sanitizer; then
+  # The benchmarks are not built here: under the sanitizers they measure
+  # nothing. The sanitizer build also holds the fuzz targets (the libraries
+  # instrumented for coverage as well), so that the libraries are built
+  # twice, not three times. The program's own sources are compiled with -O1
+  # there (the whole-run tests then take seconds), the tests unoptimised.
+  stage "sanitizer: build"
+  cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_TESTS=ON \
+    -DRVTMATCH_BENCH=OFF -DRVTMATCH_LIBRARY_OPTIONS=-O1 -DCMAKE_CXX_COMPILER=clang++ \
+    -DRVTMATCH_FUZZ=ON
+  cmake --build "$asan_build" -j2
+  stage "sanitizer: tests"
+  ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log"
+  outcome[sanitizer]=$(ctest_counts "$asan_build/ctest.log")
+fi
+
+if wanted fuzzing; then
+  [[ $fuzz_seconds -gt 0 ]] || fail fuzzing "FUZZ_SECONDS=$fuzz_seconds (RVTMATCH_SKIP=fuzzing leaves it out)"
   stage "fuzzing, $fuzz_seconds s per target"
-  RVTMATCH_FUZZ_BUILD="$asan_build" tools/fuzz.sh "$fuzz_seconds"
-elif [[ $fuzz_seconds -gt 0 ]]; then
-  echo "note: clang++ is missing; the fuzz targets were not run"
+  RVTMATCH_FUZZ_BUILD="$asan_build" tools/fuzz.sh "$fuzz_seconds" | tee "$build/fuzz.log"
+  outcome[fuzzing]="$(grep -c ', no finding$' "$build/fuzz.log") targets, no finding"
 fi
-stage "all passed"
+
+if wanted untouched; then
+  stage "untouched"
+  changed=$(system_changes "$marker")
+  if [[ -n $changed ]]; then
+    echo "$changed" >&2
+    failed untouched "the tests wrote under the system's Python or /usr/local (above)"
+  fi
+  outcome[untouched]="nothing written under the system's Python or /usr/local"
+fi
+rm -f "$marker"
+
+echo "== all passed in $((SECONDS - started)) s"
+for s in "${stages[@]}"; do
+  printf '  %-11s %s\n' "$s" "${outcome[$s]:-left out (RVTMATCH_SKIP)}"
+done

@@ -13,15 +13,17 @@
 # which output changed and why its digits changed.
 #
 # Each run is made as the test makes it: a fresh folder holding the run's
-# inputs (the regular files of its folder) and the seed catalogue shipped with
-# the program (data/seeds/*.DAT, so that the report names the seed file without
-# a folder), then `rvtmatch deck.dat report.txt freq.dat` without options. The
-# run's expected/ folder is replaced by the files written and `.status`, the
-# exit status. A new run is a new folder there holding deck.dat and freq.dat
-# (and a seed file where the deck names one); the test finds it by itself.
+# inputs (the regular files of its folder but `options`) and the tests' copy of
+# the built-in seed catalogue (tests/data/seeds/*.DAT, so that the report names
+# the seed file without a folder), then `rvtmatch OPTIONS deck.dat report.txt
+# freq.dat`, OPTIONS being the words of the folder's `options` file (none
+# without one). The run's expected/ folder is replaced by the files written,
+# `.status` (the exit status), `.stdout` and `.stderr` (the console). A new run
+# is a new folder there holding deck.dat and freq.dat (a seed file where the
+# deck names one, and `options` for a run with options); the test finds it by
+# itself. Without names every run is made again, with options or without, in
+# one command.
 #
-# RVTMATCH_BINARY names the program (default build/src/rvtmatch, a Release
-# build of the working tree).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 golden="$root/tests/data/golden-runs"
@@ -40,21 +42,28 @@ for run in "${runs[@]}"; do
   src="$golden/$run"
   [[ -f $src/deck.dat && -f $src/freq.dat ]] ||
     { echo "update-golden: $src has no deck" >&2; exit 1; }
+  options=()
+  if [[ -f $src/options ]]; then
+    read -r -d '' -a options < "$src/options" || true
+  fi
   work="$scratch/$run"
   mkdir -p "$work"
-  find "$src" -maxdepth 1 -type f -exec cp {} "$work/" \;
-  cp "$root"/data/seeds/*.DAT "$work/"
+  find "$src" -maxdepth 1 -type f ! -name options -exec cp {} "$work/" \;
+  cp "$root"/tests/data/seeds/*.DAT "$work/"
   inputs=$(cd "$work" && ls -A)
   status=0
-  (cd "$work" && "$bin" deck.dat report.txt freq.dat > /dev/null 2> "$scratch/$run.err") ||
-    status=$?
+  (cd "$work" && "$bin" "${options[@]}" deck.dat report.txt freq.dat \
+    > "$scratch/$run.out" 2> "$scratch/$run.err" < /dev/null) || status=$?
   rm -rf "$src/expected"
   mkdir "$src/expected"
   for name in $(cd "$work" && ls -A); do
     grep -qxF "$name" <<< "$inputs" || cp "$work/$name" "$src/expected/"
   done
   echo "$status" > "$src/expected/.status"
-  echo "$run: exit status $status, $(($(ls -A "$src/expected" | wc -l) - 1)) files"
+  cp "$scratch/$run.out" "$src/expected/.stdout"
+  cp "$scratch/$run.err" "$src/expected/.stderr"
+  echo "$run: ${options[*]:-no options}, exit status $status," \
+    "$(($(ls -A "$src/expected" | wc -l) - 3)) files"
   [[ $status -eq 0 ]] || sed 's/^/  /' "$scratch/$run.err"
 done
 echo "Review with: git diff --stat -- tests/data/golden-runs"

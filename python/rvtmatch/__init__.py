@@ -5,11 +5,15 @@ of its files and of PEER records.
 Every computation runs in C++ with the interpreter lock released, so threads
 (concurrent.futures, Dask) run many calls at once. Failures of the program
 raise ``rvtmatch.Failure`` (a RuntimeError) carrying its message, which names
-the file and the line.
+the file and the line. Arguments are checked by the program's own checks,
+those of its command line: a value outside the definition raises ValueError,
+one of the wrong type TypeError. The program's warnings are Python warnings
+of the category ``rvtmatch.RunWarning`` (a UserWarning).
 """
 
+import inspect
 import os
-import shutil
+import sys
 import warnings
 from collections import namedtuple
 
@@ -19,9 +23,12 @@ from . import _rvtmatch as _core
 from ._files import read_history, read_spectrum
 
 Failure = _core.Failure
+RunWarning = _core.RunWarning
+__version__ = _core.__version__
 
-__all__ = ["Failure", "Record", "ResponseSpectrum", "RotD", "RunResult", "read_at2",
-           "read_history", "read_record", "read_spectrum", "response_spectrum", "rotd", "run"]
+__all__ = ["__version__", "Failure", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD",
+           "RunResult", "RunWarning", "read_at2", "read_history", "read_record", "read_spectrum",
+           "response_spectrum", "rotd", "run"]
 
 ResponseSpectrum = namedtuple("ResponseSpectrum", "psa psv sd freqs periods")
 ResponseSpectrum.__doc__ = """Response spectrum: psa (g), psv (cm/s), sd (cm); the
@@ -30,49 +37,6 @@ damping psa, psv and sd have one value per oscillator; with several, one row
 per damping."""
 
 _SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
-
-
-def _default_freqs():
-    # The `spectrum` command's default: 100 frequencies log-spaced from 0.1 to 100 Hz.
-    return np.array([0.1 * 10.0 ** (3.0 * i / 99.0) for i in range(100)])
-
-
-def _positive_finite(name, values):
-    values = np.ascontiguousarray(values, dtype=np.float64).ravel()
-    if values.size == 0 or not np.all(np.isfinite(values)) or not np.all(values > 0):
-        raise ValueError(f"{name} must be positive finite numbers")
-    return values
-
-
-def _oscillator_freqs(periods, freqs):
-    if periods is not None and freqs is not None:
-        raise ValueError("give periods or freqs, not both")
-    if periods is not None:
-        return 1.0 / _positive_finite("periods", periods)
-    if freqs is not None:
-        return _positive_finite("freqs", freqs)
-    return _default_freqs()
-
-
-def _damping_percent(damping):
-    percent = np.atleast_1d(np.asarray(damping, dtype=np.float64))
-    if percent.ndim != 1 or not np.all((percent >= 0) & (percent < 100)):
-        raise ValueError("damping must be percentages from 0 to below 100")
-    return percent
-
-
-def _samples(name, acc):
-    acc = np.ascontiguousarray(acc, dtype=np.float64)
-    if acc.ndim != 1 or not np.all(np.isfinite(acc)):
-        raise ValueError(f"{name} must be a 1-D record of finite samples (g)")
-    return acc
-
-
-def _time_step(name, dt):
-    dt = float(dt)
-    if not (dt > 0 and np.isfinite(dt)):
-        raise ValueError(f"{name} must be a positive time step (s)")
-    return dt
 
 
 def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
@@ -93,14 +57,13 @@ def response_spectrum(acc, dt, periods=None, freqs=None, damping=5.0):
     periods in s), PSA = w^2 SD, PSV = w SD, 981 cm/s^2 per g.
     What the command refuses (fewer than two samples, periods below dt/1000,
     too much work, a response that is not finite) raises Failure with its
-    message.
+    message; a time step, sample, period, frequency or damping outside the
+    definition (at most MAX_DAMPINGS dampings, as the command takes) raises
+    ValueError, and what is not real numbers of one dimension TypeError or
+    ValueError.
     """
-    f = _oscillator_freqs(periods, freqs)
-    acc = _samples("acc", acc)
-    dt = _time_step("dt", dt)
     single = np.ndim(damping) == 0
-    percent = _damping_percent(damping)
-    psa, psv, sd, _, _ = _core.response_spectrum(acc, dt, f, percent)
+    psa, psv, sd, f, _, _ = _core.response_spectrum(acc, dt, periods, freqs, damping)
     if single:
         psa, psv, sd = psa[0], psv[0], sd[0]
     return ResponseSpectrum(psa, psv, sd, f, 1.0 / f)
@@ -117,15 +80,18 @@ frequencies (Hz) and periods (s) in the order given. With one damping one
 value per oscillator; with several, one row per damping."""
 
 
+MAX_DAMPINGS = _core.MAX_DAMPINGS
+
+
 def _component(name, acc, dt):
     """Samples and step of one component: a Record brings its own step."""
     if isinstance(acc, Record):
-        if dt is not None and float(dt) != acc.dt:
+        if dt is not None and dt != acc.dt:
             raise ValueError(f"dt = {dt} s given for {name}, a Record whose step is {acc.dt} s")
-        return _samples(name, acc.acc), acc.dt
+        return acc.acc, acc.dt
     if dt is None:
         raise ValueError(f"dt (s) is needed for {name}, an array of samples")
-    return _samples(name, acc), _time_step("dt", dt)
+    return acc, dt
 
 
 def rotd(acc1, acc2, dt=None, periods=None, freqs=None, damping=5.0):
@@ -137,7 +103,7 @@ def rotd(acc1, acc2, dt=None, periods=None, freqs=None, damping=5.0):
     read_record / read_at2, which bring their own time step. dt: the time
     step (s) of arrays. The two need the same step (else Failure); of
     different lengths, the first samples of the longer are used up to the
-    length of the shorter, with a RuntimeWarning that says so. periods (s)
+    length of the shorter, with a RunWarning that says so. periods (s)
     or freqs (Hz), damping (percent of critical, one number or a sequence):
     as for response_spectrum.
 
@@ -149,20 +115,15 @@ def rotd(acc1, acc2, dt=None, periods=None, freqs=None, damping=5.0):
     pseudo-spectral acceleration w^2 P in g; so rotd100 >= rotd50.
     Returns RotD(rotd50, rotd100, psa1, psa2, freqs, periods).
     """
-    f = _oscillator_freqs(periods, freqs)
     a1, dt1 = _component("acc1", acc1, dt)
     a2, dt2 = _component("acc2", acc2, dt)
     single = np.ndim(damping) == 0
-    percent = _damping_percent(damping)
-    psa1, psa2, r50, r100, warning = _core.rotd(a1, dt1, a2, dt2, f, percent)
+    psa1, psa2, r50, r100, f, warning = _core.rotd(a1, dt1, a2, dt2, periods, freqs, damping)
     if warning:
-        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+        warnings.warn(warning, RunWarning, stacklevel=2)
     if single:
         psa1, psa2, r50, r100 = psa1[0], psa2[0], r50[0], r100[0]
     return RotD(r50, r100, psa1, psa2, f, 1.0 / f)
-
-
-_UNITS = ("g", "m/s2", "cm/s2")
 
 
 def read_record(path, dt=None, units=None):
@@ -175,11 +136,10 @@ def read_record(path, dt=None, units=None):
     lines starting with '#' are skipped, and units ('g', the default,
     'm/s2' or 'cm/s2', 981 cm/s^2 per g) gives the unit of acceleration.
     dt where the file gives the step, and units for a PEER file, are
-    refused. Returns Record(acc in g, dt in s). An unreadable file raises
-    Failure naming the file and the line."""
-    if units is not None and units not in _UNITS:
-        raise ValueError(f"units must be one of {_UNITS}, not {units!r}")
-    acc, step, _ = _core.read_record(os.fspath(path), None if dt is None else float(dt), units)
+    refused, as is a dt that is not a positive finite number (ValueError).
+    Returns Record(acc in g, dt in s). An unreadable file raises Failure
+    naming the file and the line."""
+    acc, step, _ = _core.read_record(os.fspath(path), dt, units)
     return Record(acc, step)
 
 
@@ -199,28 +159,16 @@ def read_at2(path):
     return Record(acc, step)
 
 
-class RunResult:
-    """What one run gives, as arrays (float32, the program's own precision).
+def _field_lines(fields, indent="    "):
+    return "".join(f"{indent}{name}: {about}\n" for name, about in fields)
 
-    title, base: the deck's first title line and the base of the file names.
-    files: absolute paths of the files written, report first.
-    MW, R (km), DSIGMA (bar), DAMP (fraction), seed (file read; '' without
-    synthesis), synthesis (records were made), has_target (a design spectrum
-    was read), kind ('SA', in g, or 'SV', in cm/s, as the design spectrum).
-    freq (Hz), period (s): the listed oscillators (the PGA and PGV entries of
-    the list left out). target, rvt, td: the design spectrum, the
-    random-vibration spectrum after the last pass and the spectrum of the
-    acceleration record written, in `kind`; ratio = td / target (NaN where
-    undefined); fas, model_fas: Fourier amplitude (g.s) of the last listing
-    and of the model before any correction. passes: dict of arrays AMAX,
-    ARMS (g), VMAX, VRMS (cm/s), one value per random-vibration pass.
-    bin_freq (Hz), modulus (g.s): the final matched Fourier modulus.
-    DT (s), acc (g), vel (cm/s), dis (cm): the records written (empty when
-    not written); PKA, PKV, PKD their peaks. baseline, baseline_change (g),
-    rest_end_velocity (cm/s), rest_end_displacement (cm): the correction to
-    rest and where the acceleration record integrated from rest ends.
-    summary: the text that ``--summary`` prints.
-    """
+
+class RunResult:
+    """What one run gives, as attributes. Arrays are float32, the program's
+    own precision; files are absolute paths. The attributes are the fields
+    of the program's own results:
+
+"""
 
     def __init__(self, values):
         self.__dict__.update(values)
@@ -229,47 +177,108 @@ class RunResult:
         return f"RunResult(base={self.base!r}, files={self.files!r})"
 
 
-_RUN_OPTIONS = ("baseline", "preserve_seed", "straightforward", "csv", "at2", "plot")
+RunResult.__doc__ += (_field_lines(_core.RESULT_FIELDS) +
+                      "    match: dict of the summary's match statistics over match_range:\n" +
+                      _field_lines(_core.MATCH_FIELDS, "      ") +
+                      "    summary: the text that --summary prints\n")
+
+# run()'s options: the program's table of options (name, type, default, help).
+_RUN_OPTIONS = {name: (kind, {"False": False, "None": None}[default], help_text)
+                for name, kind, default, help_text in _core.RUN_OPTIONS}
+
+
+def _copy_seed(seed, folder):
+    """Copies the seed into folder under its own name, creating the copy
+    new: a file or a link already bearing the name is refused, never
+    replaced or followed. Returns the copy's path."""
+    source = os.fspath(seed)
+    name = os.path.basename(source)
+    if name in ("", ".", ".."):
+        raise ValueError(f"seed {source!r} does not name a file")
+    target = os.path.join(folder, name)
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | getattr(os, "O_NOFOLLOW", 0) | \
+        getattr(os, "O_CLOEXEC", 0)
+    with open(source, "rb") as src:
+        try:
+            fd = os.open(target, flags, 0o666)
+        except FileExistsError:
+            raise Failure(f"{target}: the seed file exists in the working folder already (a "
+                          "file or a link of that name is never replaced)") from None
+        try:
+            with os.fdopen(fd, "wb") as dst:
+                while chunk := src.read(1 << 16):
+                    dst.write(chunk)
+        except BaseException:
+            os.unlink(target)
+            raise
+    return target
 
 
 def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
-    """One whole run into the folder workdir, as ``rvtmatch DECK REPORT FREQS``
+    folder = os.path.abspath(os.fspath(workdir))
+    report = os.fspath(report)
+    _core.check_report_name(report)
+    if options.get("min_psd") is not None:
+        # The run works in its folder: the table is named from here.
+        options["min_psd"] = os.path.abspath(os.fspath(options["min_psd"]))
+    _core.check_options(options)
+    os.makedirs(folder, exist_ok=True)
+    deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
+    freqs = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)
+    copied = _copy_seed(seed, folder) if seed is not None else None
+    try:
+        values = _core.run(folder, deck, freqs, report, [_SEEDS], options)
+    except BaseException:
+        if copied is not None:
+            os.unlink(copied)
+        raise
+    values["files"] = [os.path.join(folder, name) for name in values["files"]]
+    result = RunResult(values)
+    if options.get("summary"):
+        sys.stdout.write(result.summary)
+    return result
+
+
+def _run_doc():
+    lines = []
+    for name, (kind, default, help_text) in _RUN_OPTIONS.items():
+        text = help_text.replace("\n", " ")
+        lines.append(f"    {name} ({kind}, default {default}): {text}")
+    return "\n".join(lines)
+
+
+run.__doc__ = """One whole run into the folder workdir, as ``rvtmatch DECK REPORT FREQS``
     makes it there: the same files, byte for byte.
 
     deck, freqs: the input deck and the frequency list (paths; relative ones
     are taken from the current directory). workdir: the working folder,
-    created if missing; every output is created new there and nothing is
-    overwritten. seed: optional path of a seed file, copied into workdir
-    under its own name before the run, where the deck finds it (a file the
-    deck names, or one of a built-in name, which is read in preference to
-    the catalogue). report: the report's name in workdir.
-    Options as keyword arguments, all False by default: baseline (records
-    at rest at both ends, --baseline), preserve_seed (the seed's envelope
-    kept, --preserve-seed), csv, at2, plot (the files of --csv,
-    --at2, --plot), straightforward (the plain kernels, same digits).
+    created if missing; every output is created new there (an existing file
+    of its name is kept, and the run fails, unless overwrite is given).
+    seed: optional path of a seed file, copied into workdir under its own
+    name before the run, where the deck finds it (a file the deck names, or
+    one of a built-in name, which is read in preference to the catalogue);
+    the copy is created new (a file or link of that name is refused, never
+    followed) and removed again when the run fails. report: the report's
+    file name in workdir (a path, absolute or leading out of the folder,
+    raises ValueError).
+
+    The options are the command line's, as keywords (--preserve-seed is
+    preserve_seed), checked as the command line checks them (TypeError for
+    an unknown keyword or a value of the wrong type, ValueError for one
+    outside the definition). summary prints the summary on sys.stdout, as
+    the command prints it; the result always holds it:
+""" + _run_doc() + """
 
     The current directory of the process does not change; runs in several
-    threads at once each keep to their own folder. Returns a RunResult.
-    A failure raises Failure with the program's message.
+    threads at once each keep to their own folder. The program's warnings
+    are issued as RunWarning and kept in the result's warnings. Returns a
+    RunResult. A failure raises Failure with the program's message.
     """
-    unknown = sorted(set(options) - set(_RUN_OPTIONS))
-    if unknown:
-        raise TypeError(f"run() got unknown options {unknown}; known: {list(_RUN_OPTIONS)}")
-    folder = os.path.abspath(os.fspath(workdir))
-    os.makedirs(folder, exist_ok=True)
-    if seed is not None:
-        target = os.path.join(folder, os.path.basename(os.fspath(seed)))
-        if os.path.exists(target):
-            raise Failure(f"{target}: the seed file exists in the working folder already")
-        shutil.copyfile(os.fspath(seed), target)
-    request = _core.RunRequest()
-    request.folder = folder
-    request.deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
-    request.freq = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)
-    request.report = os.fspath(report)
-    request.catalogue_dirs = [_SEEDS]
-    for name in _RUN_OPTIONS:
-        setattr(request, name, bool(options.get(name, False)))
-    values = _core.run(request)
-    values["files"] = [os.path.join(folder, name) for name in values["files"]]
-    return RunResult(values)
+
+run.__signature__ = inspect.Signature(
+    [inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD)
+     for name in ("deck", "freqs", "workdir")] +
+    [inspect.Parameter("seed", inspect.Parameter.POSITIONAL_OR_KEYWORD, default=None),
+     inspect.Parameter("report", inspect.Parameter.POSITIONAL_OR_KEYWORD, default="report.txt")] +
+    [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
+     for name, (_, default, _) in _RUN_OPTIONS.items()])

@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "output/summary.h"
+#include "run/command_line.h"
 #include "run/program.h"
 #include "run/sequence.h"
 #include "run/spectrum_peaks.h"
@@ -20,6 +21,7 @@ namespace rvtmatch::python {
 void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
                       const std::vector<double>& damping_percent, const std::vector<double>& freqs,
                       double* psa, double* psv, double* sd) {
+  CheckTimeStep("dt", dt);
   RequireTwoSamples("acc", n);
   const GroundMotion motion{{acc_g, n}, {}, dt};
   const std::vector<SpectrumOscillator> oscillators = SpectrumOscillators(damping_percent, freqs);
@@ -34,6 +36,10 @@ void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
 
 std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& damping_percent,
                            const std::vector<double>& freqs, const PairOutput& out) {
+  CheckTimeStep("dt of acc1", pair.dt1);
+  CheckTimeStep("dt of acc2", pair.dt2);
+  CheckSamples("acc1", {pair.acc1, pair.n1});
+  CheckSamples("acc2", {pair.acc2, pair.n2});
   RequireTwoSamples("acc1", pair.n1);
   RequireTwoSamples("acc2", pair.n2);
   const PairLength common =
@@ -66,44 +72,45 @@ void EnterOwnFolder(const std::string& folder) {
   }
 }
 
-RunOutcome RunHere(const RunRequest& request) {
-  RunOptions options;
+void RunHere(const RunRequest& request, RunOutcome& outcome) {
+  const RunChoices& choices = request.choices;
+  RunOptions options = RunOptionsOf(choices);
   options.catalogue_dirs = request.catalogue_dirs;
-  if (request.straightforward) options.path = KernelPath::kStraightforward;
-  options.baseline = request.baseline;
-  options.preserve_seed = request.preserve_seed;
-  options.option_files = {request.csv, request.at2, request.plot};
-  options.offers_overwrite = false;
+  options.warnings_on_console = false;
+  options.overwrite_spelling = "overwrite=True";
   const RunFiles files{request.deck, request.report, request.freq};
-  RunOutcome outcome;
-  RunSequence(files, options, &outcome.results);
-  OptionOutputs asked;
-  asked.csv = request.csv;
-  asked.at2 = request.at2;
-  asked.plot = request.plot;
-  asked.offers_overwrite = false;
-  WriteOptionOutputs(asked, files, outcome.results);
   RunResults& r = outcome.results;
-  outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio));
-  return outcome;
+  RunSequence(files, options, &r);
+  RunChoices files_only = choices;
+  files_only.summary = false;  // Python prints the summary itself, where its stdout goes
+  WriteOptionOutputs(files_only, files, r, options.overwrite_spelling);
+  outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio, choices.match), choices.match);
 }
 
 }  // namespace
 
-RunOutcome RunInFolder(const RunRequest& request) {
-  RunOutcome outcome;
+void CheckReportName(const std::string& report) {
+  if (report.empty() || report == "." || report == ".." || report.find('/') != std::string::npos) {
+    throw ArgumentError("report '" + report +
+                        "' is not the name of a file in the working folder: the report is "
+                        "written there, under a name without a folder");
+  }
+}
+
+void RunInFolder(const RunRequest& request, RunOutcome& outcome) {
+  CheckReportName(request.report);
+  CheckChoices(request.choices, Spelling::kKeyword);
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
       EnterOwnFolder(request.folder);
-      outcome = RunHere(request);
+      RunHere(request, outcome);
     } catch (...) {
       failure = std::current_exception();
     }
   });
   worker.join();
   if (failure) std::rethrow_exception(failure);
-  return outcome;
 }
 
 }  // namespace rvtmatch::python

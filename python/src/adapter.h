@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_options.h"
 #include "output/summary_results.h"
 
 namespace rvtmatch::python {
@@ -18,11 +19,12 @@ namespace rvtmatch::python {
 // of critical): exactly the `spectrum` command's oscillators and checks, in
 // double precision, every damping and frequency in one call of the
 // library. psa (g), psv (cm/s) and sd (cm) each hold damping_percent.size()
-// rows of freqs.size() values, row-major; they must have that room. Refusals
-// (fewer than two samples, too many sub-steps or steps, a response that is
-// not finite) throw Failure with the command's message, the record named
-// "acc". Not checked (the caller checks): dt > 0, 0 <= damping < 100,
-// freqs > 0 and finite.
+// rows of freqs.size() values, row-major; they must have that room. The
+// arguments are checked as the command checks its own (spectrum_peaks.h:
+// ArgumentError for a step, a sample, a damping or a frequency outside the
+// definition); refusals of the computation (fewer than two samples, too
+// many sub-steps or steps, a response that is not finite) throw Failure
+// with the command's message, the record named "acc".
 void SpectrumOfRecord(const double* acc_g, size_t n, double dt,
                       const std::vector<double>& damping_percent, const std::vector<double>& freqs,
                       double* psa, double* psv, double* sd);
@@ -50,7 +52,7 @@ struct PairOutput {
 // them out, in one call of the library. The components are named "acc1" and
 // "acc2" in messages; different steps are refused as the command refuses
 // them, and of different lengths the common length is used: the returned
-// text then says so (empty otherwise). Not checked as SpectrumOfRecord.
+// text then says so (empty otherwise). Checked as SpectrumOfRecord.
 std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& damping_percent,
                            const std::vector<double>& freqs, const PairOutput& out);
 
@@ -58,27 +60,29 @@ struct RunRequest {
   std::string folder;                       // working folder of the run (exists)
   std::string deck;                         // input deck, absolute or relative to the folder
   std::string freq;                         // frequency list, absolute or relative to the folder
-  std::string report = "report.txt";        // created new in the folder
+  std::string report = "report.txt";        // a file name in the folder, created new
   std::vector<std::string> catalogue_dirs;  // built-in seeds, after the folder
-  bool baseline = false;
-  bool preserve_seed = false;
-  bool straightforward = false;
-  bool csv = false;
-  bool at2 = false;
-  bool plot = false;
+  RunChoices choices;                       // the options of the run (common/run_options.h)
 };
 
 struct RunOutcome {
-  RunResults results;
-  std::string summary;  // the text that --summary prints
+  RunResults results;   // with a failure, what the run had gathered: its warnings
+  std::string summary;  // the text that --summary prints (not printed here)
 };
+
+// Refuses (ArgumentError) a report name that is not the name of a file in
+// the working folder: empty, ".", "..", or holding a '/' (a path that could
+// lead out of the folder, an absolute one among them).
+void CheckReportName(const std::string& report);
 
 // One whole run as the command line makes it in `folder`, with the outputs
 // asked for: the same files, byte for byte. The run is made on a thread of
 // its own whose working directory is `folder` (the thread stops sharing the
 // process's directory first), so the process's working directory never
-// changes and runs in several threads at once do not interfere. A failure
-// throws Failure with the program's message; what was written stays.
-RunOutcome RunInFolder(const RunRequest& request);
+// changes and runs in several threads at once do not interfere. The
+// warnings go to outcome.results.warnings, not to standard error. A
+// failure throws Failure with the program's message; what was written
+// stays, and `outcome` holds the warnings given before it.
+void RunInFolder(const RunRequest& request, RunOutcome& outcome);
 
 }  // namespace rvtmatch::python

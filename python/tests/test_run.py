@@ -14,8 +14,8 @@ import rvtmatch
 from conftest import DATA, SOURCE, scenario_folder
 
 SCENARIOS = {
-    "example": SOURCE / "examples",
-    "standard": SOURCE / "bench" / "standard",
+    "example": DATA / "scenarios" / "example",
+    "standard": DATA / "scenarios" / "standard",
     **{name: DATA / "python" / name
        for name in ("k5zero", "builtin_k6_3", "user_seed", "site_layer", "paging")},
 }
@@ -129,7 +129,6 @@ def test_a_seed_given_is_copied_into_the_working_folder(tmp_path):
 
 
 def test_the_python_example_matches_and_plots(tmp_path):
-    pytest.importorskip("matplotlib")
     folder = tmp_path / "match"
     script = SOURCE / "examples" / "python" / "match_code_spectrum.py"
     done = subprocess.run([sys.executable, str(script), str(folder)],

@@ -192,7 +192,7 @@ def test_rotd_of_arrays_with_their_step_equals_rotd_of_the_records():
 def test_rotd_of_unequal_lengths_uses_the_common_length_and_warns():
     h1, h2 = (rvtmatch.read_at2(DATA / "peer" / name) for name in PAIRS[0])
     periods = [0.1, 1.0]
-    with pytest.warns(RuntimeWarning, match="acc1 has 16396 samples and acc2 16000"):
+    with pytest.warns(rvtmatch.RunWarning, match="acc1 has 16396 samples and acc2 16000"):
         cut = rvtmatch.rotd(h1.acc, h2.acc[:16000], 0.005, periods)
     same = rvtmatch.rotd(h1.acc[:16000], h2.acc[:16000], 0.005, periods)
     np.testing.assert_array_equal(cut.rotd50, same.rotd50)
@@ -275,7 +275,7 @@ def test_two_threads_compute_spectra_at_the_same_time():
 
         def work(k):
             barrier.wait()
-            spans[k] = _core.response_spectrum(record.acc, record.dt, freqs, np.array([5.0]))[3:]
+            spans[k] = _core.response_spectrum(record.acc, record.dt, None, freqs, 5.0)[4:]
 
         threads = [threading.Thread(target=work, args=(k,)) for k in range(2)]
         for t in threads:

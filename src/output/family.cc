@@ -26,9 +26,10 @@ std::string NameFault(std::string_view base) {
     }
   }
   if (PrintableText(base) != base) return "holds bytes that are not UTF-8 text";
+  // Built by appending: GCC 12 misreads "literal" + std::string&& here as an
+  // overlapping copy (-Wrestrict).
   std::string shown = "'";
-  shown.append(base);
-  shown += '\'';
+  shown.append(base).append("'");
   if (base.find_first_of("/\\") != std::string_view::npos) {
     return shown + " holds a folder separator: the data files are made in the working folder only";
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "output/check_text.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -65,7 +66,8 @@ std::string RestText(const RunResults& r) {
     text += "\n" + std::string(16, ' ') +
             Printf("(baseline corrected; largest change of a sample %.3g g)", r.baseline_change);
   } else {
-    text += "\n" + std::string(16, ' ') + "(not baseline corrected; --baseline corrects it)";
+    text += "\n" + std::string(16, ' ') + "(not baseline corrected; " +
+            std::string(OptionOf(&RunChoices::baseline).name) + " corrects it)";
   }
   return text;
 }
@@ -98,8 +100,9 @@ std::string CharacterText(const RunResults& r) {
           Printf("Arias intensity seed %.4g m/s, record %.4g m/s", r.seed_arias, r.record_arias);
   text += "\n" + std::string(16, ' ') +
           Printf("largest gap of the normalised Husid curves %.3f", r.husid_gap);
-  text += r.preserve_seed ? " (seed envelope kept by --preserve-seed)"
-                          : " (seed phase only; --preserve-seed keeps its envelope)";
+  const std::string preserve(OptionOf(&RunChoices::preserve_seed).name);
+  text += r.preserve_seed ? " (seed envelope kept by " + preserve + ")"
+                          : " (seed phase only; " + preserve + " keeps its envelope)";
   return text;
 }
 
@@ -199,6 +202,9 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   if (results.synthesis) text += Item("from rest", RestText(results));
   if (results.synthesis) text += Item("seed kept", CharacterText(results));
   text += Item("match", MatchText(results, stats, window));
+  if (results.check.asked) {
+    text += Item("check", CheckSummaryText(results.check));
+  }
   text += Item("files", FilesText(results));
   return text;
 }

@@ -9,23 +9,16 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "common/field_table.h"
+#include "common/run_options.h"
 #include "output/summary_results.h"
 
 namespace rvtmatch {
-
-struct MatchWindow {
-  // Periods (s) of the oscillators checked, edges included; by default all.
-  double tmin_s = 0.0;
-  double tmax_s = std::numeric_limits<double>::infinity();
-  float band_lo = 0.9f;
-  float band_hi = 1.3f;
-  bool all() const { return tmin_s == 0.0 && tmax_s == std::numeric_limits<double>::infinity(); }
-};
 
 struct MatchStats {
   int32_t count = 0;      // oscillators in the window with a defined ratio
@@ -39,6 +32,29 @@ struct MatchStats {
   int32_t undefined = 0;                  // oscillators in the window whose ratio is NaN
   std::vector<float> below_hz, above_hz;  // where they are, in list order (Hz)
 };
+
+// Every field of MatchStats, in order, for the Python module's result.
+template <typename T>
+using MatchField = Field<MatchStats, T>;
+inline constexpr std::tuple kMatchFields{
+    MatchField<int32_t>{"count", &MatchStats::count,
+                        "oscillators in the period range with a defined ratio"},
+    MatchField<float>{"first_hz", &MatchStats::first_hz, "the lowest frequency among them (Hz)"},
+    MatchField<float>{"last_hz", &MatchStats::last_hz, "the highest frequency among them (Hz)"},
+    MatchField<float>{"min", &MatchStats::min, "the smallest ratio"},
+    MatchField<float>{"max", &MatchStats::max, "the largest ratio"},
+    MatchField<double>{"mean", &MatchStats::mean, "the mean ratio"},
+    MatchField<int32_t>{"below", &MatchStats::below, "ratios below the band (0.9)"},
+    MatchField<int32_t>{"above", &MatchStats::above, "ratios above the band (1.3)"},
+    MatchField<int32_t>{"undefined", &MatchStats::undefined,
+                        "oscillators in the range without a design value"},
+    MatchField<std::vector<float>>{"below_hz", &MatchStats::below_hz,
+                                   "where the ratios below the band are (Hz)"},
+    MatchField<std::vector<float>>{"above_hz", &MatchStats::above_hz,
+                                   "where the ratios above the band are (Hz)"},
+};
+static_assert(std::tuple_size_v<decltype(kMatchFields)> == AggregateFieldCount<MatchStats>(),
+              "every field of MatchStats has its entry in kMatchFields");
 
 // value(i) / target(i) for each i, NaN where the target is zero or where
 // either array has no entry i (the shorter array gives the length; an empty

@@ -10,9 +10,12 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/check_verdict.h"
+#include "common/field_table.h"
 
 namespace rvtmatch {
 
@@ -73,6 +76,112 @@ struct RunResults {
   double seed_duration = 0.0, record_duration = 0.0;
   double seed_arias = 0.0, record_arias = 0.0;
   double husid_gap = 0.0;
+
+  // The warnings of the run, in the order they arose, each as one line
+  // without the program's prefix.
+  std::vector<std::string> warnings;
+
+  // The acceptance check of the acceleration record written (--check):
+  // check.asked is false without one.
+  CheckVerdict check;
 };
+
+// Every field of RunResults, in order, with what it holds: the one list
+// from which the Python module's result is made.
+template <typename T>
+using ResultField = Field<RunResults, T>;
+inline constexpr std::tuple kResultFields{
+    ResultField<std::string>{"title", &RunResults::title, "the deck's first title line"},
+    ResultField<std::string>{"base", &RunResults::base, "the base of the output file names"},
+    ResultField<std::vector<std::string>>{"files", &RunResults::files,
+                                          "the files written, report first"},
+    ResultField<float>{"MW", &RunResults::MW, "moment magnitude"},
+    ResultField<float>{"R", &RunResults::R, "hypocentral distance (km)"},
+    ResultField<float>{"DSIGMA", &RunResults::DSIGMA, "stress drop (bar)"},
+    ResultField<float>{"DAMP", &RunResults::DAMP, "oscillator damping (fraction)"},
+    ResultField<std::string>{"seed", &RunResults::seed,
+                             "the seed file read ('' without synthesis)"},
+    ResultField<bool>{"synthesis", &RunResults::synthesis, "time histories were made (KEY5 != 0)"},
+    ResultField<bool>{"has_target", &RunResults::has_target, "a design spectrum was read"},
+    ResultField<SpectrumKind>{"kind", &RunResults::kind,
+                              "'SA' (g) or 'SV' (cm/s), as the design spectrum is given"},
+    ResultField<std::vector<float>>{"freq", &RunResults::freq,
+                                    "the listed oscillators (Hz), PGA and PGV entries left out"},
+    ResultField<std::vector<float>>{"period", &RunResults::period, "their periods (s)"},
+    ResultField<std::vector<float>>{"target", &RunResults::target,
+                                    "the design spectrum, in `kind` (empty without one)"},
+    ResultField<std::vector<float>>{"rvt", &RunResults::rvt,
+                                    "the random-vibration spectrum after the last pass, in `kind`"},
+    ResultField<std::vector<float>>{
+        "td", &RunResults::td,
+        "the spectrum of the acceleration record written, in `kind` (empty without synthesis)"},
+    ResultField<std::vector<float>>{"ratio", &RunResults::ratio,
+                                    "td / target (NaN where undefined)"},
+    ResultField<std::vector<float>>{"fas", &RunResults::fas,
+                                    "Fourier amplitude of the last spectral listing (g.s)"},
+    ResultField<std::vector<float>>{"model_fas", &RunResults::model_fas,
+                                    "Fourier amplitude of the model before any correction (g.s)"},
+    ResultField<std::vector<PEAKS>>{
+        "passes", &RunResults::passes,
+        "the peak motions of each random-vibration pass: dict of arrays, one value per pass"},
+    ResultField<std::vector<float>>{"bin_freq", &RunResults::bin_freq,
+                                    "transform bins of the last synthesis (Hz)"},
+    ResultField<std::vector<float>>{"modulus", &RunResults::modulus,
+                                    "the final matched Fourier modulus there (g.s)"},
+    ResultField<float>{"DT", &RunResults::DT, "time step of the records written (s)"},
+    ResultField<std::vector<float>>{"acc", &RunResults::acc,
+                                    "the acceleration record written (g; empty when none)"},
+    ResultField<std::vector<float>>{"vel", &RunResults::vel,
+                                    "the velocity record written (cm/s; empty when none)"},
+    ResultField<std::vector<float>>{"dis", &RunResults::dis,
+                                    "the displacement record written (cm; empty when none)"},
+    ResultField<float>{"PKA", &RunResults::PKA, "peak of the acceleration record written (g)"},
+    ResultField<float>{"PKV", &RunResults::PKV, "peak of the velocity record written (cm/s)"},
+    ResultField<float>{"PKD", &RunResults::PKD, "peak of the displacement record written (cm)"},
+    ResultField<bool>{"baseline", &RunResults::baseline,
+                      "the records were corrected to rest at both ends"},
+    ResultField<double>{"baseline_change", &RunResults::baseline_change,
+                        "largest change of a sample by that correction (g)"},
+    ResultField<double>{"rest_end_velocity", &RunResults::rest_end_velocity,
+                        "where the acceleration record integrated from rest ends (cm/s)"},
+    ResultField<double>{"rest_end_displacement", &RunResults::rest_end_displacement,
+                        "and its displacement there (cm)"},
+    ResultField<bool>{"preserve_seed", &RunResults::preserve_seed,
+                      "the passes kept the seed's energy envelope"},
+    ResultField<double>{"seed_duration", &RunResults::seed_duration,
+                        "5-95 % Arias duration of the seed as read (s)"},
+    ResultField<double>{"record_duration", &RunResults::record_duration,
+                        "5-95 % Arias duration of the acceleration record written (s)"},
+    ResultField<double>{"seed_arias", &RunResults::seed_arias,
+                        "Arias intensity of the seed as read (m/s)"},
+    ResultField<double>{"record_arias", &RunResults::record_arias,
+                        "Arias intensity of the acceleration record written (m/s)"},
+    ResultField<double>{"husid_gap", &RunResults::husid_gap,
+                        "largest gap between the normalised Husid curves of seed and record"},
+    ResultField<std::vector<std::string>>{"warnings", &RunResults::warnings,
+                                          "the run's warnings, in the order they arose"},
+    ResultField<CheckVerdict>{
+        "check", &RunResults::check,
+        "the verdict of the check asked for (check=): a dict (passed, the dense points and "
+        "their worst, the failing stretches), None without one"},
+};
+static_assert(std::tuple_size_v<decltype(kResultFields)> == AggregateFieldCount<RunResults>(),
+              "every field of RunResults has its entry in kResultFields");
+
+// The fields of PEAKS, one pass's peak motions, as the results show them.
+template <typename T>
+using PeaksField = Field<PEAKS, T>;
+inline constexpr std::tuple kPeaksFields{
+    PeaksField<float>{"AMAX", &PEAKS::AMAX, "peak acceleration (g)"},
+    PeaksField<float>{"ARMS", &PEAKS::ARMS, "rms acceleration (g)"},
+    PeaksField<float>{"PFEA", &PEAKS::PFEA, "rate of extrema of acceleration (Hz)"},
+    PeaksField<float>{"PFZA", &PEAKS::PFZA, "rate of zero crossings of acceleration (Hz)"},
+    PeaksField<float>{"VMAX", &PEAKS::VMAX, "peak velocity (cm/s)"},
+    PeaksField<float>{"VRMS", &PEAKS::VRMS, "rms velocity (cm/s)"},
+    PeaksField<float>{"PFEV", &PEAKS::PFEV, "rate of extrema of velocity (Hz)"},
+    PeaksField<float>{"PFZV", &PEAKS::PFZV, "rate of zero crossings of velocity (Hz)"},
+};
+static_assert(std::tuple_size_v<decltype(kPeaksFields)> == AggregateFieldCount<PEAKS>(),
+              "every field of PEAKS has its entry in kPeaksFields");
 
 }  // namespace rvtmatch

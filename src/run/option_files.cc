@@ -6,7 +6,8 @@ namespace rvtmatch {
 
 std::vector<std::string> OptionFileNames::All() const {
   std::vector<std::string> names;
-  for (const std::string* name : {&spectra_csv, &histories_csv, &AT2, &VT2, &DT2, &svg}) {
+  for (const std::string* name :
+       {&spectra_csv, &histories_csv, &check_csv, &AT2, &VT2, &DT2, &svg}) {
     if (!name->empty()) names.push_back(*name);
   }
   return names;
@@ -22,6 +23,7 @@ OptionFileNames NameOptionFiles(const OptionFiles& asked, const std::string& bas
   if (asked.csv) {
     n.spectra_csv = base + ".spectra.csv";
     if (records) n.histories_csv = base + ".histories.csv";
+    if (records && asked.check) n.check_csv = base + ".check.csv";
   }
   if (asked.at2 && records) n.AT2 = peer(PeerKind::kAcceleration);
   if (asked.at2 && velocity) n.VT2 = peer(PeerKind::kVelocity);

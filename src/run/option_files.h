@@ -11,15 +11,16 @@
 namespace rvtmatch {
 
 struct OptionFiles {
-  bool csv = false;   // BASE.spectra.csv and, with records, BASE.histories.csv
-  bool at2 = false;   // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
-  bool plot = false;  // BASE.svg
+  bool csv = false;    // BASE.spectra.csv and, with records, BASE.histories.csv
+  bool at2 = false;    // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
+  bool plot = false;   // BASE.svg
+  bool check = false;  // with csv, BASE.check.csv of the acceptance check
 };
 
 // Each name is empty when the file is not written: not asked for, or (the
 // histories and the PEER records) no record of its kind is made.
 struct OptionFileNames {
-  std::string spectra_csv, histories_csv;
+  std::string spectra_csv, histories_csv, check_csv;
   std::string AT2, VT2, DT2;  // acceleration, velocity, displacement
   std::string svg;
   // The names written, in the order they are written: the CSV tables, the

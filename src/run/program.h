@@ -2,6 +2,7 @@
 // place where a failure is turned into a message and an exit status.
 #pragma once
 
+#include "common/run_options.h"
 #include "output/summary.h"
 #include "output/summary_results.h"
 #include "run/sequence.h"
@@ -14,26 +15,19 @@ namespace rvtmatch {
 void EnsureStandardStreams();
 
 // The whole program: command line, run, messages; returns the exit status
-// (0 done, 1 a failure, 2 a wrong command line, 3 an internal error). Every
+// (0 done, 1 a failure, 2 a wrong command line, 3 a record that fails the
+// check asked for, --check). Every
 // write to the console is checked: one that fails is a failure.
 int ProgramMain(int argc, char** argv);
 
-// The outputs asked for by options after a run.
-struct OptionOutputs {
-  bool csv = false;              // BASE.spectra.csv and, with records, BASE.histories.csv
-  bool at2 = false;              // BASE.AT2 and, as KEY6 asks, BASE.VT2 and BASE.DT2
-  bool plot = false;             // BASE.svg
-  bool summary = false;          // the summary on standard output
-  bool overwrite = false;        // replace files of the same names (never an input of the run)
-  bool offers_overwrite = true;  // a failure's message may advise --overwrite
-  MatchWindow match;             // the periods the summary's match check covers
-};
-
-// Writes them in the working folder: the CSV tables, the PEER records, the
-// plot, then the summary (which lists them); each file written is appended
+// The outputs asked for by options, after a run, in the working folder:
+// the CSV tables, the PEER records, the plot, then the summary (which lists
+// them, its match check over asked.match); each file written is appended
 // to r.files. Each file is created new (or, with overwrite, replaces a file
 // of its name that is none of the run's inputs); an existing one throws
-// Failure and is left as it is, and a failure names the files created.
-void WriteOptionOutputs(const OptionOutputs& asked, const RunFiles& files, RunResults& r);
+// Failure and is left as it is, and a failure names the files created and,
+// without overwrite, ends "remove them or rerun with <overwrite_spelling>".
+void WriteOptionOutputs(const RunChoices& asked, const RunFiles& files, RunResults& r,
+                        const char* overwrite_spelling = "--overwrite");
 
 }  // namespace rvtmatch

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/kernel_path.h"
 #include "common/large_block.h"
 #include "common/two_part.h"
+#include "output/check_text.h"
 #include "output/family.h"
 #include "output/histories.h"
 #include "output/listings.h"
@@ -52,8 +54,13 @@ struct Channels {
   bool baseline;        // records at rest at both ends
   bool preserve_seed;   // matched records keep the seed's envelope
   BaselineResult correction = {};
-  std::string freq;         // the frequency data file, for messages
-  std::vector<float> seed;  // the seed as read (g), NPIA samples, for the results
+  std::string freq;                     // the frequency data file, for messages
+  std::vector<float> seed;              // the seed as read (g), NPIA samples, for the results
+  RunWarnings* warnings = nullptr;      // the run's warnings
+  const CheckOptions* check = nullptr;  // the check asked for
+  const PsdTable* psd = nullptr;        // its minimum PSD; null without one
+  std::vector<double> written;          // the acceleration record as written (g)
+  CheckVerdict verdict;                 // of the check asked for
 };
 
 // The run's large blocks in one allocation (common/large_block.h): together
@@ -77,8 +84,7 @@ bool OnDisk(const std::string& name) {
 // The hint that ends a message whose files (one: `it`) stand in the way of
 // a rerun.
 std::string RerunHint(const RunOptions& options, const char* them) {
-  return std::string("remove ") + them +
-         (options.offers_overwrite ? " or rerun with --overwrite" : " and run again");
+  return std::string("remove ") + them + " or rerun with " + options.overwrite_spelling;
 }
 
 // Every output name of the run, checked before its data files are made:
@@ -131,7 +137,7 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
 void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
   ReadDeckHead(ch.deck, mv, ctx.fadata);
-  Warn(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
+  ch.warnings->Add(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
@@ -143,7 +149,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   if (mv.KEY5 != 0) {
     CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
     CheckSeedServes(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
-    Warn(SeedEnergyWarning(mv, ctx.tmdata));
+    ch.warnings->Add(SeedEnergyWarning(mv, ctx.tmdata));
   }
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
@@ -152,15 +158,22 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
     ReadControls(ch.deck, ch.report, mv);
     if (mv.NITT != 0) {
       ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
-      Warn(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
+      ch.warnings->Add(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
     }
   }
 
+  if (ch.check->asked && (mv.KEY5 == 0 || mv.NITT == 0)) {
+    throw ArgumentError(std::string("--check judges the acceleration record against the design "
+                                    "spectrum, and ") +
+                        files.deck +
+                        (mv.KEY5 == 0 ? " makes no record (KEY5 = 0)"
+                                      : " reads no design spectrum (NIT1 = NIT2 = 0)"));
+  }
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
   CheckOutputNames(files, options, mv, ch.names, ch);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
-  Warn(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
+  ch.warnings->Add(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
 }
 
 void RandomVibrationStage(RunContext& ctx, Channels& ch) {
@@ -168,7 +181,8 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   WriteComputedParameters(ch.report, mv, ctx.fadata);
   FinishSourceAndPath(mv, ctx.fadata, ctx.pidata);
   const bool matching = mv.NIT1 != 0 && mv.KEY5 != 0;
-  if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0)) WarnIfListDoesNotAscend(ctx.list, ctx.spdata);
+  if (matching || (mv.KEY5 != 0 && mv.NIT2 != 0))
+    WarnIfListDoesNotAscend(*ch.warnings, ctx.list, ctx.spdata);
 
   RvtSetup(ctx.fadata, ctx.smdata, ctx.amdata, ctx.pidata, ctx.spdata, ctx.list, ctx.blank);
   CheckModelSpectrum(ch.deck.name(), mv, ctx.fadata, ctx.list, ctx.spdata, ctx.blank);
@@ -184,7 +198,7 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
     if (ch.results != nullptr) ch.results->passes.push_back(mv.PEAK);
     if (matching) RvtUpdateRatios(ctx.spdata, mv.NTARG, ctx.list, ctx.blank, zero_entries);
   }
-  WarnZeroResponses("random-vibration", zero_entries, ctx.list);
+  WarnZeroResponses(*ch.warnings, "random-vibration", zero_entries, ctx.list);
 
   WriteFlagNote(ch.report);
   const ListingInputs in{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
@@ -207,12 +221,12 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
                       warn);
   CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
-  WarnZeroResponses("time-domain", warn.zero_response_entries, ctx.list);
+  WarnZeroResponses(*ch.warnings, "time-domain", warn.zero_response_entries, ctx.list);
   if (ch.results != nullptr) {
     ch.results->bin_freq = Copy(ctx.tmdata.FBIN.data(), ctx.tmdata.NF);
     ch.results->modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
   }
-  if (warn.zero_peak) WarnZeroPeak("acceleration");
+  if (warn.zero_peak) WarnZeroPeak(*ch.warnings, "acceleration");
   ch.correction = warn.baseline;
   const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
                               mv.NITT,   mv.NTARG,        mv.TSVMAX};
@@ -234,14 +248,14 @@ void WriteRecord(const TMDATA& tm, Channels& ch, HistoryKind kind, OutputFile& f
 // The ratios of the peaks: VMAX / AMAX in cm/s per g, and the shape number
 // AMAX * DMAX / VMAX^2 with AMAX in cm/s^2. A zero denominator prints 0 with
 // a warning rather than an undefined number.
-void WritePeakRatios(const Channels& ch, OutputFile& report, bool velocity, bool displacement,
-                     float PKA, float PKV, float PKD) {
+void WritePeakRatios(Channels& ch, OutputFile& report, bool velocity, bool displacement, float PKA,
+                     float PKV, float PKD) {
   if (!velocity) return;
   float ratio = 0.0f;
   if (PKA != 0.0f) {
     ratio = PKV / PKA;
   } else {
-    WarnZeroRatio("acceleration", "VMAX / AMAX");
+    WarnZeroRatio(*ch.warnings, "acceleration", "VMAX / AMAX");
   }
   CheckPeakRatio(ch.deck.name(), "VMAX / AMAX", ratio, PKA, PKV, PKD);
   WriteVelocityRatio(report, ratio);
@@ -250,7 +264,7 @@ void WritePeakRatios(const Channels& ch, OutputFile& report, bool velocity, bool
   if (PKV != 0.0f) {
     shape = PKA * PKD * 981.0f / (PKV * PKV);
   } else {
-    WarnZeroRatio("velocity", "AMAX * DMAX / (VMAX * VMAX)");
+    WarnZeroRatio(*ch.warnings, "velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
   CheckPeakRatio(ch.deck.name(), "AMAX * DMAX / (VMAX * VMAX)", shape, PKA, PKV, PKD);
   WriteShapeRatio(report, shape);
@@ -270,7 +284,8 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
     WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
     if (mv.FACTV != 0.0f) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
-      if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV)) WarnZeroPeak("velocity");
+      if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV))
+        WarnZeroPeak(*ch.warnings, "velocity");
     }
     CheckRecord(ch.deck.name(), "velocity", mv, tm, bl.THOUT.data(), mv.PKV);
     WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV, bl.THOUT.data());
@@ -280,7 +295,7 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
          bl.THOUT.data(), mv.PKD, work);
     WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
-      WarnZeroPeak("displacement");
+      WarnZeroPeak(*ch.warnings, "displacement");
     }
     CheckRecord(ch.deck.name(), "displacement", mv, tm, bl.THOUT.data(), mv.PKD);
     WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD,
@@ -314,7 +329,8 @@ void IntegratedRecords(RunContext& ctx, Channels& ch, bool velocity, bool displa
 // the peak of the displacement record written, or when none is written the
 // peak of the displacement from rest about its straight line from rest to
 // its end.
-void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegrals& rest) {
+void WarnIfDrifting(RunWarnings& out, const RunContext& ctx, bool displacement,
+                    const RestIntegrals& rest) {
   double yardstick = displacement ? static_cast<double>(ctx.main.PKD) : 0.0;
   if (!displacement) {
     const TMDATA& tm = ctx.tmdata;
@@ -328,7 +344,7 @@ void WarnIfDrifting(const RunContext& ctx, bool displacement, const RestIntegral
     }
   }
   if (std::fabs(rest.end_displacement) > 0.1 * yardstick) {
-    WarnDrift(rest.end_velocity, rest.end_displacement);
+    WarnDrift(out, rest.end_velocity, rest.end_displacement);
   }
 }
 
@@ -344,6 +360,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
   WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
               ctx.blank.THOUT.data());
+  if (mv.NITT != 0) ch.written = AsWritten(ctx.blank.THOUT.data(), ctx.tmdata.NPT);
   const RestIntegrals rest =
       IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
   if (ch.results != nullptr) {
@@ -358,9 +375,25 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     if (mv.KEY6 != 0) IntegratedRecords(ctx, ch, velocity, displacement);
   } else {
     if (mv.KEY6 != 0) SynthesisedRecords(ctx, ch, work, velocity, displacement);
-    WarnIfDrifting(ctx, displacement, rest);
+    WarnIfDrifting(*ch.warnings, ctx, displacement, rest);
   }
   WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+}
+
+// The acceleration record written, judged at 100 points per decade: by the
+// check asked for, whose section goes to the report, or else against a wide
+// band whose breach earns one warning.
+void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
+  if (ctx.main.NITT == 0) return;
+  const CheckOptions& o = *ch.check;
+  if (o.asked) {
+    const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
+    ch.verdict = CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd);
+    WriteCheckSection(ch.report, ch.verdict);
+    return;
+  }
+  const CheckRule wide = CheckRuleOf(CheckName::kBand, kWarnBandLo, kWarnBandHi);
+  ch.warnings->Add(DenseMatchWarning(CheckWrittenRecord(wide, o, ctx, ch.written, nullptr)));
 }
 
 // Ends the files that a failure cut short and says what the run leaves
@@ -400,7 +433,18 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, const File
 
 }  // namespace
 
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+RunOptions RunOptionsOf(const RunChoices& choices) {
+  RunOptions options;
+  if (choices.straightforward) options.path = KernelPath::kStraightforward;
+  options.baseline = choices.baseline;
+  options.overwrite = choices.overwrite;
+  options.preserve_seed = choices.preserve_seed;
+  options.check = CheckOptionsOf(choices);
+  options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
+  return options;
+}
+
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
   // A report needs a name: an empty one would fail only after the whole run.
   if (files.report.find_first_not_of(' ') == std::string::npos) {
     throw Failure("the report (output data file) name is empty; give the name of the report");
@@ -414,7 +458,10 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     LineReader freq = LineReader::Open(files.freq);
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   }
-  Warn(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
+  RunWarnings warnings(options.warnings_on_console);
+  warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
+  std::optional<PsdTable> psd;
+  if (!options.check.min_psd.empty()) psd = ReadPsdTable(options.check.min_psd);
   const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (options.overwrite) {
     if (const char* kind = NonFileKind(files.report)) {
@@ -441,6 +488,11 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
               options.preserve_seed,
               {},
               files.freq,
+              {},
+              &warnings,
+              &options.check,
+              psd ? &*psd : nullptr,
+              {},
               {}};
   try {
     ReadInputs(files, options, ctx, ch);
@@ -448,16 +500,24 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);
       TimeHistoryOutputs(ctx, ch, blocks->work);
+      JudgeWrittenRecord(ctx, ch);
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
+  } catch (const ArgumentError& e) {
+    if (results != nullptr) results->warnings = warnings.texts();
+    throw ArgumentError(std::string(e.what()) + LeftBehind(ch, files, options));
   } catch (const Failure& e) {
+    if (results != nullptr) results->warnings = warnings.texts();
     throw Failure(std::string(e.what()) + LeftBehind(ch, files, options));
   }
   if (results != nullptr) {
+    results->warnings = warnings.texts();
     RecordFilesWritten(files, ctx, ch.names, *results);
     CompleteResults(ctx, ch.seed, *results);
+    results->check = ch.verdict;
   }
+  return ch.verdict;
 }
 
 }  // namespace rvtmatch

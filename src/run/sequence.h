@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/check_verdict.h"
 #include "common/kernel_path.h"
+#include "common/run_options.h"
 #include "output/summary_results.h"
+#include "run/check.h"
 #include "run/option_files.h"
 
 namespace rvtmatch {
@@ -37,15 +40,24 @@ struct RunOptions {
   // The files that options write after the run: their names are checked
   // with the family's before the run.
   OptionFiles option_files;
-  // Whether the caller offers --overwrite: the messages about files in the
-  // way of a rerun then name it ("remove them or rerun with --overwrite"),
-  // otherwise they say "remove them and run again".
-  bool offers_overwrite = true;
+  // How the caller spells the overwrite option, for the messages about
+  // files in the way of a rerun ("remove them or rerun with --overwrite").
+  const char* overwrite_spelling = "--overwrite";
   // Matched records that keep the seed's energy envelope (build-up and
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
   bool preserve_seed = false;
+  // Each warning is printed on standard error as it arises; without, the
+  // warnings are only kept (RunResults::warnings) for the caller to show.
+  bool warnings_on_console = true;
+  // The acceptance check of the acceleration record written (--check); it
+  // needs a synthesis and a design spectrum.
+  CheckOptions check;
 };
+
+// The options of the run that the choices of the command line or of a
+// Python call ask for (the catalogue folders are the caller's).
+RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong
@@ -58,7 +70,11 @@ struct RunOptions {
 // report begun. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
-// after the report was created names the files the run created.
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results = nullptr);
+// after the report was created names the files the run created; a check
+// asked of a deck that makes no record or reads no design spectrum throws
+// ArgumentError. Returns the verdict of the check asked for (asked false
+// without one); the verdict's section is in the report, before its banner.
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options,
+                         RunResults* results = nullptr);
 
 }  // namespace rvtmatch

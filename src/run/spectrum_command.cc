@@ -37,15 +37,16 @@ std::vector<GroundRecord> ReadRecords(const SpectrumOptions& o) {
   return records;
 }
 
-std::vector<double> OscillatorFrequencies(const SpectrumOptions& o) {
-  if (!o.freqs_file.empty()) return ReadPositiveList(o.freqs_file, "frequency");
-  std::vector<double> freqs;
-  if (!o.periods_file.empty()) {
-    for (const double T : ReadPositiveList(o.periods_file, "period")) freqs.push_back(1.0 / T);
-    return freqs;
+std::vector<double> OscillatorFrequenciesOf(const SpectrumOptions& o) {
+  if (!o.freqs_file.empty()) {
+    return OscillatorFrequencies(OscillatorAxis::kFrequency, Printable(o.freqs_file),
+                                 ReadPositiveList(o.freqs_file, "frequency"));
   }
-  for (int i = 0; i < 100; ++i) freqs.push_back(0.1 * std::pow(10.0, 3.0 * i / 99.0));
-  return freqs;
+  if (!o.periods_file.empty()) {
+    return OscillatorFrequencies(OscillatorAxis::kPeriod, Printable(o.periods_file),
+                                 ReadPositiveList(o.periods_file, "period"));
+  }
+  return DefaultOscillatorFrequencies();
 }
 
 std::string CsvHeader(bool pair, bool dampings) {
@@ -102,7 +103,7 @@ void RunSpectrum(const SpectrumOptions& o) {
   if (o.records.size() == 2) names += " and " + Printable(o.records[1]);
   try {
     const std::vector<GroundRecord> records = ReadRecords(o);
-    const std::vector<double> freqs = OscillatorFrequencies(o);
+    const std::vector<double> freqs = OscillatorFrequenciesOf(o);
     GroundMotion m{records[0].acc_g, {}, records[0].dt};
     if (records.size() == 2) m.acc2 = records[1].acc_g;
     const std::vector<SpectrumOscillator> oscillators =

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "common/error.h"
+
 namespace rvtmatch {
 
 const char* const kSpectrumUsage =
@@ -72,25 +74,26 @@ std::vector<double> Dampings(const std::string& text) {
     const size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma - start);
     const std::optional<double> d = Number(item);
-    if (!d || *d < 0.0 || *d >= 100.0) {
+    if (!d) {
       throw SpectrumUsageError{"--damping needs percentages from 0 to below 100, not '" + item +
                                "'"};
     }
-    if (static_cast<int32_t>(percent.size()) == kMaxDampings) {
-      throw SpectrumUsageError{"--damping takes at most " + std::to_string(kMaxDampings) +
-                               " values"};
-    }
     percent.push_back(*d);
-    if (comma == std::string::npos) return percent;
+    if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  try {
+    CheckDampings("--damping", percent);
+  } catch (const ArgumentError& e) {
+    throw SpectrumUsageError{e.what()};
+  }
+  return percent;
 }
 
 AccelerationUnit Units(const std::string& text) {
-  if (text == "g") return AccelerationUnit::kG;
-  if (text == "m/s2") return AccelerationUnit::kMetresPerSecond2;
-  if (text == "cm/s2") return AccelerationUnit::kCentimetresPerSecond2;
-  throw SpectrumUsageError{"--units needs g, m/s2 or cm/s2, not '" + text + "'"};
+  const std::optional<AccelerationUnit> unit = AccelerationUnitNamed(text);
+  if (!unit) throw SpectrumUsageError{"--units needs g, m/s2 or cm/s2, not '" + text + "'"};
+  return *unit;
 }
 
 bool IsOption(const std::string& arg, const std::string& name) {

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
 
 namespace rvtmatch {
-
-inline constexpr int32_t kMaxDampings = 20;
 
 extern const char* const kSpectrumUsage;
 

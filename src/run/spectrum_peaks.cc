@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/error.h"
+#include "run/spectrum_record.h"
 
 namespace rvtmatch {
 namespace {
@@ -72,8 +73,67 @@ void RequireTwoSamples(const std::string& name, size_t samples) {
   }
 }
 
+void CheckTimeStep(const std::string& name, double dt) {
+  if (!(dt > 0.0 && std::isfinite(dt))) {
+    throw ArgumentError(name + " = " + ShownInMessage(dt) +
+                        " is not a time step: it must be a positive finite number of seconds");
+  }
+}
+
+void CheckSamples(const std::string& name, std::span<const double> samples) {
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (!std::isfinite(samples[i])) {
+      throw ArgumentError("the record " + name + " holds a sample that is not finite (sample " +
+                          std::to_string(i + 1) + " of " + std::to_string(samples.size()) + ": " +
+                          ShownInMessage(samples[i]) + ")");
+    }
+  }
+}
+
+void CheckDampings(const std::string& name, std::span<const double> percent) {
+  if (percent.empty()) throw ArgumentError(name + " needs at least one damping (percent)");
+  if (percent.size() > static_cast<size_t>(kMaxDampings)) {
+    throw ArgumentError(name + " takes at most " + std::to_string(kMaxDampings) + " values");
+  }
+  for (const double d : percent) {
+    if (!(d >= 0.0 && d < 100.0)) {
+      throw ArgumentError(name + " needs percentages from 0 to below 100, not '" +
+                          ShownInMessage(d) + "'");
+    }
+  }
+}
+
+std::vector<double> OscillatorFrequencies(OscillatorAxis axis, const std::string& name,
+                                          std::span<const double> values) {
+  const char* what = axis == OscillatorAxis::kPeriod ? "periods (s)" : "frequencies (Hz)";
+  if (values.empty()) throw ArgumentError(name + " holds no oscillator " + what);
+  if (values.size() > static_cast<size_t>(kMaxListEntries)) {
+    throw ArgumentError(name + " holds " + std::to_string(values.size()) +
+                        " oscillators, more than " + std::to_string(kMaxListEntries));
+  }
+  std::vector<double> freqs;
+  freqs.reserve(values.size());
+  for (const double v : values) {
+    const double f = axis == OscillatorAxis::kPeriod ? 1.0 / v : v;
+    if (!(v > 0.0 && std::isfinite(v) && f > 0.0 && std::isfinite(f))) {
+      throw ArgumentError(name + " needs positive finite " + what + ", not '" + ShownInMessage(v) +
+                          "'");
+    }
+    freqs.push_back(f);
+  }
+  return freqs;
+}
+
+std::vector<double> DefaultOscillatorFrequencies() {
+  std::vector<double> freqs;
+  for (int i = 0; i < 100; ++i) freqs.push_back(0.1 * std::pow(10.0, 3.0 * i / 99.0));
+  return freqs;
+}
+
 std::vector<SpectrumOscillator> SpectrumOscillators(std::span<const double> damping_percent,
                                                     std::span<const double> freqs) {
+  CheckDampings("damping", damping_percent);
+  OscillatorFrequencies(OscillatorAxis::kFrequency, "freqs", freqs);
   std::vector<SpectrumOscillator> oscillators;
   oscillators.reserve(damping_percent.size() * freqs.size());
   for (const double percent : damping_percent) {
@@ -85,6 +145,9 @@ std::vector<SpectrumOscillator> SpectrumOscillators(std::span<const double> damp
 std::vector<ResponsePeaks> CheckedResponsePeaks(const GroundMotion& motion,
                                                 std::span<const SpectrumOscillator> oscillators,
                                                 const std::string& records) {
+  CheckTimeStep("dt of " + records, motion.dt);
+  CheckSamples(records, motion.acc1);
+  CheckSamples(records, motion.acc2);
   CheckWork(motion, oscillators, records);
   std::vector<ResponsePeaks> peaks = ResponsePeaksOf(motion, oscillators);
   const bool pair = !motion.acc2.empty();

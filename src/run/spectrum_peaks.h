@@ -4,8 +4,11 @@
 // the oscillators of every damping and frequency, the work bound checked
 // before the oscillators run, and every spectrum value checked finite after.
 //
-// Records are named in messages by the caller's names (file paths for the
-// command, argument names from Python). Every refusal is a Failure.
+// The arguments of a call are checked here too, for both entry points: the
+// time step, the samples, the dampings and the oscillators. Records are
+// named in messages by the caller's names (file paths for the command,
+// argument names from Python). Every refusal is a Failure; an argument
+// outside the definition is an ArgumentError.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,9 @@ namespace rvtmatch {
 // dampings and components) one call may ask for: some seconds of work in
 // vector lanes on two cores, under a minute for a pair.
 inline constexpr int64_t kMaxOscillatorSteps = 20'000'000'000;
+
+// Dampings one call may ask for.
+inline constexpr int32_t kMaxDampings = 20;
 
 // A number as the spectrum's messages show it: nine significant digits.
 std::string ShownInMessage(double value);
@@ -44,8 +50,34 @@ PairLength CommonPairLength(const NamedComponent& a, const NamedComponent& b);
 // Refuses a record of fewer than two samples (no interval to integrate).
 void RequireTwoSamples(const std::string& name, size_t samples);
 
+// Refuses (ArgumentError) a time step that is not a positive finite number
+// of seconds; `name` says whose it is ("--dt", "dt of acc").
+void CheckTimeStep(const std::string& name, double dt);
+
+// Refuses (ArgumentError) a record holding a sample that is not finite.
+void CheckSamples(const std::string& name, std::span<const double> samples);
+
+// Refuses (ArgumentError) no damping, more than kMaxDampings, or one that
+// is not a percentage from 0 to below 100; `name` is the option or the
+// argument ("--damping", "damping").
+void CheckDampings(const std::string& name, std::span<const double> percent);
+
+enum class OscillatorAxis { kFrequency, kPeriod };
+
+// The oscillator frequencies (Hz) of a list of frequencies or of periods
+// (s, each turned into 1/T). Refuses (ArgumentError, naming the list
+// `name`) an empty list, more than kMaxListEntries values, and a value or
+// a frequency that is not positive and finite.
+std::vector<double> OscillatorFrequencies(OscillatorAxis axis, const std::string& name,
+                                          std::span<const double> values);
+
+// The oscillators when none are given: 100 frequencies log-spaced from 0.1
+// to 100 Hz.
+std::vector<double> DefaultOscillatorFrequencies();
+
 // Every damping (percent of critical) with every frequency (Hz), damping by
-// damping, each in the order given.
+// damping, each in the order given, the dampings checked by CheckDampings
+// and the frequencies by OscillatorFrequencies.
 std::vector<SpectrumOscillator> SpectrumOscillators(std::span<const double> damping_percent,
                                                     std::span<const double> freqs);
 

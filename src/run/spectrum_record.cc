@@ -181,7 +181,15 @@ GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
 
 }  // namespace
 
+std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text) {
+  if (text == "g") return AccelerationUnit::kG;
+  if (text == "m/s2") return AccelerationUnit::kMetresPerSecond2;
+  if (text == "cm/s2") return AccelerationUnit::kCentimetresPerSecond2;
+  return std::nullopt;
+}
+
 GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options) {
+  if (options.dt) CheckTimeStep("dt given for " + Printable(path), *options.dt);
   try {
     NumberStream in = NumberStream::Open(path);
     const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);

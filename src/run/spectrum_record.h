@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rvtmatch {
@@ -52,6 +53,11 @@ struct RecordOptions {
   std::optional<AccelerationUnit> units;  // --units
 };
 
+// The unit spelled "g", "m/s2" or "cm/s2"; none for any other text.
+std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text);
+
+// Refuses a step given in options that CheckTimeStep (spectrum_peaks.h)
+// refuses before the file is opened.
 GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options);
 
 // what names the values in diagnostics ("frequency", "period").

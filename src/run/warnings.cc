@@ -11,13 +11,6 @@
 namespace rvtmatch {
 namespace {
 
-// One warning line on standard error; a failed write is a failure.
-void WarnLine(const std::string& text) {
-  OutputFile console = OutputFile::Console(stderr);
-  console.WriteText("rvtmatch: warning: " + text + "\n");
-  console.Close();
-}
-
 std::string Hz(float f) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(f));
@@ -26,20 +19,29 @@ std::string Hz(float f) {
 
 }  // namespace
 
-void WarnIfListDoesNotAscend(const FREQLIST& fl, const SPDATA& sp) {
+void RunWarnings::Add(std::string_view text) {
+  if (text.empty()) return;
+  texts_.emplace_back(text);
+  if (!on_console_) return;
+  OutputFile console = OutputFile::Console(stderr);
+  console.WriteText("rvtmatch: warning: " + texts_.back() + "\n");
+  console.Close();
+}
+
+void WarnIfListDoesNotAscend(RunWarnings& out, const FREQLIST& fl, const SPDATA& sp) {
   for (int32_t i = 1; i < sp.NFREQ; ++i) {
     if (fl.FREQ[i] < fl.FREQ[i - 1]) {
-      WarnLine("the frequency list does not ascend at entry " + std::to_string(i + 1) + " (" +
-               Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
-               " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
-               "frequencies below its first entry are never corrected");
+      out.Add("the frequency list does not ascend at entry " + std::to_string(i + 1) + " (" +
+              Hz(fl.FREQ[i]) + " Hz after " + Hz(fl.FREQ[i - 1]) +
+              " Hz); the correction table uses the whole list, entries 1 and 2 included, so "
+              "frequencies below its first entry are never corrected");
       return;
     }
   }
 }
 
-void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entries,
-                       const FREQLIST& fl) {
+void WarnZeroResponses(RunWarnings& out, std::string_view stage,
+                       const std::vector<int32_t>& entries, const FREQLIST& fl) {
   if (entries.empty()) return;
   std::vector<int32_t> unique(entries);
   std::sort(unique.begin(), unique.end());
@@ -49,32 +51,27 @@ void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entri
     if (!list.empty()) list += ", ";
     list += Hz(fl.FREQ[entry - 1]);
   }
-  WarnLine("the " + std::string(stage) + " response is zero at " + list +
-           " Hz; the spectral ratio there was kept at 1.0");
+  out.Add("the " + std::string(stage) + " response is zero at " + list +
+          " Hz; the spectral ratio there was kept at 1.0");
 }
 
-void WarnZeroPeak(std::string_view record) {
-  WarnLine("the peak of the " + std::string(record) + " record is zero; it was not normalised");
+void WarnZeroPeak(RunWarnings& out, std::string_view record) {
+  out.Add("the peak of the " + std::string(record) + " record is zero; it was not normalised");
 }
 
-void WarnZeroRatio(std::string_view record, std::string_view ratio) {
-  WarnLine("the peak of the " + std::string(record) + " record is zero; " + std::string(ratio) +
-           " is printed as 0");
+void WarnZeroRatio(RunWarnings& out, std::string_view record, std::string_view ratio) {
+  out.Add("the peak of the " + std::string(record) + " record is zero; " + std::string(ratio) +
+          " is printed as 0");
 }
 
-void WarnDrift(double end_velocity, double end_displacement) {
+void WarnDrift(RunWarnings& out, double end_velocity, double end_displacement) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "the acceleration record, integrated from rest, ends with a velocity of %.4g cm/s "
                 "and a displacement of %.4g cm; --baseline writes records that start and end at "
                 "rest",
                 end_velocity, end_displacement);
-  WarnLine(text);
-}
-
-void Warn(std::string_view text) {
-  if (text.empty()) return;
-  WarnLine(std::string(text));
+  out.Add(text);
 }
 
 namespace {

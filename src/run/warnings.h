@@ -1,5 +1,8 @@
-// Warnings on standard error for conditions the run survives but the user
-// should know about. Each names what happened and what the run did instead.
+// Warnings for conditions the run survives but the user should know about.
+// Each names what happened and what the run did instead. A run keeps its
+// warnings in a RunWarnings, which prints each one on standard error as it
+// arises when the run speaks to the console (the command line) and only
+// keeps them otherwise (the Python module, which hands them to Python).
 #pragma once
 
 #include <cstdint>
@@ -12,23 +15,37 @@
 
 namespace rvtmatch {
 
+class RunWarnings {
+ public:
+  explicit RunWarnings(bool on_console) : on_console_(on_console) {}
+
+  // Keeps the text and, on the console, prints "rvtmatch: warning: <text>"
+  // on standard error (a failed write throws Failure); nothing for an empty
+  // text.
+  void Add(std::string_view text);
+
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  bool on_console_;
+  std::vector<std::string> texts_;
+};
+
 // The correction ratios are interpolated over the whole frequency list,
 // entries 1 and 2 included; when it does not ascend, frequencies below its
 // first entry are never corrected.
-void WarnIfListDoesNotAscend(const FREQLIST& fl, const SPDATA& sp);
+void WarnIfListDoesNotAscend(RunWarnings& out, const FREQLIST& fl, const SPDATA& sp);
 
 // Oscillators whose computed response was zero: their ratio stayed 1.0.
-void WarnZeroResponses(std::string_view stage, const std::vector<int32_t>& entries,
-                       const FREQLIST& fl);
+void WarnZeroResponses(RunWarnings& out, std::string_view stage,
+                       const std::vector<int32_t>& entries, const FREQLIST& fl);
 
 // A record whose peak was zero: it was kept as synthesised.
-void WarnZeroPeak(std::string_view record);
+void WarnZeroPeak(RunWarnings& out, std::string_view record);
 
 // The acceleration record, integrated from rest, ends far from rest (cm/s
 // and cm); --baseline would correct it.
-void WarnDrift(double end_velocity, double end_displacement);
-// "rvtmatch: warning: <text>" on standard error; nothing for an empty text.
-void Warn(std::string_view text);
+void WarnDrift(RunWarnings& out, double end_velocity, double end_displacement);
 
 // The texts below are empty when there is nothing to say.
 
@@ -53,8 +70,6 @@ std::string DeckLeftoverWarning(LineReader& deck, int last_record);
 
 // A ratio of the peaks whose denominator, the peak of record, is zero: the
 // report prints the ratio as 0.
-void WarnZeroRatio(std::string_view record, std::string_view ratio);
-
-// Each warning is one line on standard error; a failed write throws Failure.
+void WarnZeroRatio(RunWarnings& out, std::string_view record, std::string_view ratio);
 
 }  // namespace rvtmatch

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "common/simd.h"
@@ -38,16 +42,47 @@ TEST(KernelPath, OnTheStraightforwardPathBothPartsRunOnTheCallingThread) {
   EXPECT_EQ(ran_on[1], std::this_thread::get_id());
 }
 
-TEST(SimdLevel, BestLevelIsAvailableAndPortableAlwaysIs) {
-  EXPECT_TRUE(SimdLevelAvailable(SimdLevel::kPortable));
-  EXPECT_TRUE(SimdLevelAvailable(BestSimdLevel()));
-  EXPECT_GE(BestSimdLevel(), SimdLevel::kPortable);
+// The instruction-set extensions the operating system reports for this
+// processor and has enabled (the "flags" line of /proc/cpuinfo), read
+// independently of the program's detector; empty where there is no such file.
+std::set<std::string> ReportedProcessorFlags() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("flags", 0) != 0) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::set<std::string> flags;
+    for (std::string w; words >> w;) flags.insert(w);
+    return flags;
+  }
+  return {};
 }
 
-TEST(SimdLevel, EachLevelHoldsTwiceTheFloatsOfTheOneBelow) {
-  EXPECT_EQ(LaneCount(SimdLevel::kPortable), 4);
-  EXPECT_EQ(LaneCount(SimdLevel::kAvx2), 8);
-  EXPECT_EQ(LaneCount(SimdLevel::kAvx512), kMaxFloatLanes);
+const char* NameOf(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kAvx512:
+      return "AVX-512F";
+    case SimdLevel::kAvx2:
+      return "AVX2";
+    default:
+      return "portable";
+  }
+}
+
+// A detector that misses a level costs speed; one that claims a level the
+// processor or the operating system lacks stops the run on an illegal
+// instruction.
+TEST(SimdLevel, TheChosenLevelIsTheWidestTheOperatingSystemReportsForThisProcessor) {
+  SimdLevel widest = SimdLevel::kPortable;
+#if RVTMATCH_X86_LEVELS
+  const std::set<std::string> flags = ReportedProcessorFlags();
+  if (flags.empty()) GTEST_SKIP() << "no processor flags in /proc/cpuinfo";
+  if (flags.count("avx2")) widest = SimdLevel::kAvx2;
+  if (flags.count("avx512f")) widest = SimdLevel::kAvx512;
+#endif
+  EXPECT_EQ(NameOf(BestSimdLevel()), std::string(NameOf(widest)));
+  for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+    EXPECT_EQ(SimdLevelAvailable(level), level <= widest) << NameOf(level);
+  }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // byte for byte, whether the run takes the fast kernels (vector lanes, two
 // threads, merged look-ups) or the straightforward single-threaded ones
 // (--straightforward). Runs: the standard scenario of the benchmarks, with
-// the built-in seed shipped with the program, and the five reference runs,
-// with the placeholder seeds.
+// the tests' copy of the built-in seed catalogue, and the five reference
+// runs, with the placeholder seeds; each without options and with every
+// option that treats the records or writes a further file; and every golden
+// run made with options, with its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,15 +24,24 @@ namespace fs = std::filesystem;
 
 struct Case {
   std::string name;
-  fs::path inputs;
-  bool placeholder_seeds;
+  fs::path inputs;  // the regular files of this folder but `options`
+  fs::path seeds;   // a seed catalogue copied beside them
+  std::vector<std::string> options;
 };
 
-std::string PrintCase(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "inputs tests/data/" << fs::relative(c.inputs, TestDataDir()).string() << ", "
+      << (c.options.empty() ? "no options" : "options");
+  for (const std::string& o : c.options) *os << " " << o;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 void CopyFolderFiles(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(from)) {
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
+    if (entry.is_regular_file() && entry.path().filename() != "options") {
+      fs::copy_file(entry.path(), to / entry.path().filename());
+    }
   }
 }
 
@@ -51,8 +64,9 @@ struct Outcome {
 Outcome RunCase(const Case& c, const std::vector<std::string>& options) {
   ScratchDir dir(c.name);
   CopyFolderFiles(c.inputs, dir.path());
-  if (c.placeholder_seeds) CopyFolderFiles(TestDataDir() / "reference" / "seeds", dir.path());
+  CopyFolderFiles(c.seeds, dir.path());
   std::vector<std::string> args = options;
+  args.insert(args.end(), c.options.begin(), c.options.end());
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
   Outcome o;
   o.result = RunProgram(dir.path(), args);
@@ -78,16 +92,37 @@ TEST_P(BothKernelPaths, WriteTheSameBytesToEveryFile) {
   EXPECT_EQ(fast.files.size(), plain.files.size());
 }
 
+// Every option that changes what the time-domain passes do to the records
+// or adds a file or a console summary.
+const std::vector<std::string> kEveryOption = {"--baseline", "--at2",     "--preserve-seed",
+                                               "--csv",      "--summary", "--plot"};
+
 std::vector<Case> Cases() {
-  std::vector<Case> cases = {{"standard", SourceDir() / "bench" / "standard", false}};
+  std::vector<Case> plain = {{"standard", TestScenario("standard"), TestSeedCatalogue(), {}}};
   for (const char* name : {"k5zero", "builtin_k6_3", "user_seed", "site_layer", "paging"}) {
-    cases.push_back({name, TestDataDir() / "reference" / name, true});
+    plain.push_back(
+        {name, TestDataDir() / "reference" / name, TestDataDir() / "reference" / "seeds", {}});
+  }
+  std::vector<Case> cases = plain;
+  for (Case c : plain) {
+    c.name += "_with_every_option";
+    c.options = kEveryOption;
+    cases.push_back(c);
+  }
+  std::vector<fs::path> golden;
+  for (const auto& entry : fs::directory_iterator(TestDataDir() / "golden-runs")) {
+    if (fs::is_regular_file(entry.path() / "options")) golden.push_back(entry.path());
+  }
+  std::sort(golden.begin(), golden.end());
+  for (const fs::path& run : golden) {
+    cases.push_back({"golden_" + run.filename().string(), run, TestSeedCatalogue(),
+                     OptionsInFile(run / "options")});
   }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardAndReferenceRuns, BothKernelPaths, ::testing::ValuesIn(Cases()),
-                         PrintCase);
+INSTANTIATE_TEST_SUITE_P(StandardReferenceAndGoldenRuns, BothKernelPaths,
+                         ::testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace
 }  // namespace rvtmatch::testing

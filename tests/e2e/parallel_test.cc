@@ -47,9 +47,9 @@ TEST(ManyScenarios, RunSideBySideAndTheFailingDeckIsKnownByItsStatus) {
 
   ScratchDir root("parallel");
   const fs::path runs = root.path() / "runs";
-  CopyScenario(SourceDir() / "examples", runs / "example");
+  CopyScenario(TestScenario("example"), runs / "example");
   CopyScenario(TestDataDir() / "reference" / "k5zero", runs / "rvt-only");
-  CopyScenario(SourceDir() / "examples", runs / "broken");
+  CopyScenario(TestScenario("example"), runs / "broken");
   std::string deck = ReadFile(runs / "broken" / "deck.dat");
   deck.replace(deck.find("100.0"), 5, "1O0.0");  // a letter O in the stress drop
   WriteFile(runs / "broken" / "deck.dat", deck);
@@ -80,7 +80,7 @@ TEST(ManyScenarios, RunSideBySideAndTheFailingDeckIsKnownByItsStatus) {
 
   // The same deck run alone writes the same files, byte for byte.
   ScratchDir alone("parallel-alone");
-  CopyScenario(SourceDir() / "examples", alone.path());
+  CopyScenario(TestScenario("example"), alone.path());
   ASSERT_EQ(RunProgram(alone.path(), {"deck.dat", "report.txt", "freq.dat"}).status, 0);
   const auto side_by_side = Outputs(runs / "example");
   const auto by_itself = Outputs(alone.path());

@@ -118,7 +118,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 class ExampleRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    CopyScenario(SourceDir() / "examples", dir_.path());
+    CopyScenario(TestScenario("example"), dir_.path());
     // The options stand before, between and after the file names.
     run_ = RunProgram(dir_.path(),
                       {"--plot", "deck.dat", "--csv", "report.txt", "freq.dat", "--summary"});

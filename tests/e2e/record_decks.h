@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,16 @@ struct Case {
   double MW, R;     // choose the built-in seed
   bool named_seed;  // the recorded PEER component instead
 };
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum, ";
+  if (c.named_seed) {
+    *os << "named PEER seed";
+  } else {
+    *os << "built-in seed for MW " << c.MW << " at " << c.R << " km";
+  }
+  *os << ")";
+}
 
 inline std::string Deck(const Case& c) {
   std::ostringstream d;

@@ -98,7 +98,10 @@ TEST_P(ReferenceRun, WritesEveryExpectedFileWithinTheComparisonRule) {
 
 INSTANTIATE_TEST_SUITE_P(AllReferenceRuns, ReferenceRun,
                          ::testing::Values("k5zero", "builtin_k6_3", "user_seed", "site_layer",
-                                           "paging"));
+                                           "paging"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace
 }  // namespace rvtmatch::testing

@@ -53,9 +53,8 @@ TEST_P(RunVariant, CompletesAndWritesTheFilesItsKeysAskFor) {
   const Variant& v = GetParam();
   ScratchDir dir(v.name);
   WriteFile(dir.path() / "deck.dat", Deck(v));
-  fs::copy_file(SourceDir() / "examples" / "freq.dat", dir.path() / "freq.dat");
-  if (v.key5 < 0)
-    fs::copy_file(SourceDir() / "data" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
+  fs::copy_file(TestScenario("example") / "freq.dat", dir.path() / "freq.dat");
+  if (v.key5 < 0) fs::copy_file(TestSeedCatalogue() / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
 

@@ -24,12 +24,14 @@ std::string SeedBlockName(const std::string& report) {
 
 TEST(BuiltInSeed, IsReadFromTheShippedCatalogueWhenTheFolderHasNone) {
   ScratchDir dir("catalogue");
-  CopyScenario(SourceDir() / "examples", dir.path());
+  CopyScenario(TestScenario("example"), dir.path());
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string report = ReadFile(dir.path() / "report.txt");
   // MW 6.5 at 25 km: the near-field cell of the 6.5 to 7.0 band.
   EXPECT_THAT(SeedBlockName(report), ::testing::EndsWith("seeds/M675-NF.DAT"));
+  // The file the program comes with, not the tests' copy: this test is about
+  // the shipped catalogue.
   const std::string shipped = ReadFile(SourceDir() / "data" / "seeds" / "M675-NF.DAT");
   const std::string first_header = shipped.substr(0, shipped.find('\n'));
   EXPECT_NE(report.find("*** " + first_header), std::string::npos) << first_header;
@@ -38,7 +40,7 @@ TEST(BuiltInSeed, IsReadFromTheShippedCatalogueWhenTheFolderHasNone) {
 
 TEST(BuiltInSeed, AFileOfTheCatalogueNameInTheWorkingFolderTakesPrecedence) {
   ScratchDir dir("precedence");
-  CopyScenario(SourceDir() / "examples", dir.path());
+  CopyScenario(TestScenario("example"), dir.path());
   fs::copy_file(TestDataDir() / "reference" / "seeds" / "M675-NF.DAT", dir.path() / "M675-NF.DAT");
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -49,7 +51,7 @@ TEST(BuiltInSeed, AFileOfTheCatalogueNameInTheWorkingFolderTakesPrecedence) {
 
 TEST(BuiltInSeed, AMissingCatalogueFileIsReportedByName) {
   ScratchDir dir("nocatalogue");
-  CopyScenario(SourceDir() / "examples", dir.path());
+  CopyScenario(TestScenario("example"), dir.path());
   // A copy of the program without its catalogue beside it.
   const fs::path bin = dir.path() / "bin";
   fs::create_directories(bin);

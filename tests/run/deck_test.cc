@@ -54,7 +54,10 @@ TEST_P(ReferenceEcho, MatchesTheReferenceReportUpToTheSourceDuration) {
 
 INSTANTIATE_TEST_SUITE_P(AllReferenceDecks, ReferenceEcho,
                          ::testing::Values("k5zero", "builtin_k6_3", "user_seed", "site_layer",
-                                           "paging"));
+                                           "paging"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 const char* kHead =
     "TITLE LINE\n"

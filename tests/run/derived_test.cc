@@ -39,9 +39,12 @@ TEST(DeriveSourceAndPath, CornerFrequencyAndRadiusOfAMagnitudeSixEvent) {
   EXPECT_NEAR(mv.RADIUS, 3.78f, 0.005f);
   EXPECT_FLOAT_EQ(sp.DAMP, 0.05f);
   EXPECT_EQ(fa.NFMAX2, 8);
-  EXPECT_FLOAT_EQ(mv.HALFQ, 100.0f / 300.0f);
-  EXPECT_FLOAT_EQ(fa.PIKAPPA, 0.03f * 3.1415927f);
-  EXPECT_FLOAT_EQ(mv.DRVT, 1.0f / fa.FC);
+  // Worked by hand: the medium damping 1/2Q in percent for Q = 150, the
+  // kappa filter's exponent per hertz for kappa = 0.03 s, and the source
+  // duration without the Herrmann term, the corner period 1/0.34496 Hz.
+  EXPECT_NEAR(mv.HALFQ, 0.33333f, 0.33333f * kWorkedRel);
+  EXPECT_NEAR(fa.PIKAPPA, 0.094248f, 0.094248f * kWorkedRel);
+  EXPECT_NEAR(mv.DRVT, 2.8989f, 2.8989f * kWorkedRel);
 }
 
 TEST(DeriveSourceAndPath, AttenuationTakesTheSquareRootFormOnlyBeyondOneHundredKilometres) {
@@ -84,7 +87,8 @@ TEST(DeriveSourceAndPath, HerrmannTermAddsFivePercentOfTheDistanceToTheDuration)
   s.KEY4 = 1;
   Derive(s, mv, fa, sp, pi);
   EXPECT_FLOAT_EQ(mv.HERR, 1.0f);
-  EXPECT_FLOAT_EQ(mv.DRVT, 1.0f / fa.FC + 1.0f);
+  // The corner period 2.8989 s (as above) and 5 % of 20 km.
+  EXPECT_NEAR(mv.DRVT, 3.8989f, 3.8989f * kWorkedRel);
 }
 
 TEST(FinishSourceAndPath, ConvertsTheSpectralLevelToGSecondsAndSetsPirb) {
@@ -93,11 +97,12 @@ TEST(FinishSourceAndPath, ConvertsTheSpectralLevelToGSecondsAndSetsPirb) {
   SPDATA sp;
   PIDATA pi;
   Derive(Scenario{}, mv, fa, sp, pi);
-  const float level_cm = fa.SLEVEL;
-  EXPECT_FLOAT_EQ(level_cm, 100.0f * 7.8f * mv.RADIUS * (1.0f / mv.R) / (2.7f * 3.5f));
+  // Worked by hand for 100 bar, a radius of 3.7787 km, R = 22.361 km,
+  // 2.7 g/cm³ and 3.5 km/s: 13.948 cm/s, then 0.014218 g·s; π·R/β = 20.071 s.
+  EXPECT_NEAR(fa.SLEVEL, 13.948f, 13.948f * kWorkedRel);
   FinishSourceAndPath(mv, fa, pi);
-  EXPECT_FLOAT_EQ(fa.SLEVEL, level_cm / 981.0f);
-  EXPECT_FLOAT_EQ(fa.PIRB, 3.1415927f * mv.R / 3.5f);
+  EXPECT_NEAR(fa.SLEVEL, 0.014218f, 0.014218f * kWorkedRel);
+  EXPECT_NEAR(fa.PIRB, 20.071f, 20.071f * kWorkedRel);
 }
 
 }  // namespace

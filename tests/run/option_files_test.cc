@@ -26,6 +26,8 @@ TEST(NameOptionFiles, NamesTheFilesOfEachOptionAsTheKeysMakeThem) {
        1,
        3,
        {"HX1.spectra.csv", "HX1.histories.csv", "HX1.AT2", "HX1.VT2", "HX1.DT2", "HX1.svg"}},
+      {{true, false, false, true}, 1, 0, {"HX1.spectra.csv", "HX1.histories.csv", "HX1.check.csv"}},
+      {{false, false, false, true}, 1, 0, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NameOptionFiles(c.asked, "HX1", c.KEY5, c.KEY6).All(), c.names)

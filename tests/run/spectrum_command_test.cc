@@ -313,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"rec.txt", "--dt", "0.01", "--damping", "120"},
                 2,
                 "--damping"},
-        BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}));
+        BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}),
+    [](const ::testing::TestParamInfo<BadCall>& info) { return std::string(info.param.name); });
 
 TEST(SpectrumCommand, HelpPrintsTheUsageAndTheColumns) {
   ScratchDir dir("spectrum-help");

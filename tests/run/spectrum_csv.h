@@ -52,7 +52,7 @@ inline SpectrumTable ParseSpectrumCsv(const std::string& csv) {
   return table;
 }
 
-inline std::filesystem::path PeerFixtureDir() { return SourceDir() / "tests" / "data" / "peer"; }
+inline std::filesystem::path PeerFixtureDir() { return TestDataDir() / "peer"; }
 
 // The two horizontal components of each recorded pair in PeerFixtureDir().
 inline constexpr const char* kPeerH1 = "RSN8883_14383980_13849360.AT2";

@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {"/dev/zero", "--dt", "0.01"},
                 1,
-                "unreadable sample '\\0\\0\\0"}));
+                "unreadable sample '\\0\\0\\0"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // Runs a shell command line in dir: exit status and standard error.
 RunResult Shell(const fs::path& dir, const std::string& line) {

@@ -55,7 +55,7 @@ RunResult RunShell(const fs::path& dir, const std::string& prefix, const std::st
 // The bundled example scenario (built-in seed, KEY6 = 3) copied into dir.
 void CopyOfExample(const fs::path& dir) {
   for (const char* name : {"deck.dat", "freq.dat"}) {
-    fs::copy_file(SourceDir() / "examples" / name, dir / name);
+    fs::copy_file(TestScenario("example") / name, dir / name);
   }
 }
 

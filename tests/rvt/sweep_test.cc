@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "rvt/peak.h"
@@ -13,6 +15,22 @@
 #include "rvt/simps.h"
 
 namespace rvtmatch {
+
+// The level by the name of its instruction set, for the test names. Beside
+// SimdLevel, where the test framework looks for it; internal to this file.
+static std::string LevelName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kAvx512:
+      return "avx512";
+    case SimdLevel::kAvx2:
+      return "avx2";
+    default:
+      return "portable";
+  }
+}
+
+static void PrintTo(SimdLevel level, std::ostream* os) { *os << LevelName(level); }
+
 namespace {
 
 // The grid of a set-up scenario and its pass factors, with FASG scaled by
@@ -104,7 +122,10 @@ TEST_P(OscillatorSweep, GivesTheBitsOfTheWrittenIntegrandsAndSimpsonSums) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, OscillatorSweep,
                          ::testing::Values(SimdLevel::kPortable, SimdLevel::kAvx2,
-                                           SimdLevel::kAvx512));
+                                           SimdLevel::kAvx512),
+                         [](const ::testing::TestParamInfo<SimdLevel>& info) {
+                           return LevelName(info.param);
+                         });
 
 TEST(OscillatorSweep, WritesNothingForNoOscillators) {
   auto run = rvt_test::MakeScenario(1);

@@ -31,6 +31,18 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
+std::string WithoutDenseMatchWarning(const std::string& err) {
+  std::istringstream lines(err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    const bool dense =
+        line.starts_with("rvtmatch: warning: the ") &&
+        line.find(" of the acceleration record written leaves ") != std::string::npos;
+    if (!dense) kept += line + "\n";
+  }
+  return kept;
+}
+
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -58,6 +70,15 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args,
 
 fs::path TestDataDir() { return fs::path(RVTMATCH_TEST_DATA_DIR); }
 fs::path SourceDir() { return fs::path(RVTMATCH_SOURCE_DIR); }
+fs::path TestScenario(const std::string& name) { return TestDataDir() / "scenarios" / name; }
+fs::path TestSeedCatalogue() { return TestDataDir() / "seeds"; }
+
+std::vector<std::string> OptionsInFile(const fs::path& path) {
+  std::vector<std::string> words;
+  std::ifstream in(path);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 void CopyScenario(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);

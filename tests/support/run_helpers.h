@@ -39,10 +39,27 @@ void CopyScenario(const std::filesystem::path& from, const std::filesystem::path
 inline constexpr const char* kFourFrequencies = "     0.020\n     0.050\n     1.000\n    10.000\n";
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// Standard error without the warning that the record's dense spectrum
+// leaves 0.8 to 1.5 times the target somewhere (its own tests look at it),
+// for tests about the other warnings.
+std::string WithoutDenseMatchWarning(const std::string& err);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 // Paths of the committed test fixtures (tests/data) and of this project's source tree.
 std::filesystem::path TestDataDir();
 std::filesystem::path SourceDir();
+
+// The committed copy of a scenario the tests run (tests/data/scenarios/NAME:
+// "example", the bundled example; "standard", the standard scenario of the
+// benchmarks), and of the built-in seed catalogue (tests/data/seeds). Editing
+// an example, a benchmark input or the shipped catalogue leaves them as they
+// are.
+std::filesystem::path TestScenario(const std::string& name);
+std::filesystem::path TestSeedCatalogue();
+
+// The words of a file of command-line options (separated by blanks or line
+// ends), in order; none when the file does not exist.
+std::vector<std::string> OptionsInFile(const std::filesystem::path& path);
 
 }  // namespace rvtmatch::testing

@@ -38,7 +38,7 @@ struct Case {
 };
 
 std::vector<double> PeerSamples(const std::string& file) {
-  std::ifstream in(std::string(RVTMATCH_SOURCE_DIR) + "/tests/data/peer/" + file);
+  std::ifstream in(std::string(RVTMATCH_TEST_DATA_DIR) + "/peer/" + file);
   std::string line;
   for (int i = 0; i < 4; ++i) std::getline(in, line);
   std::vector<double> acc;

@@ -20,7 +20,7 @@
 namespace rvtmatch {
 namespace {
 
-std::string PeerDir() { return std::string(RVTMATCH_SOURCE_DIR) + "/tests/data/peer/"; }
+std::string PeerDir() { return std::string(RVTMATCH_TEST_DATA_DIR) + "/peer/"; }
 
 // A PEER NGA-West2 .AT2 record: four header lines, the fourth
 // "NPTS=  n, DT=   dt SEC", then the samples in g.
