@@ -95,6 +95,32 @@ int NameWithoutReplacing(const std::string& temp, const std::string& path) {
   return ::rename(temp.c_str(), path.c_str());
 }
 
+// Gives temp the name path, replacing only a regular file or a link that
+// bears it. Where the file system can swap two names in one step, the swap
+// is made and what it brought out is looked at: anything else is swapped
+// back, so that nothing put at the name meanwhile is ever replaced.
+// Elsewhere the name is looked at just before the rename. Returns 0 when
+// named; -1 otherwise, with kind set when something else bears the name.
+int NameReplacingFileOnly(const std::string& temp, const std::string& path, const char*& kind) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    kind = NonFileKind(temp);  // what bore the name now bears temp
+    if (kind == nullptr) {
+      ::unlink(temp.c_str());
+      return 0;
+    }
+    ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    return -1;
+  }
+  if (errno == ENOENT) {
+    // Nothing bears the name: take it without replacing what may appear.
+    if (NameWithoutReplacing(temp, path) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  kind = NonFileKind(path);
+  if (kind != nullptr) return -1;
+  return ::rename(temp.c_str(), path.c_str());
+}
+
 bool AllFinite(std::span<const Value> values) {
   for (const Value& v : values) {
     if (const float* x = std::get_if<float>(&v); x != nullptr && !std::isfinite(*x)) return false;
@@ -259,25 +285,22 @@ void OutputFile::CloseDescriptor() {
 
 void OutputFile::GiveFinalName() {
   const std::string temp = std::exchange(temp_, std::string());
-  if (existing_ == ExistingFile::kReplace) {
-    // A folder, a device, a FIFO or a socket put at the name since the run
-    // began is not the run's to replace.
-    const char* kind = NonFileKind(path_);
-    if (kind != nullptr) {
-      ::unlink(temp.c_str());
-      throw Failure("output file " + Quoted(path_) + " is now " + kind +
-                    ", which is never replaced; this run's copy was removed");
-    }
-    if (::rename(temp.c_str(), path_.c_str()) == 0) {
-      named_ = true;
-      return;
-    }
-  } else if (NameWithoutReplacing(temp, path_) == 0) {
+  const char* kind = nullptr;
+  const int done = existing_ == ExistingFile::kReplace ? NameReplacingFileOnly(temp, path_, kind)
+                                                       : NameWithoutReplacing(temp, path_);
+  if (done == 0) {
     named_ = true;
     return;
   }
   const int error = errno;
-  ::unlink(temp.c_str());
+  // The temporary is removed when it is this run's file, a regular one; a
+  // swap that could not be undone leaves the other thing there, untouched.
+  struct stat info {};
+  if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temp.c_str());
+  if (kind != nullptr) {
+    throw Failure("output file " + Quoted(path_) + " is now " + kind +
+                  ", which is never replaced; this run's copy was removed");
+  }
   if (error == EEXIST) {
     throw Failure("output file " + Quoted(path_) +
                   " appeared while it was written (another run with the same name?); this run's "

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +221,26 @@ TEST_F(Files, ANumberTooWideForItsFieldStopsADataFileButNotTheReport) {
   report.Write(kPeak, {1.0e5f});
   report.Close();
   EXPECT_EQ(Contents("report.txt"), "VMAX = **********\n");
+}
+
+// With kReplace only a regular file or a link is replaced, even one put at
+// the name while the file was written.
+TEST_F(Files, AFifoOrFolderPutAtTheNameWhileTheFileIsWrittenIsNeverReplaced) {
+  for (const char* kind : {"a FIFO", "a folder"}) {
+    OutputFile out = OutputFile::CreateNew(Path("RUN1.R00"), Existing::kReplace);
+    out.WriteText("this run\n");
+    if (std::string(kind) == "a FIFO") {
+      ASSERT_EQ(::mkfifo(Path("RUN1.R00").c_str(), 0644), 0);
+    } else {
+      fs::create_directory(Path("RUN1.R00"));
+    }
+    EXPECT_EQ(FailureOf([&] { out.Close(); }),
+              "output file '" + Path("RUN1.R00") + "' is now " + kind +
+                  ", which is never replaced; this run's copy was removed");
+    EXPECT_EQ(Names(), std::set<std::string>{"RUN1.R00"}) << "no temporary stays";
+    EXPECT_FALSE(fs::is_regular_file(Path("RUN1.R00")));
+    fs::remove(Path("RUN1.R00"));
+  }
 }
 
 TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
