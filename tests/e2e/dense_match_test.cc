@@ -148,16 +148,22 @@ std::string FrequencyList() {
   return text;
 }
 
-Figures RunCase(const Case& c) {
-  ScratchDir dir(std::string("dense-") + c.name);
+Figures RunCase(const Case& c, const std::vector<std::string>& check = {}, int* status = nullptr) {
+  ScratchDir dir(std::string("dense-") + c.name + (check.empty() ? "" : "-check"));
   WriteFile(dir.path() / "deck.dat", Deck(c));
   WriteFile(dir.path() / "freq.dat", FrequencyList());
   if (c.named_seed) {
     fs::copy_file(TestDataDir() / c.folder / c.seed_file, dir.path() / c.seed_file);
   }
-  const RunResult run = RunProgram(dir.path(), {"--preserve-seed", "--baseline", "--summary",
-                                                "deck.dat", "report.txt", "freq.dat"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> args = {"--preserve-seed", "--baseline", "--summary"};
+  args.insert(args.end(), check.begin(), check.end());
+  args.insert(args.end(), {"deck.dat", "report.txt", "freq.dat"});
+  const RunResult run = RunProgram(dir.path(), args);
+  if (status != nullptr) {
+    *status = run.status;
+  } else {
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
 
   double dt = 0.0;
   const std::vector<double> a =
@@ -195,18 +201,20 @@ double Median(std::vector<double> x) {
   return n % 2 == 1 ? x[n / 2] : 0.5 * (x[n / 2 - 1] + x[n / 2]);
 }
 
+const Case kCases[] = {
+    {"code_M6NF", true, 6.0, 20.0, false},
+    {"code_M675NF", true, 6.75, 20.0, false},
+    {"code_M75FF", true, 7.6, 79.0, false},
+    {"code_chino", true, 6.5, 30.0, true},
+    {"code_coyote", true, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437},
+    {"scenario_M6NF", false, 6.0, 20.0, false},
+    {"scenario_M675NF", false, 6.75, 20.0, false},
+    {"scenario_M75FF", false, 7.6, 79.0, false},
+    {"scenario_chino", false, 6.5, 30.0, true},
+    {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
+
 TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVariedSeeds) {
-  const Case cases[] = {
-      {"code_M6NF", true, 6.0, 20.0, false},
-      {"code_M675NF", true, 6.75, 20.0, false},
-      {"code_M75FF", true, 7.6, 79.0, false},
-      {"code_chino", true, 6.5, 30.0, true},
-      {"code_coyote", true, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437},
-      {"scenario_M6NF", false, 6.0, 20.0, false},
-      {"scenario_M675NF", false, 6.75, 20.0, false},
-      {"scenario_M75FF", false, 7.6, 79.0, false},
-      {"scenario_chino", false, 6.5, 30.0, true},
-      {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
+  const auto& cases = kCases;
   std::vector<double> gaps, durations;
   std::ostringstream table;
   table << std::fixed << std::setprecision(3)
@@ -235,6 +243,27 @@ TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVari
   }
   EXPECT_LE(Median(gaps), kMedianHusidGap);
   EXPECT_LE(Median(durations), kMedianDurationRatio);
+  std::cout << table.str();
+}
+
+// With --check srp371 the matching aims at passing the check. Judged here
+// as the rule reads: 100 points a decade over the listed range (which lies
+// within 0.1 to 50 Hz and below the Nyquist frequency), no ordinate below
+// 0.90 or above 1.30 of the target, no more than 9 adjacent points below it.
+TEST(DenseMatch, ACheckAskedForIsTheGoalOfTheMatchAndItsVerdictIsTheIndependentOne) {
+  std::ostringstream table;
+  table << std::fixed << std::setprecision(3) << "case             status  lowest highest below\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    const Figures f = RunCase(c, {"--check", "srp371"}, &status);
+    table << std::left << std::setw(17) << c.name << std::right << std::setw(6) << status
+          << std::setw(8) << f.range_low << std::setw(8) << f.range_high << std::setw(6)
+          << f.longest_below << "\n";
+    const bool passes = f.range_low >= 0.90 && f.range_high <= 1.30 && f.longest_below <= 9;
+    EXPECT_EQ(status, passes ? 0 : 3) << "the program's verdict differs from the rule's";
+    EXPECT_EQ(status, 0);
+  }
   std::cout << table.str();
 }
 
