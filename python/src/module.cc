@@ -213,6 +213,7 @@ py::dict FieldsOf(const Object& object, const Table& table) {
 RunChoices ChoicesOf(const py::dict& options) {
   RunChoices choices;
   const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
+  const py::object os_pathlike = py::module_::import("os").attr("PathLike");
   for (const auto& [key, value] : options) {
     const std::string keyword = py::str(key);
     const OptionSpec* o = OptionOfKeyword(keyword);
@@ -224,6 +225,14 @@ RunChoices ChoicesOf(const py::dict& options) {
                              std::string(py::repr(value)));
       }
       SetFlag(choices, *o, value.cast<bool>());
+    } else if (o->type == OptionType::kTarget) {
+      if (value.is_none()) continue;
+      if (!py::isinstance<py::str>(value) && !py::isinstance(value, os_pathlike)) {
+        throw py::type_error(keyword + " must be a text or a path, not " +
+                             std::string(py::repr(value)));
+      }
+      SetTarget(choices, *o, py::str(py::module_::import("os").attr("fspath")(value)),
+                Spelling::kKeyword);
     } else if (!value.is_none()) {
       const InArray range = RealArray(value, keyword);
       if (range.size() != 2)
@@ -275,7 +284,9 @@ py::list OptionTable() {
   py::list table;
   for (const OptionSpec& o : kRunOptions) {
     if (!HasKeyword(o)) continue;
-    const char* type = o.type == OptionType::kFlag ? "bool" : "(TMIN, TMAX) periods in s";
+    const char* type = o.type == OptionType::kFlag     ? "bool"
+                       : o.type == OptionType::kTarget ? "str or path"
+                                                       : "(TMIN, TMAX) periods in s";
     table.append(
         py::make_tuple(KeywordOf(o), type, std::string(o.default_value), std::string(o.help)));
   }

@@ -1,9 +1,11 @@
 #include "run/command_line.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/error.h"
+#include "target/design_target.h"
 
 namespace rvtmatch {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
     "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
+    "       rvtmatch suite DECK FREQS SEED... [--code ec8] [--periods TLO,THI] [OPTIONS]\n"
     "\n"
     "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
     "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"
@@ -35,6 +38,9 @@ constexpr const char* kUsageTail =
     "Commands:\n"
     "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
     "                     output ('rvtmatch spectrum --help' shows its options)\n"
+    "  suite DECK FREQS SEED...\n"
+    "                     one run of the deck per seed, in parallel, judged together by\n"
+    "                     a code's rule ('rvtmatch suite --help' shows its options)\n"
     "\n"
     "The input deck and the frequency list are described in docs/deck.md, the report and\n"
     "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
@@ -160,6 +166,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         break;
       }
+      case OptionType::kTarget: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        try {
+          SetTarget(cl.choices, *o, value, Spelling::kCommandLine);
+        } catch (const ArgumentError& e) {
+          fail(e.what());
+        }
+        break;
+      }
     }
   }
   try {
@@ -202,6 +217,31 @@ void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s
   choices.*(option.field) = true;
   choices.match.tmin_s = tmin_s;
   choices.match.tmax_s = tmax_s;
+}
+
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+               Spelling spelling) {
+  if (option.type != OptionType::kTarget) {
+    throw ArgumentError(OptionName(option, spelling) + " takes no target spectrum");
+  }
+  ParseTargetSpec(spec);
+  choices.*(option.field) = true;
+  choices.target_spec = spec;
+}
+
+std::vector<std::string> OptionWordsOf(const RunChoices& choices) {
+  std::vector<std::string> words;
+  for (const OptionSpec& o : kRunOptions) {
+    if (o.field == nullptr || !(choices.*(o.field))) continue;
+    if (o.type == OptionType::kFlag) words.emplace_back(o.name);
+    if (o.type == OptionType::kPeriodRange) {
+      char range[64];
+      std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.match.tmin_s,
+                    choices.match.tmax_s);
+      words.push_back(std::string(o.name) + range);
+    }
+  }
+  return words;
 }
 
 void CheckChoices(const RunChoices& choices, Spelling spelling) {

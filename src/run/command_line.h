@@ -46,6 +46,15 @@ void SetFlag(RunChoices& choices, const OptionSpec& option, bool on);
 void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s, double tmax_s,
                     Spelling spelling);
 
+// Sets the target spectrum: throws ArgumentError when `spec` is not one
+// that ParseTargetSpec (target/design_target.h) takes.
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+               Spelling spelling);
+
+// The command-line words that give the same choices again (as a suite
+// hands them to each of its runs), --target left out.
+std::vector<std::string> OptionWordsOf(const RunChoices& choices);
+
 // The checks between options: a period range limits the summary's match
 // check and needs the summary. Throws ArgumentError naming the options.
 void CheckChoices(const RunChoices& choices, Spelling spelling);

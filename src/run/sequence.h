@@ -4,12 +4,14 @@
 // and listing, the time-history files and the closing banner.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/kernel_path.h"
 #include "common/run_options.h"
 #include "output/summary_results.h"
+#include "target/design_target.h"
 
 namespace rvtmatch {
 
@@ -40,6 +42,10 @@ struct RunOptions {
   // Each warning is printed on standard error as it arises; without, the
   // warnings are only kept (RunResults::warnings) for the caller to show.
   bool warnings_on_console = true;
+  // --target: the target spectrum that replaces the deck's design points
+  // (a code's spectrum is drawn for the deck's damping; a table is read
+  // before the report is created).
+  std::optional<TargetSpec> target;
 };
 
 // The options of the run that the choices of the command line or of a
