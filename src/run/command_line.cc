@@ -131,6 +131,18 @@ std::string UsageText() {
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl = ParseOptionWords(argc, argv);
+  if (cl.names.size() != 0 && cl.names.size() != 3 && cl.error.empty()) {
+    std::string given;
+    for (const std::string& n : cl.names) given += " '" + n + "'";
+    cl.error =
+        "expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
+        std::to_string(cl.names.size()) + ":" + given;
+  }
+  return cl;
+}
+
+CommandLine ParseOptionWords(int argc, const char* const* argv) {
   CommandLine cl;
   const auto fail = [&cl](const std::string& what) {
     if (cl.error.empty()) cl.error = what;
@@ -181,12 +193,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CheckChoices(cl.choices, Spelling::kCommandLine);
   } catch (const ArgumentError& e) {
     fail(e.what());
-  }
-  if (cl.names.size() != 0 && cl.names.size() != 3) {
-    std::string given;
-    for (const std::string& n : cl.names) given += " '" + n + "'";
-    fail("expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
-         std::to_string(cl.names.size()) + ":" + given);
   }
   return cl;
 }

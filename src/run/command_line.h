@@ -34,6 +34,10 @@ std::string UsageText();
 // Never throws; the first thing wrong goes to `error`.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// The same without the check of the count of names (the suite's command
+// line has a deck, a list and any number of seeds).
+CommandLine ParseOptionWords(int argc, const char* const* argv);
+
 // The option spelled `keyword` in Python (only those with HasKeyword), or
 // null.
 const OptionSpec* OptionOfKeyword(std::string_view keyword);
