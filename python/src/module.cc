@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "adapter.h"
+#include "common/check_verdict.h"
 #include "common/error.h"
 #include "common/run_options.h"
+#include "output/check_text.h"
 #include "output/summary.h"
 #include "run/command_line.h"
 #include "run/spectrum_peaks.h"
@@ -199,6 +201,58 @@ py::object Shown(const std::vector<PEAKS>& passes) {
   return d;
 }
 
+py::list Shown(const std::vector<CheckStretch>& stretches) {
+  py::list list;
+  for (const CheckStretch& s : stretches) {
+    py::dict d;
+    d["from_hz"] = s.from_hz;
+    d["to_hz"] = s.to_hz;
+    d["points"] = s.points;
+    d["worst"] = s.worst;
+    d["worst_hz"] = s.worst_hz;
+    list.append(d);
+  }
+  return list;
+}
+
+// The verdict of the check, None without one.
+py::object Shown(const CheckVerdict& v) {
+  if (!v.asked) return py::none();
+  py::dict d;
+  d["name"] = v.name;
+  d["passed"] = v.passed;
+  d["quantity"] = v.quantity;
+  d["band"] = py::make_tuple(v.rule.band_lo, v.rule.band_hi);
+  d["points"] = v.points;
+  d["lo_hz"] = v.lo_hz;
+  d["hi_hz"] = v.hi_hz;
+  d["min_ratio"] = v.min_ratio;
+  d["min_hz"] = v.min_hz;
+  d["max_ratio"] = v.max_ratio;
+  d["max_hz"] = v.max_hz;
+  d["below_band"] = Shown(v.below_band);
+  d["above_band"] = Shown(v.above_band);
+  d["longest_below_target"] = v.longest_below_target.points;
+  d["long_below_target"] = Shown(v.long_below_target);
+  d["dt"] = v.dt;
+  d["dt_passed"] = v.dt_passed;
+  d["length"] = v.length;
+  d["length_passed"] = v.length_passed;
+  d["psd_checked"] = v.psd_checked;
+  d["psd_passed"] = v.psd_passed;
+  d["psd_below"] = Shown(v.psd_below);
+  d["text"] = CheckConsoleText(v);
+  std::vector<double> ratio;
+  for (size_t k = 0; k < v.dense_freq.size(); ++k) {
+    ratio.push_back(v.dense_value[k] / v.dense_target[k]);
+  }
+  d["freq"] = Owned(std::vector<double>(v.dense_freq));
+  d["target"] = Owned(std::vector<double>(v.dense_target));
+  d["value"] = Owned(std::vector<double>(v.dense_value));
+  d["ratio"] = Owned(std::move(ratio));
+  return d;
+}
+
 template <typename Object, typename Table>
 py::dict FieldsOf(const Object& object, const Table& table) {
   py::dict d;
@@ -225,15 +279,30 @@ RunChoices ChoicesOf(const py::dict& options) {
                              std::string(py::repr(value)));
       }
       SetFlag(choices, *o, value.cast<bool>());
+    } else if (value.is_none()) {
+      continue;
     } else if (o->type == OptionType::kTarget) {
-      if (value.is_none()) continue;
       if (!py::isinstance<py::str>(value) && !py::isinstance(value, os_pathlike)) {
         throw py::type_error(keyword + " must be a text or a path, not " +
                              std::string(py::repr(value)));
       }
       SetTarget(choices, *o, py::str(py::module_::import("os").attr("fspath")(value)),
                 Spelling::kKeyword);
-    } else if (!value.is_none()) {
+    } else if (o->type == OptionType::kCheckName || o->type == OptionType::kFile) {
+      if (!py::isinstance<py::str>(value)) {
+        throw py::type_error(keyword + " must be a str, not " + std::string(py::repr(value)));
+      }
+      const std::string text = value.cast<std::string>();
+      if (o->type == OptionType::kCheckName) {
+        SetCheckName(choices, *o, text, Spelling::kKeyword);
+      } else {
+        SetFile(choices, *o, text, Spelling::kKeyword);
+      }
+    } else if (o->type == OptionType::kRatioRange) {
+      const InArray band = RealArray(value, keyword);
+      if (band.size() != 2) throw py::value_error(keyword + " must be a pair (LO, HI) of ratios");
+      SetRatioRange(choices, *o, band.at(0), band.at(1), Spelling::kKeyword);
+    } else {
       const InArray range = RealArray(value, keyword);
       if (range.size() != 2)
         throw py::value_error(keyword + " must be a pair (TMIN, TMAX) of periods (s)");
@@ -284,9 +353,12 @@ py::list OptionTable() {
   py::list table;
   for (const OptionSpec& o : kRunOptions) {
     if (!HasKeyword(o)) continue;
-    const char* type = o.type == OptionType::kFlag     ? "bool"
-                       : o.type == OptionType::kTarget ? "str or path"
-                                                       : "(TMIN, TMAX) periods in s";
+    const char* type = o.type == OptionType::kFlag         ? "bool"
+                       : o.type == OptionType::kCheckName  ? "'band' or 'srp371'"
+                       : o.type == OptionType::kRatioRange ? "(LO, HI) ratios"
+                       : o.type == OptionType::kFile       ? "file name"
+                       : o.type == OptionType::kTarget     ? "str or path"
+                                                           : "(TMIN, TMAX) periods in s";
     table.append(
         py::make_tuple(KeywordOf(o), type, std::string(o.default_value), std::string(o.help)));
   }

@@ -68,7 +68,7 @@ def test_the_match_statistics_cover_the_periods_of_the_range(tmp_path):
 
 
 @pytest.mark.parametrize("options, error, message", [
-    (dict(match_range=(0.1, 1.0)), ValueError, "match_range limits the match check of summary"),
+    (dict(match_range=(0.1, 1.0)), ValueError, "match_range limits the match of summary or check"),
     (dict(summary=True, match_range=(1.0, 0.1)), ValueError, "0 < TMIN < TMAX"),
     (dict(summary=True, match_range=(0.0, 1.0)), ValueError, "0 < TMIN < TMAX"),
     (dict(summary=True, match_range=(0.1, np.inf)), ValueError, "0 < TMIN < TMAX"),

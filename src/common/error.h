@@ -16,8 +16,10 @@ class Failure : public std::runtime_error {
 
 // A Failure whose cause is an argument of a call outside what the computation
 // is defined for (a time step that is not positive, no damping, a period
-// range the wrong way round), found before any input is read. The command
-// line reports it as a wrong command line, the Python module as ValueError.
+// range the wrong way round), found before any input is read, or an option
+// that the deck makes meaningless (an acceptance check of a run that writes
+// no record to judge). The command line reports it as a wrong command line,
+// the Python module as ValueError.
 class ArgumentError : public Failure {
  public:
   using Failure::Failure;

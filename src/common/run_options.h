@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/check_verdict.h"
+
 namespace rvtmatch {
 
 // The oscillators the summary's match check covers, by period.
@@ -39,12 +41,22 @@ struct RunChoices {
   bool target = false;           // `target_spec` replaces the deck's design spectrum
   MatchWindow match;             // the periods the summary's match check covers
   std::string target_spec;       // --target as given (target/design_target.h)
+  // The acceptance check of the record written (--check, --band, --min-psd).
+  bool check = false;  // `check` was given
+  CheckName check_name = CheckName::kBand;
+  bool band = false;  // `band` was given
+  double band_lo = 0.90, band_hi = 1.30;
+  bool min_psd = false;  // `min_psd` was given
+  std::string min_psd_file;
 };
 
 enum class OptionType {
   kFlag,         // no value; sets its field of RunChoices
   kPeriodRange,  // TMIN,TMAX in seconds, 0 < TMIN < TMAX: RunChoices::match
   kTarget,       // a target spectrum (target/design_target.h): RunChoices::target_spec
+  kCheckName,    // band or srp371: RunChoices::check_name
+  kRatioRange,   // LO,HI, 0 < LO < HI: RunChoices::band_lo, band_hi
+  kFile,         // a file name: RunChoices::min_psd_file
   kHelp,         // the command line only: show the help and exit
   kVersion,      // the command line only: show the version and exit
 };
@@ -86,8 +98,23 @@ inline constexpr OptionSpec kRunOptions[] = {
      "after the run, write BASE.AT2 (acceleration, g) and, as KEY6 asks,\n"
      "BASE.VT2 (cm/s) and BASE.DT2 (cm) in the PEER NGA-West2 layout",
      &RunChoices::at2},
+    {"--check", "", OptionType::kCheckName, "NAME", "None",
+     "after the run, judge the acceleration record written at 100 points\n"
+     "per decade against the design spectrum: band (every ordinate within\n"
+     "--band of the target) or srp371 (0.90 to 1.30 from 0.1 to 50 Hz, at\n"
+     "most 9 adjacent points below the target, DT <= 0.01 s, 20 s or\n"
+     "longer); the verdict on standard error, in the summary and the\n"
+     "report; exit status 3 when the record fails (every file written)",
+     &RunChoices::check},
+    {"--band", "", OptionType::kRatioRange, "LO,HI", "None",
+     "with --check band: the limits of the ratio (default 0.90,1.30)", &RunChoices::band},
+    {"--min-psd", "", OptionType::kFile, "FILE", "None",
+     "with --check srp371: also the PSD of the strong motion (5-75 %\n"
+     "Arias), averaged over +-20 % in frequency, at or above this table of\n"
+     "frequency (Hz) and one-sided PSD (g^2/Hz) from 0.3 Hz up",
+     &RunChoices::min_psd},
     {"--match-range", "", OptionType::kPeriodRange, "TMIN,TMAX", "None",
-     "with --summary: check the match only at oscillator periods from\n"
+     "with --summary or --check: check the match only at periods from\n"
      "TMIN to TMAX seconds (default: every listed oscillator)",
      &RunChoices::match_range},
     {"--target", "", OptionType::kTarget, "SPEC", "None",
@@ -120,8 +147,7 @@ constexpr const OptionSpec& OptionOf(bool RunChoices::*field) {
 // Whether the option is one that a Python keyword can give (help and
 // version are the command line's own).
 constexpr bool HasKeyword(const OptionSpec& o) {
-  return o.type == OptionType::kFlag || o.type == OptionType::kPeriodRange ||
-         o.type == OptionType::kTarget;
+  return o.type != OptionType::kHelp && o.type != OptionType::kVersion;
 }
 
 // The Python keyword of an option: "--preserve-seed" gives "preserve_seed".

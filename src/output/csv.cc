@@ -128,6 +128,28 @@ std::string HistoriesCsv(const RunResults& r) {
   return out;
 }
 
+std::string CheckCsv(const CheckVerdict& v) {
+  const std::string q = v.quantity == "SV" ? "SV (cm/s)" : "SA (g)";
+  std::string out;
+  AppendRow(out, {"frequency (Hz)", "period (s)", "target " + q, "record " + q, "record / target"});
+  for (std::size_t k = 0; k < v.dense_freq.size(); ++k) {
+    const double f = v.dense_freq[k], t = v.dense_target[k], x = v.dense_value[k];
+    const double row[] = {f, 1.0 / f, t, x, x / t};
+    for (std::size_t c = 0; c < std::size(row); ++c) {
+      if (!std::isfinite(row[c])) throw NonFiniteOutput("the check's CSV table");
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, c > 0 ? ",%.9g" : "%.9g", row[c]);
+      out += buffer;
+    }
+    out += kLineEnd;
+  }
+  return out;
+}
+
+void WriteCheckCsv(const std::string& path, const CheckVerdict& verdict, Existing existing) {
+  WriteNew(path, CheckCsv(verdict), existing);
+}
+
 void WriteSpectraCsv(const std::string& path, const RunResults& results, Existing existing) {
   WriteNew(path, SpectraCsv(results), existing);
 }

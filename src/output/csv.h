@@ -15,6 +15,10 @@
 //   time (s), acceleration (g)[, velocity (cm/s)][, displacement (cm)]
 // with time (j - 1) * DT for sample j, printed with as many decimals as DT
 // needs.
+//
+// BASE.check.csv, with a check (--check), one row per point of its dense
+// grid: frequency (Hz), period (s), target SA (g), record SA (g),
+// record / target (SV in cm/s likewise), nine significant digits.
 #pragma once
 
 #include <string>
@@ -34,6 +38,7 @@ std::string CsvField(std::string_view text);
 // The table texts.
 std::string SpectraCsv(const RunResults& results);
 std::string HistoriesCsv(const RunResults& results);
+std::string CheckCsv(const CheckVerdict& verdict);
 
 // Writes the table to a new file; throws Failure when the file exists or
 // cannot be written (nothing is overwritten unless existing says so).
@@ -41,5 +46,7 @@ void WriteSpectraCsv(const std::string& path, const RunResults& results,
                      Existing existing = Existing::kRefuse);
 void WriteHistoriesCsv(const std::string& path, const RunResults& results,
                        Existing existing = Existing::kRefuse);
+void WriteCheckCsv(const std::string& path, const CheckVerdict& verdict,
+                   Existing existing = Existing::kRefuse);
 
 }  // namespace rvtmatch

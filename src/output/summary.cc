@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "output/check_text.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -201,6 +202,9 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   if (results.synthesis) text += Item("from rest", RestText(results));
   if (results.synthesis) text += Item("seed kept", CharacterText(results));
   text += Item("match", MatchText(results, stats, window));
+  if (results.check.asked) {
+    text += Item("check", CheckSummaryText(results.check));
+  }
   text += Item("files", FilesText(results));
   return text;
 }

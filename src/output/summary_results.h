@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/check_verdict.h"
 #include "common/field_table.h"
 
 namespace rvtmatch {
@@ -79,6 +80,10 @@ struct RunResults {
   // The warnings of the run, in the order they arose, each as one line
   // without the program's prefix.
   std::vector<std::string> warnings;
+
+  // The acceptance check of the acceleration record written (--check):
+  // check.asked is false without one.
+  CheckVerdict check;
 };
 
 // Every field of RunResults, in order, with what it holds: the one list
@@ -155,6 +160,10 @@ inline constexpr std::tuple kResultFields{
                         "largest gap between the normalised Husid curves of seed and record"},
     ResultField<std::vector<std::string>>{"warnings", &RunResults::warnings,
                                           "the run's warnings, in the order they arose"},
+    ResultField<CheckVerdict>{
+        "check", &RunResults::check,
+        "the verdict of the check asked for (check=): a dict (passed, the dense points and "
+        "their worst, the failing stretches), None without one"},
 };
 static_assert(std::tuple_size_v<decltype(kResultFields)> == AggregateFieldCount<RunResults>(),
               "every field of RunResults has its entry in kResultFields");

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "common/error.h"
+#include "run/check.h"
 #include "target/design_target.h"
 
 namespace rvtmatch {
@@ -25,6 +28,10 @@ constexpr const char* kUsageHead =
     "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
     "With three names it takes them in that order and asks nothing.\n"
     "\n"
+    "A record fit for dynamic analysis (at rest at both ends, the seed's build-up and\n"
+    "duration kept, judged by the US NRC SRP 3.7.1 criteria at 100 points per decade):\n"
+    "  rvtmatch --baseline --preserve-seed --check srp371 DECK REPORT FREQS\n"
+    "\n"
     "Output data files are named from the deck's second title line and created new; an\n"
     "existing file is never overwritten unless --overwrite is given. Built-in seed files are\n"
     "read from the working directory when present there, otherwise from the catalogue\n"
@@ -41,6 +48,9 @@ constexpr const char* kUsageTail =
     "  suite DECK FREQS SEED...\n"
     "                     one run of the deck per seed, in parallel, judged together by\n"
     "                     a code's rule ('rvtmatch suite --help' shows its options)\n"
+    "\n"
+    "Exit status: 0 done, 1 a failure, 2 a wrong command line, 3 a record that fails the\n"
+    "check asked for.\n"
     "\n"
     "The input deck and the frequency list are described in docs/deck.md, the report and\n"
     "every file in docs/outputs.md (installed under share/doc/rvtmatch).\n";
@@ -105,6 +115,23 @@ bool ParsePeriodRange(const OptionSpec& o, const std::string& text, RunChoices& 
   }
   try {
     SetPeriodRange(choices, o, tmin, tmax, Spelling::kCommandLine);
+  } catch (const ArgumentError&) {
+    return false;
+  }
+  return true;
+}
+
+// "LO,HI" of --band into the choices; false when it is not two numbers or
+// not a band.
+bool ParseRatioRange(const OptionSpec& o, const std::string& text, RunChoices& choices) {
+  const size_t comma = text.find(',');
+  double lo = 0.0, hi = 0.0;
+  if (comma == std::string::npos || !ParseNumber(text.substr(0, comma), lo) ||
+      !ParseNumber(text.substr(comma + 1), hi)) {
+    return false;
+  }
+  try {
+    SetRatioRange(choices, o, lo, hi, Spelling::kCommandLine);
   } catch (const ArgumentError&) {
     return false;
   }
@@ -187,6 +214,29 @@ CommandLine ParseOptionWords(int argc, const char* const* argv) {
         }
         break;
       }
+      case OptionType::kRatioRange: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        cl.choices.*(o->field) = true;
+        if (!ParseRatioRange(*o, value, cl.choices)) {
+          fail(std::string(o->name) + " wants two ratios LO,HI with 0 < LO < HI; got '" + value +
+               "'");
+        }
+        break;
+      }
+      case OptionType::kCheckName:
+      case OptionType::kFile: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        try {
+          if (o->type == OptionType::kCheckName) {
+            SetCheckName(cl.choices, *o, value, Spelling::kCommandLine);
+          } else {
+            SetFile(cl.choices, *o, value, Spelling::kCommandLine);
+          }
+        } catch (const ArgumentError& e) {
+          fail(e.what());
+        }
+        break;
+      }
     }
   }
   try {
@@ -239,23 +289,85 @@ std::vector<std::string> OptionWordsOf(const RunChoices& choices) {
   std::vector<std::string> words;
   for (const OptionSpec& o : kRunOptions) {
     if (o.field == nullptr || !(choices.*(o.field))) continue;
-    if (o.type == OptionType::kFlag) words.emplace_back(o.name);
-    if (o.type == OptionType::kPeriodRange) {
-      char range[64];
-      std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.match.tmin_s,
-                    choices.match.tmax_s);
-      words.push_back(std::string(o.name) + range);
+    char range[80];
+    switch (o.type) {
+      case OptionType::kFlag:
+        words.emplace_back(o.name);
+        break;
+      case OptionType::kPeriodRange:
+        std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.match.tmin_s,
+                      choices.match.tmax_s);
+        words.push_back(std::string(o.name) + range);
+        break;
+      case OptionType::kRatioRange:
+        std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.band_lo, choices.band_hi);
+        words.push_back(std::string(o.name) + range);
+        break;
+      case OptionType::kCheckName:
+        words.push_back(std::string(o.name) +
+                        (choices.check_name == CheckName::kSrp371 ? "=srp371" : "=band"));
+        break;
+      case OptionType::kFile:
+        // The runs start in folders of their own: the file by its full name.
+        words.push_back(std::string(o.name) + "=" +
+                        std::filesystem::absolute(choices.min_psd_file).string());
+        break;
+      case OptionType::kTarget:
+      case OptionType::kHelp:
+      case OptionType::kVersion:
+        break;
     }
   }
   return words;
 }
 
+void SetCheckName(RunChoices& choices, const OptionSpec& option, const std::string& name,
+                  Spelling spelling) {
+  const std::optional<CheckName> check = CheckNameOf(name);
+  if (option.type != OptionType::kCheckName || !check) {
+    throw ArgumentError(OptionName(option, spelling) +
+                        " wants the name of a check, band or srp371; got '" + name + "'");
+  }
+  choices.*(option.field) = true;
+  choices.check_name = *check;
+}
+
+void SetRatioRange(RunChoices& choices, const OptionSpec& option, double lo, double hi,
+                   Spelling spelling) {
+  if (option.type != OptionType::kRatioRange || !(lo > 0.0 && lo < hi && std::isfinite(hi))) {
+    throw ArgumentError(OptionName(option, spelling) + " wants two ratios LO,HI with 0 < LO < HI");
+  }
+  choices.*(option.field) = true;
+  choices.band_lo = lo;
+  choices.band_hi = hi;
+}
+
+void SetFile(RunChoices& choices, const OptionSpec& option, const std::string& path,
+             Spelling spelling) {
+  if (option.type != OptionType::kFile || path.empty()) {
+    throw ArgumentError(OptionName(option, spelling) + " wants the name of a file");
+  }
+  choices.*(option.field) = true;
+  choices.min_psd_file = path;
+}
+
 void CheckChoices(const RunChoices& choices, Spelling spelling) {
-  if (choices.match_range && !choices.summary) {
-    const std::string range = OptionName(OptionOf(&RunChoices::match_range), spelling);
-    const std::string summary = OptionName(OptionOf(&RunChoices::summary), spelling);
-    throw ArgumentError(range + " limits the match check of " + summary + "; give " + summary +
-                        " too");
+  const auto name = [spelling](bool RunChoices::*field) {
+    return OptionName(OptionOf(field), spelling);
+  };
+  if (choices.match_range && !choices.summary && !choices.check) {
+    throw ArgumentError(name(&RunChoices::match_range) + " limits the match of " +
+                        name(&RunChoices::summary) + " or " + name(&RunChoices::check) +
+                        "; give one of them too");
+  }
+  const std::string check = name(&RunChoices::check);
+  if (choices.band && !(choices.check && choices.check_name == CheckName::kBand)) {
+    throw ArgumentError(name(&RunChoices::band) + " sets the limits of " + check +
+                        " band; srp371 fixes its own (0.90 to 1.30)");
+  }
+  if (choices.min_psd && !(choices.check && choices.check_name == CheckName::kSrp371)) {
+    throw ArgumentError(name(&RunChoices::min_psd) + " is a criterion of " + check +
+                        " srp371; give " + check + " srp371 too");
   }
 }
 

@@ -59,8 +59,20 @@ void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string&
 // hands them to each of its runs), --target left out.
 std::vector<std::string> OptionWordsOf(const RunChoices& choices);
 
-// The checks between options: a period range limits the summary's match
-// check and needs the summary. Throws ArgumentError naming the options.
+// Sets the check's name ("band" or "srp371"), its band (0 < lo < hi,
+// finite) or its table of a minimum PSD (a file name, not empty): throw
+// ArgumentError for anything else.
+void SetCheckName(RunChoices& choices, const OptionSpec& option, const std::string& name,
+                  Spelling spelling);
+void SetRatioRange(RunChoices& choices, const OptionSpec& option, double lo, double hi,
+                   Spelling spelling);
+void SetFile(RunChoices& choices, const OptionSpec& option, const std::string& path,
+             Spelling spelling);
+
+// The checks between options: a period range limits the match of the
+// summary or of the check and needs one of them; a band belongs to the
+// check band, a minimum PSD to the check srp371. Throws ArgumentError naming
+// the options.
 void CheckChoices(const RunChoices& choices, Spelling spelling);
 
 }  // namespace rvtmatch

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "output/check_text.h"
 #include "output/csv.h"
 #include "output/family.h"
 #include "output/peer.h"
@@ -82,6 +83,10 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
         create(r.base + ".histories.csv",
                [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
       }
+      if (r.check.asked) {
+        create(r.base + ".check.csv",
+               [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
+      }
     }
     if (cl.at2) {
       for (const PeerKind kind :
@@ -141,6 +146,7 @@ int ProgramMain(int argc, char** argv) {
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
   RunFiles files;
+  CheckVerdict verdict;
   try {
     if (cl.help) {
       PrintTo(stdout, UsageText());
@@ -164,17 +170,20 @@ int ProgramMain(int argc, char** argv) {
     options.catalogue_dirs = CatalogueDirs();
     const bool keep_results = asked.plot || asked.csv || asked.summary || asked.at2;
     RunResults results;
-    RunSequence(files, options, keep_results ? &results : nullptr);
+    verdict = RunSequence(files, options, keep_results ? &results : nullptr);
     if (keep_results) WriteOptionOutputs(asked, files, results);
+    if (verdict.asked) PrintTo(stderr, "rvtmatch: " + CheckConsoleText(verdict));
+  } catch (const ArgumentError& e) {
+    return Report(e.what(), 2);
   } catch (const Failure& e) {
     return Report(e.what(), 1);
   } catch (const std::bad_alloc&) {
     const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
     return Report("not enough memory for the run" + deck, 1);
   } catch (const std::exception& e) {
-    return Report(std::string("internal error: ") + e.what(), 3);
+    return Report(std::string("internal error: ") + e.what(), 1);
   }
-  return 0;
+  return verdict.asked && !verdict.passed ? 3 : 0;
 }
 
 }  // namespace rvtmatch

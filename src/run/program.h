@@ -15,7 +15,8 @@ namespace rvtmatch {
 void EnsureStandardStreams();
 
 // The whole program: command line, run, messages; returns the exit status
-// (0 done, 1 a failure, 2 a wrong command line, 3 an internal error). Every
+// (0 done, 1 a failure, 2 a wrong command line, 3 a record that fails the
+// check asked for, --check). Every
 // write to the console is checked: one that fails is a failure.
 int ProgramMain(int argc, char** argv);
 

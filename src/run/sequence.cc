@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/error.h"
 #include "common/kernel_path.h"
 #include "common/large_block.h"
 #include "common/two_part.h"
+#include "output/check_text.h"
 #include "output/family.h"
 #include "output/histories.h"
 #include "output/listings.h"
@@ -46,9 +48,13 @@ struct Channels {
   bool baseline;        // records at rest at both ends
   bool preserve_seed;   // matched records keep the seed's envelope
   BaselineResult correction = {};
-  std::string freq;                 // the frequency data file, for messages
-  std::vector<float> seed;          // the seed as read (g), NPIA samples, for the results
-  RunWarnings* warnings = nullptr;  // the run's warnings
+  std::string freq;                     // the frequency data file, for messages
+  std::vector<float> seed;              // the seed as read (g), NPIA samples, for the results
+  RunWarnings* warnings = nullptr;      // the run's warnings
+  const CheckOptions* check = nullptr;  // the check asked for
+  const PsdTable* psd = nullptr;        // its minimum PSD; null without one
+  std::vector<double> written;          // the acceleration record as written (g)
+  CheckVerdict verdict;                 // of the check asked for
 };
 
 // The run's large blocks in one allocation (common/large_block.h): together
@@ -106,6 +112,13 @@ void ReadInputs(const RunFiles& files, const RunOptions& options,
     }
   }
 
+  if (ch.check->asked && (mv.KEY5 == 0 || mv.NITT == 0)) {
+    throw ArgumentError(std::string("--check judges the acceleration record against the design "
+                                    "spectrum, and ") +
+                        files.deck +
+                        (mv.KEY5 == 0 ? " makes no record (KEY5 = 0)"
+                                      : " reads no design spectrum (NIT1 = NIT2 = 0)"));
+  }
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
   if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
@@ -149,6 +162,14 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
   in.baseline = ch.baseline;
   in.preserve_seed = ch.preserve_seed;
+  // With a check asked for, the dense matching aims at passing it (for
+  // srp371 a level a little above the target, so that stretches below it
+  // stay short), not only at the target.
+  if (ch.preserve_seed && ch.check->asked) {
+    in.aim.level =
+        MatchAimOf(CheckRuleOf(ch.check->name, ch.check->band_lo, ch.check->band_hi)).level;
+  }
+  in.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
   if (ch.results != nullptr) {
     ch.seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
     ch.results->preserve_seed = ch.preserve_seed;
@@ -296,6 +317,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
   WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
               ctx.blank.THOUT.data());
+  if (mv.NITT != 0) ch.written = AsWritten(ctx.blank.THOUT.data(), ctx.tmdata.NPT);
   const RestIntegrals rest =
       IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
   if (ch.results != nullptr) {
@@ -313,6 +335,22 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     WarnIfDrifting(*ch.warnings, ctx, displacement, rest);
   }
   WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
+}
+
+// The acceleration record written, judged at 100 points per decade: by the
+// check asked for, whose section goes to the report, or else against a wide
+// band whose breach earns one warning.
+void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
+  if (ctx.main.NITT == 0) return;
+  const CheckOptions& o = *ch.check;
+  if (o.asked) {
+    const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
+    ch.verdict = CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd);
+    WriteCheckSection(ch.report, ch.verdict);
+    return;
+  }
+  const CheckRule wide = CheckRuleOf(CheckName::kBand, kWarnBandLo, kWarnBandHi);
+  ch.warnings->Add(DenseMatchWarning(CheckWrittenRecord(wide, o, ctx, ch.written, nullptr)));
 }
 
 // The files a failed run leaves behind, for its message.
@@ -348,10 +386,11 @@ RunOptions RunOptionsOf(const RunChoices& choices) {
   options.overwrite = choices.overwrite;
   options.preserve_seed = choices.preserve_seed;
   if (choices.target) options.target = ParseTargetSpec(choices.target_spec);
+  options.check = CheckOptionsOf(choices);
   return options;
 }
 
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
   ChooseKernelPath(options.path);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
@@ -367,6 +406,8 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
   }
   RunWarnings warnings(options.warnings_on_console);
   warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
+  std::optional<PsdTable> psd;
+  if (!options.check.min_psd.empty()) psd = ReadPsdTable(options.check.min_psd);
   const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (options.overwrite) {
     const RunInput inputs[] = {{files.deck, "the input deck"},
@@ -387,16 +428,24 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
               {},
               files.freq,
               {},
-              &warnings};
+              &warnings,
+              &options.check,
+              psd ? &*psd : nullptr,
+              {},
+              {}};
   try {
     ReadInputs(files, options, table, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);
       TimeHistoryOutputs(ctx, ch, blocks->work);
+      JudgeWrittenRecord(ctx, ch);
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
+  } catch (const ArgumentError& e) {
+    if (results != nullptr) results->warnings = warnings.texts();
+    throw ArgumentError(std::string(e.what()) + "; files created: " + CreatedFiles(ch));
   } catch (const Failure& e) {
     if (results != nullptr) results->warnings = warnings.texts();
     throw Failure(std::string(e.what()) +
@@ -406,7 +455,9 @@ void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* r
     results->warnings = warnings.texts();
     RecordFilesWritten(files, ctx, ch.names, *results);
     CompleteResults(ctx, ch.seed, *results);
+    results->check = ch.verdict;
   }
+  return ch.verdict;
 }
 
 }  // namespace rvtmatch

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/check_verdict.h"
 #include "common/kernel_path.h"
 #include "common/run_options.h"
 #include "output/summary_results.h"
+#include "run/check.h"
 #include "target/design_target.h"
 
 namespace rvtmatch {
@@ -46,6 +48,9 @@ struct RunOptions {
   // (a code's spectrum is drawn for the deck's damping; a table is read
   // before the report is created).
   std::optional<TargetSpec> target;
+  // The acceptance check of the acceleration record written (--check); it
+  // needs a synthesis and a design spectrum.
+  CheckOptions check;
 };
 
 // The options of the run that the choices of the command line or of a
@@ -57,7 +62,11 @@ RunOptions RunOptionsOf(const RunChoices& choices);
 // name leaves no file behind. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
-// after the report was created names the files the run created.
-void RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results = nullptr);
+// after the report was created names the files the run created; a check
+// asked of a deck that makes no record or reads no design spectrum throws
+// ArgumentError. Returns the verdict of the check asked for (asked false
+// without one); the verdict's section is in the report, before its banner.
+CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options,
+                         RunResults* results = nullptr);
 
 }  // namespace rvtmatch

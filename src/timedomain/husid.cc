@@ -53,6 +53,15 @@ AriasMeasures AriasOf(const float A[], int32_t N, float DT) {
   return m;
 }
 
+double TimeAtHusidLevel(const float A[], int32_t N, float DT, double level) {
+  if (N < 1) return 0.0;
+  const double total = SumOfSquares(A, N);
+  if (total == 0.0) return 0.0;
+  int32_t from = 0;
+  double sum = 0.0;
+  return std::max(0.0, TimeAtLevel(A, N, DT, total, level, from, sum));
+}
+
 double LargestHusidGap(const float A[], int32_t NA, const float B[], int32_t NB) {
   const double total_a = SumOfSquares(A, std::max(NA, 0));
   const double total_b = SumOfSquares(B, std::max(NB, 0));

@@ -26,6 +26,11 @@ struct AriasMeasures {
 
 AriasMeasures AriasOf(const float A[], int32_t N, float DT);
 
+// The time (s) at which the normalised Husid curve of A(1..N) reaches
+// `level` (0 < level < 1), interpolated as for AriasOf; 0 for a record
+// without energy.
+double TimeAtHusidLevel(const float A[], int32_t N, float DT, double level);
+
 // max over j of |HA(j) − HB(j)|, the normalised Husid curves of A(1..NA) and
 // B(1..NB) on the same time step, each held at 1 after its last sample. A
 // record without energy counts as a curve at 0 throughout.

@@ -70,12 +70,15 @@ TEST_P(ExampleScenario, RunsWithoutWarningAndWritesTheFilesItsKeysAskFor) {
   const RunResult r = RunProgram(
       dir.path(), {"--csv", "--plot", "--summary", "deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // The one warning an example may earn: its record, integrated from rest,
-  // drifts (the periodic synthesis), which --baseline corrects.
+  // The warnings an example may earn: its record, integrated from rest,
+  // drifts (the periodic synthesis), which --baseline corrects; and the
+  // default run's record may leave 0.8 to 1.5 of the target between or
+  // beyond its listed oscillators, which --preserve-seed addresses.
+  const std::string err = WithoutDenseMatchWarning(r.err);
   const bool only_drift =
-      r.err.find("--baseline writes records that start and end at rest\n") == r.err.size() - 53 &&
-      r.err.find('\n') == r.err.size() - 1;
-  EXPECT_TRUE(r.err.empty() || only_drift) << "an example runs without another warning: " << r.err;
+      err.find("--baseline writes records that start and end at rest\n") == err.size() - 53 &&
+      err.find('\n') == err.size() - 1;
+  EXPECT_TRUE(err.empty() || only_drift) << "an example runs without another warning: " << r.err;
   EXPECT_THAT(r.out, HasSubstr("Summary of the run: "));
   expected.insert("report.txt");
   expected.insert(e.outputs.begin(), e.outputs.end());

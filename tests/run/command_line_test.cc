@@ -55,7 +55,9 @@ TEST(RunOptions, HelpLinesStartTheirTextInOneColumn) {
   const std::string help = UsageText();
   EXPECT_THAT(help, HasSubstr("\n  --plot             after the run, write BASE.svg: response "
                               "spectra, Fourier\n                     amplitudes,"));
-  EXPECT_THAT(help, HasSubstr("\n  --match-range TMIN,TMAX\n                     with --summary:"));
+  EXPECT_THAT(help,
+              HasSubstr("\n  --match-range TMIN,TMAX\n                     with --summary or"));
+  EXPECT_THAT(help, HasSubstr("\n  --check NAME       after the run, judge"));
   EXPECT_THAT(help, HasSubstr("\n  --straightforward  use the plain"));
   EXPECT_THAT(help, HasSubstr("\n  -h, --help         show this help and exit\n"));
 }
@@ -86,7 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"range_as_next_argument", {"--match-range", "0.1,2", "--summary"}, ""},
         LineCase{"range_without_summary",
                  {"--match-range", "0.1,2"},
-                 "--match-range limits the match check of --summary; give --summary too"},
+                 "--match-range limits the match of --summary or --check; give one of them "
+                 "too"},
+        LineCase{"range_with_check", {"--check", "band", "--match-range", "0.1,2"}, ""},
+        LineCase{"check_band_limits", {"--check=band", "--band=0.8,1.4"}, ""},
+        LineCase{"check_srp_table", {"--check", "srp371", "--min-psd", "psd.txt"}, ""},
+        LineCase{"check_unknown",
+                 {"--check", "tight"},
+                 "--check wants the name of a check, band or srp371; got 'tight'"},
+        LineCase{"band_without_check",
+                 {"--band", "0.8,1.4"},
+                 "--band sets the limits of --check band; srp371 fixes its own (0.90 to 1.30)"},
+        LineCase{"band_reversed",
+                 {"--check", "band", "--band", "1.4,0.8"},
+                 "--band wants two ratios LO,HI with 0 < LO < HI; got '1.4,0.8'"},
+        LineCase{"table_with_band",
+                 {"--check", "band", "--min-psd", "psd.txt"},
+                 "--min-psd is a criterion of --check srp371; give --check srp371 too"},
+        LineCase{"table_missing",
+                 {"--check", "srp371", "--min-psd"},
+                 "--min-psd wants the name of a file"},
         LineCase{"range_reversed",
                  {"--summary", "--match-range", "2,0.1"},
                  "--match-range wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; "
@@ -123,7 +144,8 @@ TEST(RunOptions, KeywordsAreCheckedByTheSameRulesUnderTheirOwnNames) {
     CheckChoices(choices, Spelling::kKeyword);
     FAIL() << "a range without the summary passed";
   } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "match_range limits the match check of summary; give summary too");
+    EXPECT_STREQ(e.what(),
+                 "match_range limits the match of summary or check; give one of them too");
   }
   SetFlag(choices, OptionOf(&RunChoices::summary), true);
   EXPECT_NO_THROW(CheckChoices(choices, Spelling::kKeyword));

@@ -170,7 +170,9 @@ std::string WarningsOf(const std::string& deck, const std::string& freq) {
   const RunResult r = RunProgram(dir.path(), {"--baseline", "deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir.path() / "report.txt"));
-  return r.err;
+  // The small seed's record misses its flat target at 1 s: the dense-match
+  // warning is the check tests' business.
+  return WithoutDenseMatchWarning(r.err);
 }
 
 TEST(RunWarnings, SayWhatTheRunDidAndLetItGoOn) {
@@ -221,7 +223,7 @@ TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongBeforeTheUsage) {
        "rvtmatch: --match-range wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; "
        "got '3,0.2'"},
       {{"--match-range=0.2,3", "a", "b", "c"},
-       "rvtmatch: --match-range limits the match check of --summary; give --summary too"},
+       "rvtmatch: --match-range limits the match of --summary or --check; give one of them too"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunProgram(dir.path(), c.args);

@@ -31,6 +31,18 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
+std::string WithoutDenseMatchWarning(const std::string& err) {
+  std::istringstream lines(err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    const bool dense =
+        line.starts_with("rvtmatch: warning: the ") &&
+        line.find(" of the acceleration record written leaves ") != std::string::npos;
+    if (!dense) kept += line + "\n";
+  }
+  return kept;
+}
+
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;

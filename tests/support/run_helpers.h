@@ -39,6 +39,11 @@ void CopyScenario(const std::filesystem::path& from, const std::filesystem::path
 inline constexpr const char* kFourFrequencies = "     0.020\n     0.050\n     1.000\n    10.000\n";
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// Standard error without the warning that the record's dense spectrum
+// leaves 0.8 to 1.5 times the target somewhere (its own tests look at it),
+// for tests about the other warnings.
+std::string WithoutDenseMatchWarning(const std::string& err);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 // Paths of the committed test fixtures (tests/data) and of this project's source tree.

@@ -1,0 +1,63 @@
+// The acceptance check of the acceleration record written (--check, --band,
+// --min-psd) and the warning of a run without it: the options, the table of
+// a minimum PSD, the record as written, and the verdict
+// (timedomain/record_check.h) for the run sequence.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/check_verdict.h"
+#include "common/run_options.h"
+#include "timedomain/record_check.h"
+
+namespace rvtmatch {
+
+// The check asked for on the command line (or from Python).
+struct CheckOptions {
+  bool asked = false;
+  CheckName name = CheckName::kBand;
+  double band_lo = 0.90;  // --band LO,HI (band only)
+  double band_hi = 1.30;
+  std::string min_psd;  // --min-psd FILE (srp371 only); empty: none
+  // The period window of --match-range (s); 0 and 0: none.
+  double tmin_s = 0.0;
+  double tmax_s = 0.0;
+};
+
+// "band" or "srp371"; nothing for another name.
+std::optional<CheckName> CheckNameOf(const std::string& text);
+
+// The check that the choices of a run ask for (run/command_line.h has
+// checked them).
+CheckOptions CheckOptionsOf(const RunChoices& choices);
+
+// The table of a minimum PSD: one frequency (Hz) and one one-sided PSD
+// (g²/Hz) per line, blank lines and lines starting with '#' skipped; at
+// least two rows, frequencies ascending, every value positive and finite.
+// A Failure names the file and the line.
+PsdTable ReadPsdTable(const std::string& path);
+
+// The band the warning of a run without a check looks at: a match that
+// plainly failed.
+inline constexpr double kWarnBandLo = 0.80;
+inline constexpr double kWarnBandHi = 1.50;
+
+// The samples THOUT(1..NPT) as a time-history file holds them: each written
+// in E12.5 and read back.
+std::vector<double> AsWritten(const float THOUT[], int32_t NPT);
+
+// The verdict of `rule` on the acceleration record written (`written`, g, at
+// the run's DT) against the run's design table, at the deck's damping, over
+// the listed oscillators (entries 3..NFREQ) and the period window of the
+// options. psd may be null.
+CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& options,
+                                const RunContext& ctx, std::span<const double> written,
+                                const PsdTable* psd);
+
+}  // namespace rvtmatch
