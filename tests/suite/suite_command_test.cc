@@ -173,8 +173,8 @@ TEST_F(Suite, SevenRecordsMatchedToTheEc8SpectrumMeetItsRuleAsAReviewerJudgesIt)
     records.push_back(ReadHistory(Folder(i) / "STD.A20"));
   }
   const Review v = ReviewSuite(records);
-  EXPECT_GE(v.lowest_ratio, 0.90);     // measured 0.959
-  EXPECT_GE(v.mean_pga, 0.25 * 1.15);  // ag·S; measured 0.333 g
+  EXPECT_GE(v.lowest_ratio, 0.90);     // measured 0.989
+  EXPECT_GE(v.mean_pga, 0.25 * 1.15);  // ag·S; measured 0.352 g
   const std::string text = ReadFile(dir_.path() / "suite" / "suite.txt");
   EXPECT_NE(text.find("Verdict: the suite meets ec8"), std::string::npos) << text;
   EXPECT_NE(text.find("EN 1998-1 3.2.3.1.2"), std::string::npos);
