@@ -27,6 +27,7 @@
 #include "run/command_line.h"
 #include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
+#include "suite/suite_command.h"
 
 namespace py = pybind11;
 
@@ -402,6 +403,32 @@ PYBIND11_MODULE(_rvtmatch, m) {
   m.def("run", &Run, py::arg("folder"), py::arg("deck"), py::arg("freq"), py::arg("report"),
         py::arg("catalogue_dirs"), py::arg("options"));
   m.def("check_report_name", &CheckReportName, py::arg("report"));
+  m.def(
+      "suite_prepare",
+      [](const std::vector<std::string>& words) {
+        int status = 0;
+        std::vector<PreparedRun> runs;
+        {
+          py::gil_scoped_release unlocked;
+          runs = PrepareSuite(words, status);
+        }
+        py::list list;
+        for (const PreparedRun& r : runs) list.append(py::make_tuple(r.label, r.folder, r.failure));
+        return py::make_tuple(status, list);
+      },
+      py::arg("words"));
+  m.def(
+      "suite_judge",
+      [](const std::vector<std::string>& words) {
+        std::string text;
+        int status = 0;
+        {
+          py::gil_scoped_release unlocked;
+          status = JudgeSuiteFolder(words, text);
+        }
+        return py::make_tuple(status, text);
+      },
+      py::arg("words"));
   m.def(
       "check_options",
       [](const py::dict& options) { CheckChoices(ChoicesOf(options), Spelling::kKeyword); },

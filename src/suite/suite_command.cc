@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 
 #include "common/blocks.h"
@@ -205,7 +206,9 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
       r.members.push_back(MemberOf(r.runs[i].label, rec, r.grid, setup.damping_percent));
     } catch (const Failure& e) {
       r.runs[i].ok = false;
-      r.runs[i].message = e.what();
+      r.runs[i].message = fs::exists(folders[i] / "console.txt")
+                              ? FailureMessageOf(folders[i].string(), -1) + " (" + e.what() + ")"
+                              : e.what();
     }
   }
   r.judgement = JudgeSuite(rule, r.grid, r.target_sa, r.target_pga, r.members);
@@ -271,7 +274,7 @@ void ScaleSeeds(const std::vector<SuiteRecord>& seeds, const std::vector<fs::pat
   }
 }
 
-int NewSuite(const SuiteOptions& o) {
+int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr) {
   const DeckOutline deck = ReadDeckOutline(o.deck);
   const std::vector<double> oscillators = ListedOscillators(o.freqs);
   const DesignTarget target = TargetOf(o, deck);
@@ -314,9 +317,9 @@ int NewSuite(const SuiteOptions& o) {
   std::vector<std::string> words = OptionWordsOf(o.run);
   words.insert(words.begin(), {"deck.dat", "report.txt", fs::absolute(o.freqs).string()});
   for (size_t i = 0; i < folders.size(); ++i) {
+    fs::create_directory(folders[i]);
     try {
       seeds[i] = ReadSuiteSeed(o.seeds[begin + i], deck);
-      fs::create_directory(folders[i]);
       if (!o.scale_only) PrepareRun(folders[i], seeds[i], deck, design);
       runs.push_back({r.runs[i].label, folders[i].string(), words});
       started.push_back(i);
@@ -324,7 +327,19 @@ int NewSuite(const SuiteOptions& o) {
       r.runs[i].ok = false;
       r.runs[i].message = e.what();
       std::fprintf(stderr, "rvtmatch suite: %s failed: %s\n", r.runs[i].label.c_str(), e.what());
+      // The folder keeps why, for a later --judge of the whole folder.
+      WriteText(folders[i] / "console.txt", "rvtmatch: " + std::string(e.what()) + "\n",
+                Existing::kRefuse);
     }
+  }
+  if (prepared != nullptr && !o.scale_only) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      prepared->push_back({r.runs[i].label, fs::absolute(folders[i]).string(),
+                           r.runs[i].ok ? "" : r.runs[i].message});
+    }
+    WriteText(out / "judge.txt", SetupText(setup), existing);
+    if (target.is_table()) WriteText(out / "target.txt", TargetTableText(target), existing);
+    return 0;
   }
   const auto start = std::chrono::steady_clock::now();
   if (o.scale_only) {
@@ -386,7 +401,36 @@ int JudgeFolder(const SuiteOptions& o) {
   return JudgeAndWrite(out, setup, target, RuleOf(o.code, setup.scale_only), r, folders, existing);
 }
 
+SuiteOptions OptionsOfWords(const std::vector<std::string>& words) {
+  std::vector<std::string> all{"suite"};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& w : all) argv.push_back(w.data());
+  try {
+    return ParseSuiteOptions(static_cast<int>(argv.size()), argv.data());
+  } catch (const SuiteUsageError& e) {
+    throw ArgumentError(e.message);
+  }
+}
+
 }  // namespace
+
+std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int& status) {
+  const SuiteOptions o = OptionsOfWords(words);
+  if (!o.judge.empty()) throw ArgumentError("--judge judges a folder; it prepares no runs");
+  std::vector<PreparedRun> prepared;
+  status = NewSuite(o, &prepared);
+  return prepared;
+}
+
+int JudgeSuiteFolder(const std::vector<std::string>& words, std::string& text) {
+  const SuiteOptions o = OptionsOfWords(words);
+  if (o.judge.empty()) throw ArgumentError("judging a suite needs --judge FOLDER");
+  const int status = JudgeFolder(o);
+  std::ifstream in(fs::path(o.judge) / "suite.txt");
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return status;
+}
 
 int SuiteCommand(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);

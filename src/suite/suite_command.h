@@ -20,8 +20,30 @@
 // run or the suite failed; the others went on), 2 (usage).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace rvtmatch {
 
 int SuiteCommand(int argc, char** argv);
+
+// For callers that run the runs themselves (the Python module, whose runs
+// may go to the workers of a cluster). `words` are the suite's command line
+// after "suite". Prepares a matched suite as the command does, every run's
+// folder with its deck and seed and FOLDER/judge.txt, without running it;
+// returns the folders of the runs to make (rvtmatch DECK REPORT FREQS with
+// deck.dat, report.txt and the absolute FREQS in each), and puts in
+// `failed` the labels and messages of the seeds that could not be read.
+// With --scale-only the whole suite is made and judged (no run is needed)
+// and no folder returned. `status` receives the command's exit status (0
+// once a matched suite is prepared). A usage error throws ArgumentError.
+struct PreparedRun {
+  std::string label, folder, failure;  // failure: empty when the folder is ready
+};
+std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int& status);
+
+// `suite --judge FOLDER ...` as the command does it (words after "suite");
+// returns its exit status, suite.txt's text in `text`.
+int JudgeSuiteFolder(const std::vector<std::string>& words, std::string& text);
 
 }  // namespace rvtmatch
