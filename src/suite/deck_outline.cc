@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/error.h"
 #include "textio/lines.h"
@@ -109,14 +110,20 @@ std::string SeedRecord11(int32_t NPIA, int32_t NHEAD, double DT, const std::stri
   if (NPIA <= 0 || NPIA > 99999) {
     throw Failure("a seed of " + std::to_string(NPIA) + " samples does not fit deck record 11");
   }
+  // The shortest text that the run reads (in single precision) as the step.
   char dt[32];
-  std::snprintf(dt, sizeof dt, "%.9g", DT);
-  if (std::string(dt).find('.') == std::string::npos) std::snprintf(dt, sizeof dt, "%.1f", DT);
-  if (std::string(dt).size() > 10 || std::string(dt).find('e') != std::string::npos) {
-    throw Failure("the seed's time step " + std::string(dt) + " s does not fit deck record 11");
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(dt, sizeof dt, "%.*g", digits, DT);
+    if (std::strtof(dt, nullptr) == static_cast<float>(DT)) break;
   }
+  std::string text = dt;
+  if (text.size() > 10 || text.find('e') != std::string::npos) {
+    throw Failure("the seed's time step " + text + " s does not fit deck record 11");
+  }
+  // F10.3 reads a field without a decimal point as thousandths.
+  if (text.find('.') == std::string::npos) text += ".";
   char record[128];
-  std::snprintf(record, sizeof record, "%5d%5d%10s%s", NPIA, NHEAD, dt, format.c_str());
+  std::snprintf(record, sizeof record, "%5d%5d%10s%s", NPIA, NHEAD, text.c_str(), format.c_str());
   return record;
 }
 

@@ -49,8 +49,9 @@ std::string DeckWithSeed(const DeckOutline& deck, const SeedRecords& seed,
                          const std::optional<std::vector<DesignPoint>>& design);
 
 // Record 11 for NPIA samples at DT s, NHEAD header lines and a format text
-// (2I5, F10.3, A40). Throws Failure when NPIA does not fit I5 or DT cannot
-// be written in ten columns to nine significant digits.
+// (2I5, F10.3, A40), DT in the fewest digits that read back as the same
+// single-precision step. Throws Failure when NPIA does not fit I5 or DT does
+// not fit ten columns.
 std::string SeedRecord11(int32_t NPIA, int32_t NHEAD, double DT, const std::string& format);
 
 }  // namespace rvtmatch

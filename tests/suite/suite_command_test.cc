@@ -249,6 +249,38 @@ TEST_F(Suite, SlicesRunApartAreJudgedTogetherAsTheWholeSuite) {
   EXPECT_NE(judged.out.find("7 of 7 records judged"), std::string::npos) << judged.out;
 }
 
+TEST(SuiteSeeds, AreReadInTheDecksOwnSeedLayoutAsWellAsAsPeerFiles) {
+  ScratchDir dir("suite-deck-layout");
+  const fs::path named = TestDataDir() / "golden-runs" / "named_seed";
+  for (const char* f : {"deck.dat", "freq.dat", "SEED2048.ACC"}) {
+    fs::copy_file(named / f, dir.path() / f);
+  }
+  fs::copy_file(TestDataDir() / "suite" / "COALINGA_PG6_H1.AT2",
+                dir.path() / "COALINGA_PG6_H1.AT2");
+  const RunResult r = RunProgram(dir.path(), {"suite", "deck.dat", "freq.dat", "SEED2048.ACC",
+                                              "COALINGA_PG6_H1.AT2", "--out", "s", "--jobs", "1"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The deck-layout seed (3 header lines, "(4(1X,E14.7))", 2048 samples)
+  // reaches its run with every sample as the file gives it.
+  std::istringstream original(ReadFile(dir.path() / "SEED2048.ACC"));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(original, line);
+  std::vector<double> want;
+  for (double x; original >> x;) want.push_back(x);
+  ASSERT_EQ(want.size(), 2048u);
+  std::istringstream copy(ReadFile(dir.path() / "s" / "01-SEED2048" / "seed.txt"));
+  std::getline(copy, line);
+  for (size_t j = 0; j < want.size(); ++j) {
+    double x = 0.0;
+    ASSERT_TRUE(copy >> x);
+    ASSERT_EQ(static_cast<float>(x), static_cast<float>(want[j])) << "sample " << j + 1;
+  }
+  for (const char* run : {"01-SEED2048", "02-COALINGA_PG6_H1"}) {
+    EXPECT_TRUE(fs::exists(dir.path() / "s" / run / "USR.A02")) << run;
+  }
+  EXPECT_NE(ReadFile(dir.path() / "s" / "suite.txt").find("not judged"), std::string::npos);
+}
+
 TEST(SuiteUsage, RefusesWhatItCannotDoYetWithStatus2NamingTheOption) {
   ScratchDir dir("suite-usage");
   const struct {
