@@ -413,6 +413,18 @@ SuiteOptions OptionsOfWords(const std::vector<std::string>& words) {
   }
 }
 
+// The command's outputs stay in the working folder: a folder given as an
+// absolute path or leading out of it by ".." is refused.
+void RequireInsideWorkingFolder(const std::string& folder) {
+  const fs::path p(folder);
+  bool up = false;
+  for (const fs::path& part : p) up = up || part == "..";
+  if (p.is_absolute() || up) {
+    throw SuiteUsageError{"the suite's folder '" + folder +
+                          "' must lie inside the working folder (a relative path without '..')"};
+  }
+}
+
 }  // namespace
 
 std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int& status) {
@@ -438,6 +450,7 @@ int SuiteCommand(int argc, char** argv) {
   SuiteOptions o;
   try {
     o = ParseSuiteOptions(argc, argv);
+    RequireInsideWorkingFolder(o.judge.empty() ? o.out : o.judge);
   } catch (const SuiteUsageError& e) {
     std::fprintf(stderr, "rvtmatch suite: %s\n\n%s", e.message.c_str(), kSuiteUsage);
     return 2;

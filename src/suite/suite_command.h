@@ -28,7 +28,8 @@ namespace rvtmatch {
 int SuiteCommand(int argc, char** argv);
 
 // For callers that run the runs themselves (the Python module, whose runs
-// may go to the workers of a cluster). `words` are the suite's command line
+// may go to the workers of a cluster, and whose working folder is the one
+// it names: FOLDER may be any path here, unlike on the command line). `words` are the suite's command line
 // after "suite". Prepares a matched suite as the command does, every run's
 // folder with its deck and seed and FOLDER/judge.txt, without running it;
 // returns the folders of the runs to make (rvtmatch DECK REPORT FREQS with

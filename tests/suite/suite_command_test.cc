@@ -294,7 +294,9 @@ TEST(SuiteUsage, RefusesWhatItCannotDoYetWithStatus2NamingTheOption) {
                {{"d", "f", "s", "--jobs", "0"}, "--jobs"},
                {{"d", "f", "s", "--shard", "3/2"}, "--shard"},
                {{"d", "f", "s", "--target", "ec8:ag=0.2"}, "ground"},
-               {{"d", "f", "s", "--nonsense"}, "--nonsense"}};
+               {{"d", "f", "s", "--nonsense"}, "--nonsense"},
+               {{"d", "f", "s", "--out", "/tmp/elsewhere"}, "inside the working folder"},
+               {{"--judge", "../suite"}, "inside the working folder"}};
   for (const auto& c : cases) {
     std::vector<std::string> words{"suite"};
     words.insert(words.end(), c.args.begin(), c.args.end());
