@@ -29,15 +29,14 @@ int SuiteCommand(int argc, char** argv);
 
 // For callers that run the runs themselves (the Python module, whose runs
 // may go to the workers of a cluster, and whose working folder is the one
-// it names: FOLDER may be any path here, unlike on the command line). `words` are the suite's command line
-// after "suite". Prepares a matched suite as the command does, every run's
-// folder with its deck and seed and FOLDER/judge.txt, without running it;
-// returns the folders of the runs to make (rvtmatch DECK REPORT FREQS with
-// deck.dat, report.txt and the absolute FREQS in each), and puts in
-// `failed` the labels and messages of the seeds that could not be read.
-// With --scale-only the whole suite is made and judged (no run is needed)
-// and no folder returned. `status` receives the command's exit status (0
-// once a matched suite is prepared). A usage error throws ArgumentError.
+// it names: FOLDER may be any path here, unlike on the command line). `words` are the suite's
+// command line after "suite". Prepares a matched suite as the command does, every run's folder with
+// its deck and seed and FOLDER/judge.txt, without running it; returns the folders of the runs to
+// make (rvtmatch DECK REPORT FREQS with deck.dat, report.txt and the absolute FREQS in each), and
+// puts in `failed` the labels and messages of the seeds that could not be read. With --scale-only
+// the whole suite is made and judged (no run is needed) and no folder returned. `status` receives
+// the command's exit status (0 once a matched suite is prepared). A usage error throws
+// ArgumentError.
 struct PreparedRun {
   std::string label, folder, failure;  // failure: empty when the folder is ready
 };

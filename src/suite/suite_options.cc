@@ -22,7 +22,7 @@ const char* const kSuiteUsage =
     "\n"
     "  SEED...            the seeds: PEER .AT2, time and acceleration, or, with a deck\n"
     "                     that names its seed, files in that seed's layout (record 11)\n"
-    "  --code ec8         EN 1998-1 3.2.3.1.2: at least 3 records, mean spectrum at least\n"
+    "  --code ec8         EN 1998-1 3.2.3.1.2 (4): at least 3 records, mean spectrum at least\n"
     "                     0.90 x target over the range, mean PGA at least the target's\n"
     "                     zero-period value; needs --periods (0.2 T1, 2 T1)\n"
     "  --code asce7-22    ASCE 7-22 16.2.3: needs pairs (--pairs), not available yet\n"

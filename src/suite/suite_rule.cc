@@ -50,7 +50,14 @@ std::vector<double> MeanOf(std::span<const SuiteMember> members, size_t points) 
 SuiteRule RuleOf(SuiteCode code, bool scale_only) {
   switch (code) {
     case SuiteCode::kEc8:
-      return {code, "ec8", "EN 1998-1 3.2.3.1.2", 3, false, 0.90, true, 1.0};
+      return {code,
+              "ec8",
+              scale_only ? "EN 1998-1 3.2.3.1.3 with 3.2.3.1.2 (4)" : "EN 1998-1 3.2.3.1.2 (4)",
+              3,
+              false,
+              0.90,
+              true,
+              1.0};
     case SuiteCode::kAsce722:
       return {code,
               "asce7-22",

@@ -4,7 +4,8 @@
 // JudgePeriods.
 //
 // The rules:
-// - ec8, EN 1998-1 3.2.3.1.2: single records, at least 3; the mean of their
+// - ec8, EN 1998-1 3.2.3.1.2 (4) (for recorded records scaled to it,
+//   3.2.3.1.3): single records, at least 3; the mean of their
 //   5 %-damped spectra at least 0.90 of the elastic spectrum at every period
 //   from 0.2·T1 to 2·T1 (the user gives the range), and the mean peak ground
 //   acceleration at least the spectrum's zero-period value (ag·S).
