@@ -75,7 +75,7 @@ inline constexpr OptionSpec kRunOptions[] = {
     {"--plot", "", OptionType::kFlag, "", "False",
      "after the run, write BASE.svg: response spectra, Fourier\n"
      "amplitudes, the ratio to the target, the records written and the\n"
-     "peaks of each pass",
+     "peaks of each pass (1200 x 1605 px; 1200 x 945 without records)",
      &RunChoices::plot},
     {"--csv", "", OptionType::kFlag, "", "False",
      "after the run, write BASE.spectra.csv and, with time histories,\n"
@@ -126,7 +126,9 @@ inline constexpr OptionSpec kRunOptions[] = {
      &RunChoices::target},
     {"--overwrite", "", OptionType::kFlag, "", "False",
      "replace the report, the data files and the files of the options of\n"
-     "this run when they exist (never an input file)",
+     "this run when they exist as regular files or links (never an input,\n"
+     "a folder, a device, a FIFO or a socket); a run that fails keeps the\n"
+     "previous report whole",
      &RunChoices::overwrite},
     {"--straightforward", "", OptionType::kFlag, "", "False",
      "use the plain single-threaded kernels (same digits, slower)", &RunChoices::straightforward},

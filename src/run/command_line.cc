@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsageHead =
     "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
-    "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
+    "       rvtmatch spectrum RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2]\n"
+    "                         [--damping P[,P...]] [--freqs FILE | --periods FILE]\n"
     "       rvtmatch suite DECK FREQS SEED... [--code ec8] [--periods TLO,THI] [OPTIONS]\n"
     "\n"
     "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
@@ -24,7 +25,8 @@ constexpr const char* kUsageHead =
     "\n"
     "Without file names the program asks for the three names on the console:\n"
     "  INPUT  DATA FILE NAME           the input deck (must exist)\n"
-    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet)\n"
+    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet, and is\n"
+    "                                  none of the inputs or the run's data file names)\n"
     "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
     "With three names it takes them in that order and asks nothing.\n"
     "\n"
@@ -43,8 +45,10 @@ constexpr const char* kUsageHead =
 constexpr const char* kUsageTail =
     "\n"
     "Commands:\n"
-    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
-    "                     output ('rvtmatch spectrum --help' shows its options)\n"
+    "  spectrum RECORD [RECORD2]\n"
+    "                     response spectrum of one acceleration record, or RotD50 and RotD100\n"
+    "                     of a pair of horizontal components, as CSV on standard output\n"
+    "                     ('rvtmatch spectrum --help' shows its options)\n"
     "  suite DECK FREQS SEED...\n"
     "                     one run of the deck per seed, in parallel, judged together by\n"
     "                     a code's rule ('rvtmatch suite --help' shows its options)\n"

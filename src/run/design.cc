@@ -12,6 +12,7 @@
 #include "output/pages.h"
 #include "run/deck.h"
 #include "run/stage_checks.h"
+#include "textio/format.h"
 #include "textio/liststmt.h"
 
 namespace rvtmatch {
@@ -21,10 +22,21 @@ namespace {
 // and std::abs of it is undefined.
 int64_t Magnitude(int32_t n) { return n < 0 ? -int64_t{n} : int64_t{n}; }
 
-[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
+[[noreturn]] void RefuseAt(const LineReader& deck, int line, int record, const std::string& what) {
+  throw Failure(what + " in line " + std::to_string(line) + " of " + deck.name() +
                 " (deck record " + std::to_string(record) + ")");
 }
+
+[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
+  RefuseAt(deck, deck.line_number(), record, what);
+}
+
+// Whether value prints in F10.4, the field of the report's echo of the
+// factors and the design spectrum and of the records' peaks.
+bool FitsF10(float value) { return FormatF(value, 10, 4)[0] != '*'; }
+constexpr const char* kF10Text =
+    "the F10.4 field of the report and the records (-9999.9999 to "
+    "99999.9999)";
 
 void CheckIterationCounts(const LineReader& deck, const MAINVARS& mv) {
   const bool in_range = mv.NIT1 >= 0 && mv.NIT1 <= 99 && mv.NIT2 >= 0 && mv.NIT2 <= 99;
@@ -48,6 +60,12 @@ void CheckFactors(const LineReader& deck, const MAINVARS& mv) {
       Refuse(deck, 12,
              std::string("the normalizing factor ") + f.name + " = " + DeckValue(f.value) +
                  " is neither 0 nor of a magnitude from " + kFactorRangeText);
+    }
+    // A positive factor is the peak its record's header shows.
+    if (!FitsF10(f.value)) {
+      Refuse(deck, 12,
+             std::string("the normalizing factor ") + f.name + " = " + DeckValue(f.value) +
+                 " does not fit " + kF10Text);
     }
   }
 }
@@ -113,23 +131,35 @@ void ReadDeckDesignPoints(LineReader& deck, MAINVARS& mv, bool replaced) {
                " points, more than 303");
   }
   const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
+  // The line that holds each point's value, for the messages.
+  std::array<int32_t, kMaxTarget> lines{};
   for (int32_t j = 0; j < count; ++j) {
     record.Read(&mv.TFREQ[j]);
     record.Read(&mv.TVAL[j]);
+    lines[static_cast<size_t>(j)] = deck.line_number();
   }
   record.Finish();
   if (replaced) return;
   for (int32_t j = 0; j < count; ++j) {
+    const int line = lines[static_cast<size_t>(j)];
+    const std::string point = " of point " + std::to_string(j + 1);
     if (!WithinFactorRange(mv.TVAL[j])) {
-      Refuse(deck, 14,
-             "the design spectrum value " + DeckValue(mv.TVAL[j]) + " of point " +
-                 std::to_string(j + 1) + " lies outside " + kFactorRangeText);
+      RefuseAt(deck, line, 14,
+               "the design spectrum value " + DeckValue(mv.TVAL[j]) + point + " lies outside " +
+                   kFactorRangeText);
     }
-  }
-  for (int32_t j = 1; j < count; ++j) {
-    if (mv.TFREQ[j] < mv.TFREQ[j - 1]) {
-      Refuse(deck, 14,
-             "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));
+    if (!FitsF10(mv.TVAL[j]) || !FitsF10(mv.TFREQ[j])) {
+      const bool value = !FitsF10(mv.TVAL[j]);
+      RefuseAt(deck, line, 14,
+               std::string("the design spectrum ") + (value ? "value " : "frequency ") +
+                   DeckValue(value ? mv.TVAL[j] : mv.TFREQ[j]) + point + " does not fit " +
+                   kF10Text);
+    }
+    if (j > 0 && mv.TFREQ[j] < mv.TFREQ[j - 1]) {
+      RefuseAt(deck, line, 14,
+               "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1) +
+                   " (" + DeckValue(mv.TFREQ[j]) + " Hz after " + DeckValue(mv.TFREQ[j - 1]) +
+                   " Hz)");
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "common/run_options.h"
 #include "output/summary_results.h"
 #include "run/check.h"
+#include "run/option_files.h"
 #include "target/design_target.h"
 
 namespace rvtmatch {
@@ -33,10 +34,17 @@ struct RunOptions {
   // records are its integrals from rest (the normalising factors of velocity
   // and displacement then do not apply).
   bool baseline = false;
-  // --overwrite: the report and the family's data files replace files of
-  // the same names (never an input of the run); otherwise an existing name
-  // stops the run.
+  // --overwrite: the report and the family's data files replace regular
+  // files or links of the same names (never an input of the run); otherwise
+  // an existing name stops the run. A previous report is replaced only by a
+  // complete one: a run that fails or is refused keeps it whole.
   bool overwrite = false;
+  // The files that options write after the run: their names are checked
+  // with the family's before the run.
+  OptionFiles option_files;
+  // How the caller spells the overwrite option, for the messages about
+  // files in the way of a rerun ("remove them or rerun with --overwrite").
+  const char* overwrite_spelling = "--overwrite";
   // Matched records that keep the seed's energy envelope (build-up and
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
@@ -59,7 +67,13 @@ RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong
-// name leaves no file behind. When `results` is not null it receives what
+// name leaves no file behind. An empty report name, or (with --overwrite) a
+// report name that is an input, a folder, a device, a FIFO or a socket, is
+// refused before anything is written. Once the deck has given the base and
+// the keys, every output name is checked before any data file is made: the
+// report's name may be none of them nor the seed's, and without
+// --overwrite none of them may exist yet; a refusal there removes the
+// report begun. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
 // after the report was created names the files the run created; a check

@@ -136,7 +136,7 @@ TEST(FullDisk, AFailedDataFileWriteStopsTheRunAndLeavesOnlyCompleteFiles) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "rvtmatch: cannot write output file 'EX65.A06': File too large; files created before "
-            "the failure: report.txt EX65.R03 EX65.S06\n");
+            "the failure: report.txt EX65.R03 EX65.S06; remove them or rerun with --overwrite\n");
   // The random-vibration and time-domain listings were complete; the
   // acceleration record was not, and nothing of it stays.
   EXPECT_EQ(Names(dir.path()),
@@ -156,7 +156,7 @@ TEST(FullDisk, AReportThatOutgrowsTheDiskKeepsWhatFitted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "rvtmatch: cannot write output file 'report.txt': File too large; files created "
-            "before the failure: report.txt T1.R00\n");
+            "before the failure: report.txt T1.R00; remove them or rerun with --overwrite\n");
   const std::string report = ReadFile(dir.path() / "report.txt");
   EXPECT_EQ(report.size(), 2048u);
   EXPECT_THAT(report, StartsWith("1\n"));
