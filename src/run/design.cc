@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "common/mathfns.h"
@@ -98,18 +99,32 @@ void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv) {
   report.Write(kIter, {mv.NITT, mv.NIT1, mv.NIT2});
 }
 
-void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
-                        const SPDATA& sp) {
-  static const Format kTitle =
-      Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
-  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
-  WritePageHeader(report, mv.TITLE1);
-  report.Write(kTitle, {});
+namespace {
 
+// The target's design points in place of the deck's, as SA.
+void TakeTargetPoints(const DesignTarget& target, MAINVARS& mv, const FREQLIST& fl,
+                      const SPDATA& sp) {
+  std::vector<double> freqs;
+  for (int32_t j = 2; j < sp.NFREQ; ++j) freqs.push_back(fl.FREQ[j]);
+  const std::vector<DesignPoint> points = DesignPointsOf(target, freqs, kMaxTarget);
+  if (points.empty() || static_cast<int32_t>(points.size()) > kMaxTarget) {
+    throw Failure("the target spectrum gives " + std::to_string(points.size()) +
+                  " design points; the deck's design spectrum takes 1 to 303");
+  }
+  mv.NTARG = static_cast<int32_t>(points.size());
+  for (int32_t j = 0; j < mv.NTARG; ++j) {
+    mv.TFREQ[j] = static_cast<float>(points[j].freq_hz);
+    mv.TVAL[j] = static_cast<float>(points[j].sa_g);
+  }
+}
+
+void ReadDeckDesignPoints(LineReader& deck, MAINVARS& mv, bool replaced) {
   ListStatement record(deck,
                        "deck record 14 (design spectrum: count, then frequency and value pairs)");
   record.Read(&mv.NTARG);
-  if (mv.NTARG == 0) Refuse(deck, 14, "the design spectrum has no points (count 0)");
+  if (mv.NTARG == 0 && !replaced) {
+    Refuse(deck, 14, "the design spectrum has no points (count 0) and no --target replaces it");
+  }
   if (Magnitude(mv.NTARG) > kMaxTarget) {
     Refuse(deck, 14,
            "the design spectrum has " + std::to_string(Magnitude(mv.NTARG)) +
@@ -124,6 +139,7 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
     lines[static_cast<size_t>(j)] = deck.line_number();
   }
   record.Finish();
+  if (replaced) return;
   for (int32_t j = 0; j < count; ++j) {
     const int line = lines[static_cast<size_t>(j)];
     const std::string point = " of point " + std::to_string(j + 1);
@@ -146,7 +162,21 @@ void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQ
                    " Hz)");
     }
   }
+}
 
+}  // namespace
+
+void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
+                        const SPDATA& sp, const DesignTarget* target) {
+  static const Format kTitle =
+      Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
+  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(kTitle, {});
+  ReadDeckDesignPoints(deck, mv, target != nullptr);
+  if (target != nullptr) TakeTargetPoints(*target, mv, fl, sp);
+
+  const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
   WriteDesignHeading(report, mv.NTARG);
   mv.TSVMAX = 0.0f;
   for (int32_t j = 0; j < count; ++j) {

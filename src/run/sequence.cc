@@ -30,6 +30,7 @@
 #include "run/seed.h"
 #include "run/seed_checks.h"
 #include "run/stage_checks.h"
+#include "run/target_file.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
 #include "textio/lines.h"
@@ -134,7 +135,16 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
   }
 }
 
-void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
+// The target of --target for the deck just read; a table read before.
+std::optional<DesignTarget> TargetOfRun(const RunOptions& options,
+                                        const std::optional<DesignTarget>& table,
+                                        const MAINVARS& mv) {
+  if (!options.target || table) return table;
+  return DesignTarget::OfCode(*options.target, mv.DAMPPCT);
+}
+
+void ReadInputs(const RunFiles& files, const RunOptions& options,
+                const std::optional<DesignTarget>& table, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
   ReadDeckHead(ch.deck, mv, ctx.fadata);
   ch.warnings->Add(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
@@ -157,7 +167,8 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
   } else {
     ReadControls(ch.deck, ch.report, mv);
     if (mv.NITT != 0) {
-      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
+      const std::optional<DesignTarget> target = TargetOfRun(options, table, mv);
+      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata, target ? &*target : nullptr);
       ch.warnings->Add(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
     }
   }
@@ -447,6 +458,7 @@ RunOptions RunOptionsOf(const RunChoices& choices) {
   options.baseline = choices.baseline;
   options.overwrite = choices.overwrite;
   options.preserve_seed = choices.preserve_seed;
+  if (choices.target) options.target = ParseTargetSpec(choices.target_spec);
   options.check = CheckOptionsOf(choices);
   options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
   return options;
@@ -465,6 +477,10 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
   {
     LineReader freq = LineReader::Open(files.freq);
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
+  }
+  std::optional<DesignTarget> table;
+  if (options.target && options.target->kind == TargetKind::kTable) {
+    table = ReadTargetTable(options.target->file);
   }
   RunWarnings warnings(options.warnings_on_console);
   warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
@@ -503,7 +519,7 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
               {},
               {}};
   try {
-    ReadInputs(files, options, ctx, ch);
+    ReadInputs(files, options, table, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);

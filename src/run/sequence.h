@@ -4,6 +4,7 @@
 // and listing, the time-history files and the closing banner.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "output/summary_results.h"
 #include "run/check.h"
 #include "run/option_files.h"
+#include "target/design_target.h"
 
 namespace rvtmatch {
 
@@ -50,6 +52,10 @@ struct RunOptions {
   // Each warning is printed on standard error as it arises; without, the
   // warnings are only kept (RunResults::warnings) for the caller to show.
   bool warnings_on_console = true;
+  // --target: the target spectrum that replaces the deck's design points
+  // (a code's spectrum is drawn for the deck's damping; a table is read
+  // before the report is created).
+  std::optional<TargetSpec> target;
   // The acceptance check of the acceleration record written (--check); it
   // needs a synthesis and a design spectrum.
   CheckOptions check;
