@@ -266,9 +266,13 @@ def test_two_threads_compute_spectra_at_the_same_time():
     # and ended: with the lock held the second call could only begin after
     # the first ended. Two threads started together overlap, unless the
     # system happens to run one of them only after the other has finished;
-    # a few attempts rule that out.
+    # a few attempts rule that out. Each computation (a record four times
+    # the PEER one, 1000 periods) lasts tens of milliseconds, several
+    # scheduling slices, so that a loaded machine cannot run one whole before
+    # the other begins.
     record = rvtmatch.read_at2(PEER_RECORD)
-    freqs = 1.0 / np.logspace(-2, 1, 150)
+    record = rvtmatch.Record(np.tile(record.acc, 4), record.dt)
+    freqs = 1.0 / np.logspace(-2, 1, 1000)
     for _ in range(5):
         spans = [None, None]
         barrier = threading.Barrier(2)
