@@ -290,6 +290,11 @@ RunChoices ChoicesOf(const py::dict& options) {
       } else {
         SetFile(choices, *o, text, Spelling::kKeyword);
       }
+    } else if (o->type == OptionType::kRotD) {
+      if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
+        throw py::type_error(keyword + " must be 50 or 100, not " + std::string(py::repr(value)));
+      }
+      SetRotD(choices, *o, value.cast<int32_t>(), Spelling::kKeyword);
     } else if (o->type == OptionType::kRatioRange) {
       const InArray band = RealArray(value, keyword);
       if (band.size() != 2) throw py::value_error(keyword + " must be a pair (LO, HI) of ratios");
@@ -349,6 +354,7 @@ py::list OptionTable() {
                        : o.type == OptionType::kCheckName  ? "'band' or 'srp371'"
                        : o.type == OptionType::kRatioRange ? "(LO, HI) ratios"
                        : o.type == OptionType::kFile       ? "file name"
+                       : o.type == OptionType::kRotD       ? "50 or 100"
                                                            : "(TMIN, TMAX) periods in s";
     table.append(
         py::make_tuple(KeywordOf(o), type, std::string(o.default_value), std::string(o.help)));

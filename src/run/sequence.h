@@ -12,6 +12,7 @@
 #include "common/run_options.h"
 #include "output/summary_results.h"
 #include "run/check.h"
+#include "timedomain/pair_match.h"
 
 namespace rvtmatch {
 
@@ -45,6 +46,10 @@ struct RunOptions {
   // The acceptance check of the acceleration record written (--check); it
   // needs a synthesis and a design spectrum.
   CheckOptions check;
+  // --pair: the second horizontal component's file (empty: a single
+  // component), and the spectrum of the pair the design spectrum targets.
+  std::string pair;
+  RotDKind rotd = RotDKind::kRotD100;
 };
 
 // The options of the run that the choices of the command line or of a
