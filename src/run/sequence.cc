@@ -156,6 +156,14 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
               mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
   in.baseline = ch.baseline;
   in.preserve_seed = ch.preserve_seed;
+  // With a check asked for, the dense matching aims at passing it (for
+  // srp371 a level a little above the target, so that stretches below it
+  // stay short), not only at the target.
+  if (ch.preserve_seed && ch.check->asked) {
+    in.aim.level =
+        MatchAimOf(CheckRuleOf(ch.check->name, ch.check->band_lo, ch.check->band_hi)).level;
+  }
+  in.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
   if (ch.results != nullptr) {
     ch.seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
     ch.results->preserve_seed = ch.preserve_seed;

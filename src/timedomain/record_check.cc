@@ -99,7 +99,7 @@ CheckRule CheckRuleOf(CheckName name, double band_lo, double band_hi) {
 }
 
 MatchAim MatchAimOf(const CheckRule& rule) {
-  constexpr double kMargin = 1.03;
+  constexpr double kMargin = 1.015;
   const auto lo = static_cast<float>(rule.band_lo), hi = static_cast<float>(rule.band_hi);
   if (rule.max_points_below_target > 0) {
     return {lo, hi, static_cast<float>(std::max(kMargin, rule.band_lo * kMargin))};

@@ -50,10 +50,11 @@ CheckRule CheckRuleOf(CheckName name, double band_lo, double band_hi);
 // What the matching should aim at so that the record passes `rule`: every
 // dense ordinate of the record's spectrum within lo·target .. hi·target,
 // with the match centred on level·target. For band the level is the target
-// itself, moved inside the band by a margin of 3 % when the band leaves the
-// target near an edge; for srp371 the level is raised to 1.03 of the target
-// (an rms scatter of ln(ratio) of 0.02 to 0.03 about it keeps the stretches
-// below the target short) while the band stays 0.90 to 1.30.
+// itself, moved inside the band by a margin of 1.5 % when the band leaves
+// the target near an edge; for srp371 the level is raised to 1.015 of the
+// target while the band stays 0.90 to 1.30. On ten seeds and spectra that
+// left at most 4 adjacent points of 100 a decade below the target and the
+// highest ordinate at 1.28; a level of 1.03 pushed two of them above 1.30.
 struct MatchAim {
   float lo;     // lowest ratio record / target allowed
   float hi;     // highest

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/mathfns.h"
+#include "model/interp.h"
 #include "timedomain/cool.h"
 
 namespace rvtmatch {
@@ -46,6 +47,27 @@ void TakeModulusAndPhase(const float THOUT[], TMDATA& tm, float PHCOS[], float P
     tm.AMOD[static_cast<size_t>(i - 2)] = R * tm.DT;
     PHCOS[i - 1] = R == 0.0f ? 1.0f : re / R;
     PHSIN[i - 1] = R == 0.0f ? 0.0f : im / R;
+  }
+}
+
+void ListRecordAmplitudes(const float THOUT[], const TMDATA& tm, int32_t NFREQ, FREQLIST& fl,
+                          TimeWork& work, std::vector<float>& modulus) {
+  if (tm.NF < 2) return;
+  float* X = work.X.data();
+  for (int32_t j = 0; j < tm.NPT; ++j) {
+    X[2 * j] = THOUT[j];
+    X[2 * j + 1] = 0.0f;
+  }
+  COOL(tm.NP2, X, -1.0f, work.twiddles);
+  modulus.assign(static_cast<size_t>(tm.NF - 1), 0.0f);
+  for (int32_t i = 2; i <= tm.NF; ++i) {
+    const float re = X[2 * i - 2];
+    const float im = X[2 * i - 1];
+    modulus[static_cast<size_t>(i - 2)] = std::sqrt(re * re + im * im) * tm.DT;
+  }
+  for (int32_t k = 3; k <= NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    INTERP(tm.FBIN.data(), modulus.data(), tm.NF - 1, fl.FREQ[idx], fl.FAS[idx]);
   }
 }
 

@@ -26,6 +26,15 @@ namespace rvtmatch {
 void TakeModulusAndPhase(const float THOUT[], TMDATA& tm, float PHCOS[], float PHSIN[],
                          TimeWork& work);
 
+// The Fourier amplitude of THOUT(1..NPT) at each oscillator of the list, as
+// the listing's FAS column gives it: the moduli DT·|X(i)| of the forward
+// transform (g·s) on the bins FBIN(1..NF−1), linearly interpolated at
+// FREQ(k) (INTERP, held at the end values), k = 3..NFREQ. Reads NP2, NPT,
+// NF, DT and FBIN of tm; writes FAS(3..NFREQ) of fl. `work` and `modulus`
+// are scratch.
+void ListRecordAmplitudes(const float THOUT[], const TMDATA& tm, int32_t NFREQ, FREQLIST& fl,
+                          TimeWork& work, std::vector<float>& modulus);
+
 // Reshapes THOUT(1..N) to the energy envelope of SEED(1..N) (both in g at
 // step DT s): with Es and Er the squares of seed and record averaged over a
 // centred window of `window` s, each sample is multiplied by

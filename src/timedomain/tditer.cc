@@ -141,8 +141,8 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       if (in.preserve_seed && in.NIT2 != 0) {
-        MatchByWavelets(sp, fl, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
-                        in.baseline ? &corrector : nullptr, wavelets);
+        MatchDenseByWavelets(sp, fl, in.design, in.aim, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
+                             in.baseline ? &corrector : nullptr, wavelets);
         PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
       }
       const float before = PKA;
@@ -168,7 +168,15 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
     }
   }
 
-  ApplyFilterGain(in, sp, fl);
+  // With preserve_seed the record written is no longer the synthesis of the
+  // corrected modulus (the envelope restoration and the wavelets change it
+  // on their own): the listing gives that record's own Fourier amplitude.
+  if (in.preserve_seed) {
+    std::vector<float> modulus;
+    ListRecordAmplitudes(bl.THOUT.data(), tm, sp.NFREQ, fl, work, modulus);
+  } else {
+    ApplyFilterGain(in, sp, fl);
+  }
 }
 
 }  // namespace rvtmatch

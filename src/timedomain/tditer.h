@@ -24,7 +24,10 @@
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
 // With in.preserve_seed step 2 is followed by the seed's modulus and the
-// passes reshape the record between them (see TdInputs). With in.baseline
+// passes reshape the record between them (see TdInputs); step 6 is replaced
+// by the Fourier amplitude of the output record itself at FREQ(k)
+// (ListRecordAmplitudes), since the record written is no longer the
+// synthesis of the corrected modulus. With in.baseline
 // each synthesis of step 5 is baseline-corrected before the normalisation
 // and SPECT, and PKA is the peak of the corrected record.
 //
@@ -45,6 +48,7 @@
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
 #include "timedomain/time.h"
+#include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 
@@ -72,12 +76,17 @@ struct TdInputs {
   // the normalisation, baseline-corrected after each when in.baseline), so
   // that the match no longer rests on the frequency-domain ratios.
   bool preserve_seed = false;
+  // With preserve_seed: the design spectrum as read, which the wavelet
+  // corrections match on a dense grid (MatchDenseByWavelets), and what they
+  // aim at (neutral by default: the design spectrum itself).
+  DesignSpectrum design = {};
+  DenseMatchAim aim = {};
 };
 
 // The matching passes at the end of a --preserve-seed run that do not
 // reshape the record (the wavelet corrections do the close match, so one
 // pass is enough), and the averaging window of the envelope (s).
-inline constexpr int32_t kPlainPasses = 1;
+inline constexpr int32_t kPlainPasses = 0;
 inline constexpr float kEnvelopeWindow = 1.0f;
 
 struct TdWarnings {

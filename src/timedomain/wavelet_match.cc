@@ -5,40 +5,18 @@
 #include <complex>
 #include <cstring>
 
+#include "common/kernel_path.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "common/simd.h"
 #include "common/two_part.h"
+#include "model/interp.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
 namespace {
-
-// Step 1 runs kLanes oscillators side by side in GCC vectors of floats (in
-// the base instruction set, each operation element-wise IEEE single
-// precision), so every lane rounds as the scalar recurrence does. The
-// templates of oscillator_step.h are forced inline, so no vector crosses a
-// call boundary and the warning on the calling convention of wide vectors
-// does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-constexpr int32_t kLanes = 4;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
-typedef int32_t LaneInts __attribute__((vector_size(kLanes * sizeof(int32_t))));
-
-// Every lane = s exactly (no arithmetic, so the sign of a zero survives).
-[[gnu::always_inline]] inline Lanes Broadcast(float s) {
-  Lanes v;
-#pragma GCC unroll 16
-  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
-  return v;
-}
-
-[[gnu::always_inline]] inline LaneInts BroadcastInt(int32_t s) {
-  LaneInts v;
-#pragma GCC unroll 16
-  for (int32_t l = 0; l < kLanes; ++l) v[l] = s;
-  return v;
-}
 
 // SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
 // (step DT/NSUB) below, formed by the same scalar code.
@@ -53,116 +31,85 @@ void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<flo
   k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
 }
 
-// Up to kBatch vectors of one sub-step count side by side, so that the
-// divider works on one vector while another waits for its quotient.
-constexpr int32_t kBatch = 4;
-
-struct LaneBatch {
-  int32_t slot[kBatch * kLanes];  // oscillator of each lane
-  int32_t used = 0, NSUB = 1;     // lanes that are not padding, sub-steps
-};
-
-// The constants of NB vectors field by field, lane l from oscillator slot[l].
-template <int32_t NB>
-void PackConstants(const WaveletWork& work, const int32_t slot[], OscillatorConstants<Lanes> k[]) {
-  constexpr int32_t kFields = sizeof(OscillatorConstants<float>) / sizeof(float);
-  static_assert(sizeof(OscillatorConstants<Lanes>) == kFields * sizeof(Lanes));
-  for (int32_t b = 0; b < NB; ++b) {
-    float packed[kFields][kLanes];
-    for (int32_t l = 0; l < kLanes; ++l) {
-      float fields[kFields];
-      std::memcpy(fields, &work.constants[static_cast<size_t>(slot[b * kLanes + l])],
-                  sizeof fields);
-      for (int32_t f = 0; f < kFields; ++f) packed[f][l] = fields[f];
-    }
-    std::memcpy(&k[b], packed, sizeof k[b]);
-  }
+// The fields of one oscillator's constants into lane l of a unit.
+void PutLane(const OscillatorConstants<float>& c, int32_t l, TrackUnit& u) {
+  u.w2[l] = c.w2;
+  u.w2h[l] = c.w2h;
+  u.c[l] = c.c;
+  u.xw[l] = c.xw;
+  u.wd[l] = c.wd;
+  u.S[l] = c.S;
+  u.C[l] = c.C;
+  u.P[l] = c.P;
+  u.Q[l] = c.Q;
 }
 
-// Step 1 for the NB vectors of one batch: SPECT's single-precision
-// recurrence, noting where the peak of |x| first occurs (a sub-step counts
-// for the nearer sample). Writes peaks[slot[l]] for the lanes in use.
-template <int32_t NB>
-void TrackPeakLanes(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
-                    WaveletPeak peaks[]) {
-  OscillatorConstants<Lanes> k[NB];
-  PackConstants<NB>(work, batch.slot, k);
-  const int32_t NSUB = batch.NSUB;
-  const float fsub = static_cast<float>(NSUB);
-  Lanes x[NB], v[NB], best[NB], at_x[NB];
-  LaneInts at[NB];
-  for (int32_t b = 0; b < NB; ++b) {
-    x[b] = v[b] = best[b] = at_x[b] = Broadcast(0.0f);
-    at[b] = BroadcastInt(0);
-  }
-  for (int32_t i = 0; i + 1 < N; ++i) {
-    const float da = NSUB == 1 ? A[i + 1] - A[i] : (A[i + 1] - A[i]) / fsub;
-    SegmentTerms<Lanes> t[NB];
-#pragma GCC unroll 4
-    for (int32_t b = 0; b < NB; ++b) t[b] = SegmentTermsOf(k[b], Broadcast(da));
-    float a0 = A[i];
-    for (int32_t j = 0; j < NSUB; ++j) {
-      const Lanes a0_lanes = Broadcast(a0);
-      const LaneInts sample = BroadcastInt(2 * (j + 1) > NSUB ? i + 1 : i);
-#pragma GCC unroll 4
-      for (int32_t b = 0; b < NB; ++b) {
-        AdvanceOscillator(k[b], t[b], a0_lanes, x[b], v[b]);
-        const Lanes ax = (Lanes)((LaneInts)x[b] & 0x7fffffff);
-        const LaneInts higher = best[b] < ax;
-        best[b] = (Lanes)(((LaneInts)ax & higher) | ((LaneInts)best[b] & ~higher));
-        at_x[b] = (Lanes)(((LaneInts)x[b] & higher) | ((LaneInts)at_x[b] & ~higher));
-        at[b] = (sample & higher) | (at[b] & ~higher);
-      }
-      a0 = a0 + da;
-    }
-  }
-  for (int32_t l = 0; l < batch.used; ++l) {
-    peaks[batch.slot[l]] = {at_x[l / kLanes][l % kLanes], at[l / kLanes][l % kLanes]};
-  }
-}
-
-void TrackBatch(const float A[], int32_t N, const WaveletWork& work, const LaneBatch& batch,
-                WaveletPeak peaks[]) {
-  static_assert(kBatch == 4);
-  switch ((batch.used + kLanes - 1) / kLanes) {
-    case 1:
-      return TrackPeakLanes<1>(A, N, work, batch, peaks);
-    case 2:
-      return TrackPeakLanes<2>(A, N, work, batch, peaks);
-    case 3:
-      return TrackPeakLanes<3>(A, N, work, batch, peaks);
-    default:
-      return TrackPeakLanes<4>(A, N, work, batch, peaks);
-  }
-}
-
-// Step 1 for every adjusted oscillator: batches of one sub-step count (the
-// last vector of a batch padded with its last oscillator), cut in two halves
-// of about equal work, one per core.
-void TrackPeaks(const float A[], int32_t N, const WaveletWork& work,
-                std::vector<WaveletPeak>& peaks) {
-  LaneBatch batches[kMaxFreq];  // each holds at least one oscillator
-  int32_t count = 0;
-  int64_t total = 0;
+// Step 1 for every adjusted oscillator: the oscillators, most sub-steps
+// first, packed a vector of the run's level to a unit of one sub-step count
+// (the last unit of a count padded with its last oscillator), batches of up
+// to kMaxTrackBatch units of one count cut in two halves of about equal
+// work, one per core. The straightforward kernel path runs the base
+// instruction set's vectors; every level gives the same bits.
+void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<WaveletPeak>& peaks) {
+  const SimdLevel level = StraightforwardKernels() ? SimdLevel::kPortable : BestSimdLevel();
+  const int32_t lanes = LaneCount(level);
+  std::vector<TrackUnit>& units = work.units;
+  std::vector<int32_t>& slot = work.unit_slot;  // oscillator of each lane
+  units.clear();
+  slot.clear();
   const auto M = static_cast<int32_t>(work.order.size());
   for (int32_t i = 0; i < M;) {
-    LaneBatch& u = batches[count++];
-    u.NSUB = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
-    while (u.used < kBatch * kLanes && i < M &&
-           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == u.NSUB) {
-      u.slot[u.used++] = work.order[static_cast<size_t>(i++)];
+    const int32_t nsub = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
+    TrackUnit& u = units.emplace_back();
+    u.NSUB = nsub;
+    int32_t used = 0;
+    for (; used < lanes && i < M &&
+           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == nsub;
+         ++used) {
+      slot.push_back(work.order[static_cast<size_t>(i++)]);
     }
-    for (int32_t l = u.used; l < kBatch * kLanes; ++l) u.slot[l] = u.slot[u.used - 1];
-    total += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+    for (int32_t l = used; l < lanes; ++l) slot.push_back(slot.back());
+    for (int32_t l = 0; l < lanes; ++l) {
+      PutLane(
+          work.constants[static_cast<size_t>(slot[slot.size() - static_cast<size_t>(lanes - l)])],
+          l, u);
+    }
   }
+  // Batches: runs of up to kMaxTrackBatch units of one NSUB.
+  std::vector<int32_t>& first = work.batch_first;
+  first.clear();
+  int64_t total = 0;
+  for (size_t u = 0; u < units.size(); ++u) {
+    if (first.empty() || units[u].NSUB != units[static_cast<size_t>(first.back())].NSUB ||
+        static_cast<int32_t>(u) - first.back() == kMaxTrackBatch) {
+      first.push_back(static_cast<int32_t>(u));
+    }
+    total += units[u].NSUB;
+  }
+  const auto count = static_cast<int32_t>(first.size());
+  first.push_back(static_cast<int32_t>(units.size()));
   int32_t middle = 0;
-  for (int64_t first = 0; 2 * first < total; ++middle) {
-    const LaneBatch& u = batches[middle];
-    first += static_cast<int64_t>(u.NSUB) * ((u.used + kLanes - 1) / kLanes);
+  for (int64_t done = 0; 2 * done < total && middle < count; ++middle) {
+    for (int32_t u = first[static_cast<size_t>(middle)]; u < first[static_cast<size_t>(middle) + 1];
+         ++u) {
+      done += units[static_cast<size_t>(u)].NSUB;
+    }
   }
   RunHalves(0, middle, count, [&](int32_t from, int32_t to) {
-    for (int32_t u = from; u < to; ++u) TrackBatch(A, N, work, batches[u], peaks.data());
+    TrackUnit* batch[kMaxTrackBatch];
+    for (int32_t b = from; b < to; ++b) {
+      const int32_t u0 = first[static_cast<size_t>(b)], u1 = first[static_cast<size_t>(b) + 1];
+      for (int32_t u = u0; u < u1; ++u) batch[u - u0] = &units[static_cast<size_t>(u)];
+      TrackLaneBatch(level, A, N, batch, u1 - u0);
+    }
   });
+  for (size_t u = 0; u < units.size(); ++u) {
+    for (int32_t l = 0; l < lanes; ++l) {
+      const auto i =
+          static_cast<size_t>(slot[u * static_cast<size_t>(lanes) + static_cast<size_t>(l)]);
+      peaks[i] = {units[u].peak_x[l], units[u].peak_at[l]};
+    }
+  }
 }
 
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
@@ -315,20 +262,28 @@ void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[
   }
 }
 
+// How far ln(peak/target) = e lies outside the oscillator's tolerance
+// [low, high] (0 inside it); a tolerance of [0, 0] leaves e itself.
+double Outside(const WaveletWork& work, size_t i, double e) {
+  const double low = work.tolerance_low[i], high = work.tolerance_high[i];
+  return e < low ? e - low : e > high ? e - high : 0.0;
+}
+
 // Step 1 for every adjusted oscillator: the peaks of A, and the sum of the
-// squared ln(peak/target) (infinite when a peak is zero), the worst |ln| in
-// `worst`.
-double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
+// squared distances of ln(peak/target) outside each tolerance (infinite when
+// a peak is zero), the worst |ln(peak/target)| in `worst`.
+double Misfit(WaveletWork& work, const float A[], int32_t N, std::vector<WaveletPeak>& peaks,
               double& worst) {
   TrackPeaks(A, N, work, peaks);
   double sum = 0.0;
   worst = 0.0;
-  for (size_t i = 0; i < work.entries.size(); ++i) {
+  for (size_t i = 0; i < work.period.size(); ++i) {
     const double x = std::fabs(static_cast<double>(peaks[i].x));
     if (x == 0.0) return worst = HUGE_VAL;
     const double e = std::log(x / work.target[i]);
-    sum += e * e;
-    worst = std::max(worst, std::fabs(e));
+    const double d = Outside(work, i, e);
+    sum += d * d;
+    worst = std::max(worst, std::fabs(work.tolerance_high[i] == 0.0 ? e : d));
   }
   return sum;
 }
@@ -337,14 +292,13 @@ double Misfit(const WaveletWork& work, const float A[], int32_t N, std::vector<W
 // where it was while the peak stays within kWaveletSlack of a period of it
 // (the wavelet still drives that peak nearly in phase, and its column of C
 // stays valid); wavelet_new marks those placed anew.
-void PlaceWavelets(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, float DT,
-                   WaveletWork& work) {
-  for (size_t j = 0; j < work.entries.size(); ++j) {
-    const auto idx = static_cast<size_t>(work.entries[j] - 1);
-    const double slack = kWaveletSlack * static_cast<double>(sp.PERIOD[idx] / DT);
+void PlaceWavelets(const std::vector<WaveletPeak>& peaks, float DT, WaveletWork& work) {
+  for (size_t j = 0; j < work.carrier.size(); ++j) {
+    const auto i = static_cast<size_t>(work.carrier[j]);
+    const double slack = kWaveletSlack * static_cast<double>(work.period[i] / DT);
     const int32_t at = work.wavelet_at[j];
-    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[j].at) > slack;
-    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[j].at;
+    work.wavelet_new[j] = at < 0 || std::abs(at - peaks[i].at) > slack;
+    if (work.wavelet_new[j]) work.wavelet_at[j] = peaks[i].at;
   }
 }
 
@@ -374,19 +328,23 @@ double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, 
 // Row i of C: oscillator i at its peak sample m under each wavelet j, over
 // the lags of KernelLength; only the entries whose wavelet is new when the
 // row's sample has not moved.
-void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
+void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
                     std::vector<double>& scratch, WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
+  const auto M = static_cast<int32_t>(work.carrier.size());
   const auto I = static_cast<size_t>(i);
-  const bool moved = work.row_at[I] != m;
+  // A row whose peak has moved by less than kWaveletSlack of a period keeps
+  // the sample it was formed for: the response there still guides the step
+  // (the exact peaks judge it), and its entries stay valid.
+  const double slack = kWaveletSlack * static_cast<double>(work.period[I] / DT);
+  const bool moved = work.row_at[I] < 0 || std::abs(work.row_at[I] - m) > slack;
+  if (!moved) m = work.row_at[I];
   bool any = moved;
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
-  const auto idx = static_cast<size_t>(work.entries[I] - 1);
-  const double D = static_cast<double>(sp.DAMP), W = static_cast<double>(sp.OMEGA[idx]);
+  const double W = static_cast<double>(work.omega[I]);
   const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
   const std::vector<float>& kept = work.kernel[I];
-  if (kept.empty()) UnitResponse(L, DT, sp.PERIOD[idx], W, D, scratch);
+  if (kept.empty()) UnitResponse(L, DT, work.period[I], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
     const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
@@ -405,22 +363,21 @@ void SensitivityRow(const SPDATA& sp, int32_t i, int32_t m, int32_t N, float DT,
 
 // The unit responses of all oscillators, when they fit in kKernelSamples;
 // else none is kept.
-void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
-  const double D = static_cast<double>(sp.DAMP);
+void KeepUnitResponses(double D, int32_t N, float DT, WaveletWork& work) {
+  const auto M = static_cast<int32_t>(work.period.size());
   int64_t total = 0;
   for (int32_t i = 0; i < M; ++i) {
-    const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
-    total += KernelLength(static_cast<double>(sp.OMEGA[idx]), D, static_cast<double>(DT), N);
+    total += KernelLength(static_cast<double>(work.omega[static_cast<size_t>(i)]), D,
+                          static_cast<double>(DT), N);
   }
   work.kernel.assign(static_cast<size_t>(M), {});
   if (total > kKernelSamples) return;
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
     std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(i)] - 1);
-      const double W = static_cast<double>(sp.OMEGA[idx]);
-      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT, sp.PERIOD[idx], W, D, K);
+      const double W = static_cast<double>(work.omega[static_cast<size_t>(i)]);
+      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT,
+                   work.period[static_cast<size_t>(i)], W, D, K);
       work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
     }
   });
@@ -430,30 +387,36 @@ void KeepUnitResponses(const SPDATA& sp, int32_t N, float DT, WaveletWork& work)
 // change wanted of each peak, signed as the peak. The rows are dealt to the
 // two cores alternately (even rows, odd rows), since the cost of a row grows
 // with its oscillator's period and the list is ordered by frequency.
-void Sensitivities(const SPDATA& sp, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
+void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
                    WaveletWork& work) {
-  const auto M = static_cast<int32_t>(work.entries.size());
+  const auto M = static_cast<int32_t>(work.period.size());
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
     std::vector<double>& kernel = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
-      SensitivityRow(sp, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
+      SensitivityRow(D, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
     }
   });
   for (int32_t i = 0; i < M; ++i) {
     const double Q = work.target[static_cast<size_t>(i)];
     const double x = static_cast<double>(peaks[static_cast<size_t>(i)].x);
-    work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (Q - std::fabs(x)) / Q;
+    // The peak wanted: the target itself, or the nearer end of the tolerance
+    // (the peak as it is when inside it).
+    const double ax = std::fabs(x);
+    const double d = Outside(work, static_cast<size_t>(i), std::log(ax / Q));
+    const double wanted =
+        work.tolerance_high[static_cast<size_t>(i)] == 0.0 ? Q : ax * std::exp(-d);
+    work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (wanted - ax) / Q;
   }
 }
 
 // The normal equations of the least-squares step, CᵀC into `product` and
 // Cᵀ·rhs into `projected`, once a pass: the damping changes only the
 // diagonal. The sums over k run in ascending order, row k of C at a time.
-void NormalEquations(int32_t M, WaveletWork& work) {
+void NormalEquations(int32_t rows, int32_t M, WaveletWork& work) {
   const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
   work.product.assign(MM, 0.0);
   work.projected.assign(static_cast<size_t>(M), 0.0);
-  for (int32_t k = 0; k < M; ++k) {
+  for (int32_t k = 0; k < rows; ++k) {
     const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
     const double rk = work.rhs[static_cast<size_t>(k)];
     for (int32_t i = 0; i < M; ++i) {
@@ -480,60 +443,151 @@ bool DampedStep(int32_t M, double lambda, WaveletWork& work) {
   return Solve(M, work.normal, work.step_rhs, work.b);
 }
 
-// The oscillators adjusted, their targets and SPECT's constants, and the
-// caches of wavelets and rows of C emptied.
-void ChooseOscillators(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N, float DT,
-                       WaveletWork& work) {
-  const double dt = static_cast<double>(DT);
-  const double lowest = kLowestCycles / (static_cast<double>(N) * dt);
-  const double highest = kHighestFraction / dt;
-  work.entries.clear();
+// One oscillator to adjust at frequency f (Hz) with the design value tsv
+// (g for SA, cm/s for SV): its circular frequency and period formed in
+// single precision as the frequency list forms OMEGA and PERIOD, its target
+// peak displacement and SPECT's constants.
+void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, WaveletWork& work,
+                   double low = 0.0, double high = 0.0) {
+  work.tolerance_low.push_back(low);
+  work.tolerance_high.push_back(high);
+  const float W = kTwoPi * f;
+  const float T = 1.0f / f;
+  const auto w = static_cast<double>(W);
+  work.omega.push_back(W);
+  work.period.push_back(T);
+  work.frequency.push_back(f);
+  work.target.push_back(NTARG > 0 ? tsv / (w * w) : tsv / (static_cast<double>(kGravity) * w));
+  work.constants.emplace_back();
+  work.nsub.push_back(1);
+  SpectConstants(DT, T, W, D, work.constants.back(), work.nsub.back());
+}
+
+void ClearOscillators(WaveletWork& work) {
+  work.carrier.clear();
+  work.tolerance_low.clear();
+  work.tolerance_high.clear();
+  work.omega.clear();
+  work.period.clear();
+  work.frequency.clear();
   work.target.clear();
   work.constants.clear();
   work.nsub.clear();
-  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
-    const auto idx = static_cast<size_t>(k - 1);
-    const double f = static_cast<double>(fl.FREQ[idx]);
-    const double W = static_cast<double>(sp.OMEGA[idx]);
-    if (f < lowest || f > highest || !(fl.TSV[idx] > 0.0f)) continue;
-    work.entries.push_back(k);
-    const double tsv = static_cast<double>(fl.TSV[idx]);
-    work.target.push_back(NTARG > 0 ? tsv / (W * W) : tsv / (static_cast<double>(kGravity) * W));
-    work.constants.emplace_back();
-    work.nsub.push_back(1);
-    SpectConstants(DT, sp.PERIOD[idx], sp.OMEGA[idx], sp.DAMP, work.constants.back(),
-                   work.nsub.back());
-  }
-  const size_t M = work.entries.size();
+}
+
+// The lanes' order, the wavelet shapes and unit responses of the oscillators
+// chosen, and the caches of wavelets and rows of C emptied.
+void PrepareOscillators(double D, int32_t N, float DT, WaveletWork& work) {
+  const double dt = static_cast<double>(DT);
+  const size_t M = work.period.size();
   work.order.resize(M);
   for (size_t i = 0; i < M; ++i) work.order[i] = static_cast<int32_t>(i);
   std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
     return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
   });
-  work.shapes.resize(M);
-  RunHalves(0, static_cast<int32_t>(M / 2), static_cast<int32_t>(M), [&](int32_t from, int32_t to) {
+  const size_t J = work.carrier.size();
+  work.shapes.resize(J);
+  RunHalves(0, static_cast<int32_t>(J / 2), static_cast<int32_t>(J), [&](int32_t from, int32_t to) {
     for (int32_t j = from; j < to; ++j) {
-      const auto idx = static_cast<size_t>(work.entries[static_cast<size_t>(j)] - 1);
-      MakeWaveletShape(static_cast<double>(sp.OMEGA[idx]), static_cast<double>(sp.DAMP), dt,
+      const auto i = static_cast<size_t>(work.carrier[static_cast<size_t>(j)]);
+      MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt,
                        work.shapes[static_cast<size_t>(j)]);
     }
   });
-  KeepUnitResponses(sp, N, DT, work);
-  work.wavelet_at.assign(M, -1);
+  KeepUnitResponses(D, N, DT, work);
+  work.wavelet_at.assign(J, -1);
   work.row_at.assign(M, -1);
-  work.wavelet_new.assign(M, 1);
-  work.C.assign(M * M, 0.0);
+  work.wavelet_new.assign(J, 1);
+  work.C.assign(M * J, 0.0);
   work.rhs.assign(M, 0.0);
 }
 
-}  // namespace
+// The listed oscillators from kLowestCycles cycles over the record to
+// kHighestFraction of the sampling rate, with their targets TSV.
+void ChooseListed(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, int32_t N, float DT,
+                  WaveletWork& work) {
+  const double dt = static_cast<double>(DT);
+  const double lowest = kLowestCycles / (static_cast<double>(N) * dt);
+  const double highest = kHighestFraction / dt;
+  ClearOscillators(work);
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto idx = static_cast<size_t>(k - 1);
+    const double f = static_cast<double>(fl.FREQ[idx]);
+    if (f < lowest || f > highest || !(fl.TSV[idx] > 0.0f)) continue;
+    AddOscillator(fl.FREQ[idx], static_cast<double>(fl.TSV[idx]), NTARG, sp.DAMP, DT, work);
+  }
+  for (size_t i = 0; i < work.period.size(); ++i) work.carrier.push_back(static_cast<int32_t>(i));
+}
 
-void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
-                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
-  if (N < 3) return;
-  ChooseOscillators(sp, fl, NTARG, N, DT, work);
-  const auto M = static_cast<int32_t>(work.entries.size());
+// The band of the dense grid: the listed oscillators' range inside the
+// design spectrum's, narrowed by the aim's limits, from kLowestCycles cycles
+// over the record to the Nyquist frequency. False when it is empty.
+bool DenseBand(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+               const DenseMatchAim& aim, int32_t N, float DT, double& low, double& high) {
+  if (sp.NFREQ < 3 || design.points < 1) return false;
+  low = HUGE_VAL;
+  high = 0.0;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const double f = static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]);
+    if (!(f > 0.0)) continue;
+    low = std::min(low, f);
+    high = std::max(high, f);
+  }
+  low = std::max({low, static_cast<double>(design.freq[0]), static_cast<double>(aim.low_hz),
+                  kDenseLowestCycles / (static_cast<double>(N) * static_cast<double>(DT))});
+  high = std::min(high, static_cast<double>(design.freq[design.points - 1]));
+  if (aim.high_hz > 0.0f) high = std::min(high, static_cast<double>(aim.high_hz));
+  high = std::min(high, 0.5 / static_cast<double>(DT));
+  return low > 0.0 && low <= high;
+}
+
+// Adds the points of a grid `per_decade` a decade from `low` to `high`
+// (`low` included when `first`, `high` always), evenly spaced in ln f, each
+// with the design value there (INTERP of the design points) times the aim's
+// level and the tolerance of its band.
+void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const DenseMatchAim& aim,
+             int32_t NTARG, float DT, double low, double high, double per_decade, bool first,
+             WaveletWork& work) {
+  const double decades = std::log10(high / low);
+  const auto steps = std::max(1, static_cast<int32_t>(std::ceil(decades * per_decade - 1e-9)));
+  for (int32_t i = first ? 0 : 1; i <= (high > low ? steps : 0); ++i) {
+    const auto f = static_cast<float>(low * std::pow(high / low, static_cast<double>(i) / steps));
+    float tsv = 0.0f;
+    INTERP(design.freq, design.value, design.points, f, tsv);
+    if (!(tsv > 0.0f)) continue;
+    const auto fd = static_cast<double>(f);
+    const bool core = fd >= kCoreLowHz && fd <= kCoreHighHz;
+    AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
+                  work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
+  }
+}
+
+// The dense grid over the band (kDensePerDecade a decade up to a quarter of
+// the sampling rate, kRigidPerDecade above it) and the oscillators that
+// carry wavelets.
+void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                 const DenseMatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
+  ClearOscillators(work);
+  double low = 0.0, high = 0.0;
+  if (!DenseBand(sp, fl, design, aim, N, DT, low, high)) return;
+  const double quarter = std::max(low, std::min(high, 0.25 / static_cast<double>(DT)));
+  AddGrid(sp, design, aim, NTARG, DT, low, quarter, kDensePerDecade, true, work);
+  if (high > quarter) {
+    AddGrid(sp, design, aim, NTARG, DT, quarter, high, kRigidPerDecade, false, work);
+  }
+  const auto M = static_cast<int32_t>(work.period.size());
+  for (int32_t i = 0; i < M; i += kWaveletEvery) work.carrier.push_back(i);
+  if (M > 0 && work.carrier.back() != M - 1) work.carrier.push_back(M - 1);
+}
+
+// Steps 1-4 on the oscillators chosen (see the header).
+void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrector* corrector,
+                 WaveletWork& work) {
+  const auto D = static_cast<double>(damping);
+  const auto M = static_cast<int32_t>(work.period.size());
   if (M == 0) return;
+  const auto J = static_cast<int32_t>(work.carrier.size());
+  PrepareOscillators(D, N, DT, work);
   std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
@@ -541,14 +595,19 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
   // An oscillator that does not respond at all (a record of zeros) has no
   // peak for a wavelet to adjust.
   if (misfit == HUGE_VAL) return;
-  auto matched = [&] { return worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M; };
-  for (int32_t pass = 0; pass < kMaxWaveletPasses && !matched(); ++pass) {
-    PlaceWavelets(sp, peaks, DT, work);
-    Sensitivities(sp, peaks, N, DT, work);
-    NormalEquations(M, work);
+  const bool zoned = work.tolerance_high[0] != 0.0;
+  auto matched = [&] {
+    return zoned ? worst <= kDenseStopMargin
+                 : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
+  };
+  const int32_t passes = zoned ? kMaxDensePasses : kMaxWaveletPasses;
+  for (int32_t pass = 0; pass < passes && !matched(); ++pass) {
+    PlaceWavelets(peaks, DT, work);
+    Sensitivities(D, peaks, N, DT, work);
+    NormalEquations(M, J, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
-      if (!DampedStep(M, lambda, work)) return;
+      if (!DampedStep(J, lambda, work)) return;
       std::copy(A, A + N, trial.begin());
       AddWavelets(work, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);
@@ -567,6 +626,23 @@ void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float 
     }
     if (!accepted) return;
   }
+}
+
+}  // namespace
+
+void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
+                     float DT, BaselineCorrector* corrector, WaveletWork& work) {
+  if (N < 3) return;
+  ChooseListed(sp, fl, NTARG, N, DT, work);
+  MatchChosen(sp.DAMP, A, N, DT, corrector, work);
+}
+
+void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                          const DenseMatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          BaselineCorrector* corrector, WaveletWork& work) {
+  if (N < 3) return;
+  ChooseDense(sp, fl, design, aim, NTARG, N, DT, work);
+  MatchChosen(sp.DAMP, A, N, DT, corrector, work);
 }
 
 }  // namespace rvtmatch

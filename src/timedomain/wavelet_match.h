@@ -26,10 +26,16 @@
 //     lowers Σ ln²(peak/target), else retried with more damping;
 //  4. adds Σ b_j·w_j to the record and, when a corrector is given,
 //     baseline-corrects it, so the next pass measures the record at rest.
-// Passes stop after kMaxWaveletPasses, when every adjusted ordinate lies
-// within kWaveletWorst of its target (in ln) and their root mean square
-// ln(peak/target) is at most kWaveletRms, or when no damping gives a step
-// that lowers the misfit.
+// At the listed oscillators (MatchByWavelets) the passes stop after
+// kMaxWaveletPasses, when every adjusted ordinate lies within kWaveletWorst
+// of its target (in ln) and their root mean square ln(peak/target) is at
+// most kWaveletRms, or when no damping gives a step that lowers the misfit.
+// On the dense grid (MatchDenseByWavelets) each ordinate has a tolerance
+// instead of a single target, the misfit is the sum of the squared
+// distances outside the tolerances, and the passes stop after
+// kMaxDensePasses, when no ordinate lies more than kDenseStopMargin outside
+// its tolerance, or when no damping gives a step that lowers the misfit;
+// whichever comes first, so a hard case may end with ordinates outside.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
 // TSV/ω²) or cm/s (SV: Q = TSV/(981·ω)). Reads DAMP, NFREQ, OMEGA, PERIOD of
@@ -45,6 +51,7 @@
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
@@ -76,8 +83,8 @@ inline constexpr int32_t kDampingAttempts = 6;
 // before the wavelet is placed anew: a sixteenth of a period is 22.5° of
 // phase, and a wavelet left in place keeps its column of C.
 inline constexpr double kWaveletSlack = 1.0 / 16.0;
-// The most samples of unit responses kept between passes (4 MiB).
-inline constexpr int64_t kKernelSamples = int64_t{1} << 20;
+// The most samples of unit responses kept between passes (32 MiB).
+inline constexpr int64_t kKernelSamples = int64_t{1} << 23;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
@@ -96,15 +103,30 @@ struct WaveletShape {
 };
 
 // Work arrays of MatchByWavelets, kept between calls so that a run
-// allocates them once. Entry i of each per-oscillator array belongs to list
-// entry entries[i].
+// allocates them once. Entry i of each per-oscillator array belongs to the
+// i-th oscillator adjusted, in ascending frequency.
 struct WaveletWork {
-  std::vector<int32_t> entries;  // list entries adjusted (1-based)
-  std::vector<double> target;    // peak displacement wanted (g·s²)
+  // Frequency (Hz), ω (rad/s) and period (s) in single precision, as the
+  // frequency list forms them, and the peak displacement wanted (g·s²).
+  std::vector<float> frequency, omega, period;
+  std::vector<double> target;
+  // The tolerance of each ln(peak/target): 0 and 0 for the listed
+  // oscillators (the target itself), kCoreBelow..kCoreAbove or
+  // kOuterBelow..kOuterAbove on the dense grid.
+  std::vector<double> tolerance_low, tolerance_high;
+  // The oscillators that carry a wavelet (indices into the arrays above),
+  // ascending: all listed ones, every kWaveletEvery-th point of a dense grid
+  // and its last. The wavelet arrays below (shapes, wavelet_at,
+  // wavelet_new, the columns of C) run over these.
+  std::vector<int32_t> carrier;
   // SPECT's step constants and sub-step count of each oscillator, and the
   // oscillators ordered by sub-step count, most first, for the lanes.
   std::vector<OscillatorConstants<float>> constants;
   std::vector<int32_t> nsub, order;
+  // The vectors of the peak tracking, the oscillator of each of their
+  // lanes, and the first unit of each batch.
+  std::vector<TrackUnit> units;
+  std::vector<int32_t> unit_slot, batch_first;
   // Each oscillator's wavelet shape, and its displacement under a unit
   // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
   // single precision while all of them fit in kKernelSamples, else formed
@@ -122,8 +144,80 @@ struct WaveletWork {
   // copies, and the sum of the wavelets.
   std::vector<double> C, rhs, b, product, projected, normal, step_rhs, sum;
 };
-// Adjusts A(1..N) in place (see above). `corrector` may be null.
+// Adjusts A(1..N) in place at the listed oscillators (see above).
+// `corrector` may be null.
 void MatchByWavelets(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, float A[], int32_t N,
                      float DT, BaselineCorrector* corrector, WaveletWork& work);
+
+// The design spectrum as read: |NTARG| points TFREQ (Hz, ascending), TVAL.
+struct DesignSpectrum {
+  const float* freq = nullptr;
+  const float* value = nullptr;
+  int32_t points = 0;
+};
+
+// What the dense matching aims at: the design spectrum times `level`, its
+// tolerances (kCoreBelow.. below) taken relative to that, between `low_hz`
+// and `high_hz` (0: the band's own end, see MatchDenseByWavelets). The
+// default is neutral: the design spectrum itself over the whole band. A
+// check of the record can ask for more: a level of 1.02 holds the ordinates
+// a little further above the target, so that the few that fall short of
+// the aim still stay above the target itself and stretches below it stay
+// short; band limits keep the wavelets to the range the check judges.
+struct DenseMatchAim {
+  float level = 1.0f;
+  float low_hz = 0.0f;
+  float high_hz = 0.0f;
+};
+
+// Grid points a decade of the dense matching: as many as the reviewer's
+// 100 a decade.
+inline constexpr double kDensePerDecade = 100.0;
+// Grid points a decade above a quarter of the sampling rate: there the
+// oscillators are nearly rigid, their peaks all follow the ground's, and a
+// hundred a decade of them would outweigh the rest of the grid in the
+// least-squares step while they move together.
+inline constexpr double kRigidPerDecade = 10.0;
+// Every how many points of the dense grid a wavelet is placed: neighbours
+// 2.3 % apart peak nearly together and one wavelet in two (4.7 % apart, less
+// than the 10 % half-power width at 5 % damping) moves them both, with a
+// least-squares system a quarter the size.
+inline constexpr int32_t kWaveletEvery = 2;
+// The tolerances of the dense matching in ln(peak/target): within the band
+// of most structures (kCoreLowHz..kCoreHighHz, 0.05-5 s) from 0.5 % to 2 %
+// above the aim, elsewhere from 0.5 % to 20 % above it; an ordinate inside
+// its tolerance is held where it is, one outside it is drawn to the nearer
+// end. The tolerances lie above the aim so that the few ordinates that the
+// passes leave short stand alone between others above it (the review rule
+// of one record allows no more than 9 adjacent points a decade's hundred
+// below the target), and narrow over 0.05-5 s so that the root mean square
+// of ln(record/target) stays small there.
+inline constexpr double kCoreLowHz = 0.2, kCoreHighHz = 20.0;
+inline constexpr double kCoreBelow = 0.005, kCoreAbove = 0.02;
+inline constexpr double kOuterBelow = 0.005, kOuterAbove = 0.18;
+// The longest period of the dense grid, in cycles over the record (padded
+// to the transform length): the listed range's long end is matched too.
+inline constexpr double kDenseLowestCycles = 3.0;
+// The dense passes stop once no grid ordinate lies further than this (in
+// ln) outside its tolerance: closer than the grid and the reviewer's own
+// oscillators agree, so more passes would buy nothing a reviewer sees.
+inline constexpr double kDenseStopMargin = 0.01;
+// Largest number of correction passes on the dense grid.
+inline constexpr int32_t kMaxDensePasses = 12;
+
+// Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
+// of a dense grid instead of the listed ones: kDensePerDecade points a
+// decade, evenly in ln f, up to a quarter of the sampling rate and
+// kRigidPerDecade above it, over the range of the listed oscillators that
+// the design spectrum covers (the aim's limits narrow it), from
+// kDenseLowestCycles cycles over the record up to the Nyquist frequency,
+// both ends included; wavelets on every kWaveletEvery-th point and the last;
+// each point's target is INTERP of the design points there, times
+// aim.level. The damping is the deck's (DAMP). Between grid points (2.3 %
+// apart in frequency, a quarter of the 5 %-damped oscillator's half-power
+// width) the spectrum follows its neighbours.
+void MatchDenseByWavelets(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
+                          const DenseMatchAim& aim, int32_t NTARG, float A[], int32_t N, float DT,
+                          BaselineCorrector* corrector, WaveletWork& work);
 
 }  // namespace rvtmatch

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "record_deck_text.h"
 #include "run_helpers.h"
 
 namespace rvtmatch::testing {
@@ -22,66 +23,11 @@ namespace record_decks {
 
 namespace fs = std::filesystem;
 
-struct Pair {
-  double f, value;
-};
-
-// A code-shaped SA design spectrum (plateau 0.6 g from 0.12 to 0.6 s, then
-// 0.36/T, 0.24 g at 33 Hz and above) and a scenario shape, both smooth.
-inline std::vector<Pair> CodeSpectrum() {
-  std::vector<Pair> s;
-  for (const double f :
-       {0.1, 0.125, 0.16, 0.2, 0.25, 0.32, 0.4,  0.5,  0.63, 0.8,  1.0,  1.25, 1.6,  2.0,
-        2.5, 3.2,   4.0,  5.0, 6.3,  8.0,  10.0, 12.5, 16.0, 20.0, 25.0, 33.0, 50.0, 100.0}) {
-    const double T = 1.0 / f;
-    double sa = T < 0.12 ? 0.6 * (0.4 + 0.6 * T / 0.12) : T <= 0.6 ? 0.6 : 0.36 / T;
-    if (T > 8.0) sa = 0.36 * 8.0 / (T * T);
-    if (f >= 33.0) sa = 0.24;
-    s.push_back({f, sa});
-  }
-  return s;
-}
-
-inline std::vector<Pair> ScenarioSpectrum() {
-  return {{0.1, 0.0048}, {0.2, 0.0144}, {0.5, 0.06},   {1.0, 0.132},  {2.0, 0.216},
-          {5.0, 0.24},   {10.0, 0.192}, {20.0, 0.132}, {33.0, 0.108}, {100.0, 0.1008}};
-}
-
-struct Case {
-  const char* name;
-  bool code;        // code-shaped or scenario spectrum
-  double MW, R;     // choose the built-in seed
-  bool named_seed;  // the recorded PEER component instead
-};
-
-inline void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum, ";
-  if (c.named_seed) {
-    *os << "named PEER seed";
-  } else {
-    *os << "built-in seed for MW " << c.MW << " at " << c.R << " km";
-  }
-  *os << ")";
-}
-
-inline std::string Deck(const Case& c) {
-  std::ostringstream d;
-  d << "BASELINE " << c.name << "\nCASE\n";
-  d << "100.0 2.8 " << c.R << " 10.0 3.6\n250.0 1.0 0.6 " << c.MW << "\n5.0 12.0 4 0.035\n";
-  d << "0 0 0 0 " << (c.named_seed ? -1 : 1) << " 3\n";
-  if (c.named_seed) {
-    d << "RSN8883_14383980_13849090.AT2\n";
-    char record[64];
-    std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", 16396, 4, 0.005);
-    d << record;
-  }
-  d << "0.0 -1.0 25.0\n5 10\n";
-  const std::vector<Pair> s = c.code ? CodeSpectrum() : ScenarioSpectrum();
-  d << s.size() << "\n";
-  for (const Pair& p : s) d << p.f << " " << p.value << "\n";
-  d << "0.1 -4 0.0 0\n";
-  return d.str();
-}
+using deck_text::Case;
+using deck_text::CodeSpectrum;
+using deck_text::Deck;
+using deck_text::Pair;
+using deck_text::ScenarioSpectrum;
 
 // Samples of a time-history file: three header lines, then 12-column fields.
 inline std::vector<double> HistorySamples(const fs::path& file, double* DT = nullptr) {
@@ -123,6 +69,45 @@ inline fs::path OnlyFile(const fs::path& dir, const std::string& prefix) {
   }
   ADD_FAILURE() << "no file " << prefix << "* in " << dir;
   return {};
+}
+
+// An independent Husid curve: the normalised running sum of squares.
+inline std::vector<double> Husid(const std::vector<double>& a) {
+  std::vector<double> h(a.size());
+  double s = 0.0;
+  for (size_t j = 0; j < a.size(); ++j) h[j] = (s += a[j] * a[j]);
+  for (double& x : h) x /= s;
+  return h;
+}
+
+// 5-95 % duration to the nearest sample (s).
+inline double Duration(const std::vector<double>& a, double DT) {
+  const std::vector<double> h = Husid(a);
+  const auto at = [&](double p) {
+    return static_cast<double>(std::lower_bound(h.begin(), h.end(), p) - h.begin());
+  };
+  return (at(0.95) - at(0.05)) * DT;
+}
+
+inline double HusidGap(const std::vector<double>& a, const std::vector<double>& b) {
+  const std::vector<double> ha = Husid(a), hb = Husid(b);
+  double gap = 0.0;
+  for (size_t j = 0; j < std::max(ha.size(), hb.size()); ++j) {
+    gap = std::max(gap, std::fabs((j < ha.size() ? ha[j] : 1.0) - (j < hb.size() ? hb[j] : 1.0)));
+  }
+  return gap;
+}
+
+// The seed samples as the run reads them: a built-in catalogue file (ten
+// header lines) or the named PEER record (four header lines, NPIA samples).
+inline std::vector<double> SeedSamples(const fs::path& file, int header_lines, size_t npia) {
+  std::istringstream in(ReadFile(file));
+  std::string line;
+  for (int i = 0; i < header_lines; ++i) std::getline(in, line);
+  std::vector<double> x;
+  double v = 0.0;
+  while (x.size() < npia && in >> v) x.push_back(v);
+  return x;
 }
 
 // Residuals at rest, measured on the samples as written (five significant

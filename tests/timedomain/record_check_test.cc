@@ -196,11 +196,11 @@ TEST(RecordCheck, TargetsAreTheRunsLinearInterpolationOfTheDesignTable) {
 
 TEST(RecordCheck, AimIsInsideTheBandAndRaisedForTheRuleOfShortStretches) {
   const MatchAim srp = MatchAimOf(CheckRuleOf(CheckName::kSrp371, 0.9, 1.3));
-  EXPECT_FLOAT_EQ(srp.level, 1.03f);
+  EXPECT_FLOAT_EQ(srp.level, 1.015f);
   EXPECT_FLOAT_EQ(srp.lo, 0.9f);
   EXPECT_FLOAT_EQ(srp.hi, 1.3f);
   EXPECT_FLOAT_EQ(MatchAimOf(CheckRuleOf(CheckName::kBand, 0.9, 1.3)).level, 1.0f);
-  EXPECT_FLOAT_EQ(MatchAimOf(CheckRuleOf(CheckName::kBand, 1.0, 1.3)).level, 1.03f);
+  EXPECT_FLOAT_EQ(MatchAimOf(CheckRuleOf(CheckName::kBand, 1.0, 1.3)).level, 1.015f);
   const MatchAim narrow = MatchAimOf(CheckRuleOf(CheckName::kBand, 1.1, 1.2));
   EXPECT_GT(narrow.level, 1.1f);
   EXPECT_LT(narrow.level, 1.2f);

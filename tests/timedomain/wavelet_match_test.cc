@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "model/interp.h"
 #include "timedomain/baseline.h"
 #include "timedomain/spect.h"
 
@@ -22,6 +23,15 @@ constexpr float kDamping = 0.05f;
 // TSV/ω² is formed in double: the ratio the stop rule saw and the one SPECT
 // reports differ by a few single-precision roundings.
 constexpr double kPeakRounding = 1e-5;
+
+// The dense grid's ordinates against the aim, on a record whose spectrum
+// must rise by a fifth: their median inside the tolerance (0.5 % to 2 %
+// above the aim) to 1 %, every one within 8 % below and 10 % above it after
+// the twelve passes (measured: medians 1.015 to 1.017 of the aim, extremes
+// 0.926 to 1.07 of it); and the record outside the band stays below it.
+constexpr double kAimMedianLowest = 0.995, kAimMedianHighest = 1.03;
+constexpr double kAimLowest = 0.92, kAimHighest = 1.10;
+constexpr double kOutsideTheBand = 0.95;
 
 // An SA design list (NTARG > 0) of oscillators at `freqs`, entries 3.., with
 // SPDATA set as the frequency list sets OMEGA and PERIOD.
@@ -198,6 +208,68 @@ TEST(MatchByWavelets, LeavesTheRecordAloneWhenNoOscillatorCanBeAdjusted) {
     BaselineCorrector corrector;
     MatchByWavelets(o.sp, o.fl, 1, a.data(), c.N, kDT, &corrector, work);
     EXPECT_EQ(a, c.record);
+  }
+}
+
+// The dense grid's ordinates after MatchDenseByWavelets: SPECT's PAA at
+// 100 points a decade from `low` to `high` Hz (SPECT of its own list of
+// those oscillators) over the design spectrum, INTERP of `design`.
+std::vector<double> GridRatios(const std::vector<float>& a, double low, double high,
+                               const std::vector<float>& tf, const std::vector<float>& tv) {
+  std::vector<float> grid;
+  const auto steps = static_cast<int32_t>(std::ceil(100.0 * std::log10(high / low) - 1e-9));
+  for (int32_t i = 0; i <= steps; ++i) {
+    grid.push_back(static_cast<float>(low * std::pow(high / low, static_cast<double>(i) / steps)));
+  }
+  const Oscillators o = ListOf(grid);
+  const std::vector<float> PAA = PseudoAccelerations(o, a);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < grid.size(); ++i) {
+    float t = 0.0f;
+    INTERP(tf.data(), tv.data(), static_cast<int32_t>(tf.size()), grid[i], t);
+    ratios.push_back(static_cast<double>(PAA[i + 2]) / static_cast<double>(t));
+  }
+  return ratios;
+}
+
+// The aim asked for is what the dense grid meets: the design spectrum times
+// the level over the band asked for, and outside the band the record's own
+// spectrum, untouched.
+TEST(MatchDenseByWavelets, EveryOrdinateOfTheBandMeetsTheAimAskedFor) {
+  struct Aim {
+    const char* what;
+    DenseMatchAim aim;
+  };
+  const Aim aims[] = {{"neutral", {}},
+                      {"two per cent above the target", {1.02f, 0.0f, 0.0f}},
+                      {"from 1 to 3 Hz only", {1.0f, 1.0f, 3.0f}}};
+  // The design spectrum: 1.2 times the record's own at four frequencies.
+  const std::vector<float> before = Shaking(5u);
+  Oscillators o = ListOf({0.5f, 1.0f, 2.0f, 5.0f});
+  SetTargets(o, before, {1.2f, 1.2f, 1.2f, 1.2f});
+  const std::vector<float> tf = {0.5f, 1.0f, 2.0f, 5.0f};
+  const std::vector<float> tv = {o.fl.TSV[2], o.fl.TSV[3], o.fl.TSV[4], o.fl.TSV[5]};
+  const DesignSpectrum design{tf.data(), tv.data(), 4};
+  for (const Aim& c : aims) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> a = before;
+    WaveletWork work;
+    MatchDenseByWavelets(o.sp, o.fl, design, c.aim, 1, a.data(), kN, kDT, nullptr, work);
+    const double low = c.aim.low_hz > 0.0f ? static_cast<double>(c.aim.low_hz) : 0.5;
+    const double high = c.aim.high_hz > 0.0f ? static_cast<double>(c.aim.high_hz) : 5.0;
+    const double level = static_cast<double>(c.aim.level);
+    const std::vector<double> ratios = GridRatios(a, low, high, tf, tv);
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_GE(sorted.front(), level * kAimLowest);
+    EXPECT_LE(sorted.back(), level * kAimHighest);
+    EXPECT_GE(sorted[sorted.size() / 2], level * kAimMedianLowest);
+    EXPECT_LE(sorted[sorted.size() / 2], level * kAimMedianHighest);
+    if (c.aim.low_hz > 0.0f) {
+      // Below the band the record keeps about its own spectrum, 1/1.2 of
+      // the design spectrum, far below the aim.
+      EXPECT_LT(GridRatios(a, 0.5, 0.6, tf, tv).front(), kOutsideTheBand);
+    }
   }
 }
 

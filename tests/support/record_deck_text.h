@@ -1,0 +1,83 @@
+// The decks of the whole-run tests and benchmarks of records for dynamic
+// analysis, as text: smooth design spectra (a code shape and a scenario
+// shape), a built-in seed chosen by magnitude and distance or a recorded
+// component named in the deck, NIT1 = 5, NIT2 = 10. No test framework here,
+// so that the benchmarks share the cases.
+#pragma once
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace rvtmatch::testing {
+namespace deck_text {
+
+struct Pair {
+  double f, value;
+};
+
+// A code-shaped SA design spectrum (plateau 0.6 g from 0.12 to 0.6 s, then
+// 0.36/T, 0.24 g at 33 Hz and above) and a scenario shape, both smooth.
+inline std::vector<Pair> CodeSpectrum() {
+  std::vector<Pair> s;
+  for (const double f :
+       {0.1, 0.125, 0.16, 0.2, 0.25, 0.32, 0.4,  0.5,  0.63, 0.8,  1.0,  1.25, 1.6,  2.0,
+        2.5, 3.2,   4.0,  5.0, 6.3,  8.0,  10.0, 12.5, 16.0, 20.0, 25.0, 33.0, 50.0, 100.0}) {
+    const double T = 1.0 / f;
+    double sa = T < 0.12 ? 0.6 * (0.4 + 0.6 * T / 0.12) : T <= 0.6 ? 0.6 : 0.36 / T;
+    if (T > 8.0) sa = 0.36 * 8.0 / (T * T);
+    if (f >= 33.0) sa = 0.24;
+    s.push_back({f, sa});
+  }
+  return s;
+}
+
+inline std::vector<Pair> ScenarioSpectrum() {
+  return {{0.1, 0.0048}, {0.2, 0.0144}, {0.5, 0.06},   {1.0, 0.132},  {2.0, 0.216},
+          {5.0, 0.24},   {10.0, 0.192}, {20.0, 0.132}, {33.0, 0.108}, {100.0, 0.1008}};
+}
+
+struct Case {
+  const char* name;
+  bool code;        // code-shaped or scenario spectrum
+  double MW, R;     // choose the built-in seed
+  bool named_seed;  // a recorded component named in the deck instead
+  // The named seed: its file (under tests/data/`folder`) and sample count.
+  const char* seed_file = "RSN8883_14383980_13849090.AT2";
+  const char* folder = "peer";
+  int seed_points = 16396;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum, ";
+  if (c.named_seed) {
+    *os << "named seed " << c.seed_file;
+  } else {
+    *os << "built-in seed for MW " << c.MW << " at " << c.R << " km";
+  }
+  *os << ")";
+}
+
+inline std::string Deck(const Case& c) {
+  std::ostringstream d;
+  d << "BASELINE " << c.name << "\nCASE\n";
+  d << "100.0 2.8 " << c.R << " 10.0 3.6\n250.0 1.0 0.6 " << c.MW << "\n5.0 12.0 4 0.035\n";
+  d << "0 0 0 0 " << (c.named_seed ? -1 : 1) << " 3\n";
+  if (c.named_seed) {
+    d << c.seed_file << "\n";
+    char record[64];
+    std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", c.seed_points, 4, 0.005);
+    d << record;
+  }
+  d << "0.0 -1.0 25.0\n5 10\n";
+  const std::vector<Pair> s = c.code ? CodeSpectrum() : ScenarioSpectrum();
+  d << s.size() << "\n";
+  for (const Pair& p : s) d << p.f << " " << p.value << "\n";
+  d << "0.1 -4 0.0 0\n";
+  return d.str();
+}
+
+}  // namespace deck_text
+}  // namespace rvtmatch::testing
