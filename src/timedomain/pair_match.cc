@@ -66,6 +66,49 @@ PairRatios RatiosOf(const SPDATA& sp, FREQLIST& fl, const std::vector<double>& r
   return out;
 }
 
+// The pair's RotDnn in a pass: exact (PairSpectraOf), or estimated from
+// the components' own responses (SPECT, single precision) as
+// rho·sqrt((S1² + S2²)/2), rho the ratio of the exact RotDnn to that mean
+// when it was last taken. The same correction of both components keeps
+// their amplitude ratio and so, nearly, rho.
+class PairEstimate {
+ public:
+  explicit PairEstimate(int32_t NFREQ)
+      : n_(static_cast<size_t>(std::max(NFREQ, 0))),
+        rho_(n_, 1.0),
+        rotd_(n_, 0.0),
+        paa1_(kMaxFreq), prv1_(kMaxFreq), paa2_(kMaxFreq), prv2_(kMaxFreq) {}
+
+  const std::vector<double>& Update(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG,
+                                    RotDKind kind, const PairComponent& c1,
+                                    const PairComponent& c2, bool exact) {
+    const int32_t N = c1.tm->NPT;
+    const float DT = c1.tm->DT;
+    SPECT(sp, N, DT, c1.THOUT, paa1_.data(), prv1_.data());
+    SPECT(sp, N, DT, c2.THOUT, paa2_.data(), prv2_.data());
+    const std::vector<float>& s1 = NTARG > 0 ? paa1_ : prv1_;
+    const std::vector<float>& s2 = NTARG > 0 ? paa2_ : prv2_;
+    std::vector<double> exact_rotd;
+    if (exact) exact_rotd = RotDOfKind(PairSpectraOf(sp, fl, NTARG, c1.THOUT, c2.THOUT, N, DT), kind);
+    for (size_t i = 2; i < n_; ++i) {
+      const double a = static_cast<double>(s1[i]), b = static_cast<double>(s2[i]);
+      const double mean = std::sqrt(0.5 * (a * a + b * b));
+      if (exact) {
+        rho_[i] = mean > 0.0 ? exact_rotd[i] / mean : 1.0;
+        rotd_[i] = exact_rotd[i];
+      } else {
+        rotd_[i] = rho_[i] * mean;
+      }
+    }
+    return rotd_;
+  }
+
+ private:
+  size_t n_;
+  std::vector<double> rho_, rotd_;
+  std::vector<float> paa1_, prv1_, paa2_, prv2_;
+};
+
 // The same correction of both moduli at each bin.
 void CorrectBoth(const PairRatios& r, PairComponent& c1, PairComponent& c2) {
   if (r.freq.empty()) return;
@@ -104,28 +147,69 @@ void Reshape(PairComponent& c, const PIDATA& pi, TimeWork& work, std::vector<dou
   TakeModulusAndPhase(c.THOUT, tm, c.PHCOS, c.PHSIN, work);
 }
 
-// The wavelet finish: each component towards its own spectrum times
-// target / RotDnn, so both move by the pair's ratio.
+// The table a component is finished towards: at each listed oscillator (in
+// ascending frequency) the target times the component's share of the
+// pair's RotDnn, own / RotDnn, so that both components move by the pair's
+// ratio and keep their amplitude ratio.
+struct ComponentAim {
+  std::vector<float> freq, value;
+};
+
+// The grid of the shares: kShareGridPerDecade points a decade, evenly in
+// ln f, over the listed oscillators' range, both ends included.
+std::vector<double> ShareGrid(const SPDATA& sp, const FREQLIST& fl) {
+  double lo = 0.0, hi = 0.0;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto f = static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]);
+    lo = k == 3 ? f : std::min(lo, f);
+    hi = k == 3 ? f : std::max(hi, f);
+  }
+  std::vector<double> grid;
+  if (!(lo > 0.0)) return grid;
+  for (int32_t i = 0;; ++i) {
+    const double f = lo * std::pow(10.0, i / kShareGridPerDecade);
+    if (f >= hi * (1.0 - 1e-9)) break;
+    grid.push_back(f);
+  }
+  grid.push_back(hi);
+  return grid;
+}
+
+ComponentAim AimOf(const DesignSpectrum& design, const std::vector<double>& grid,
+                   const std::vector<double>& own, const std::vector<double>& rotd) {
+  ComponentAim aim;
+  for (size_t i = 0; i < grid.size(); ++i) {
+    const auto f = static_cast<float>(grid[i]);
+    if (!aim.freq.empty() && f <= aim.freq.back()) continue;
+    float target = 0.0f;
+    INTERP(design.freq, design.value, design.points, f, target);
+    const double share = rotd[i] > 0.0 ? own[i] / rotd[i] : 0.0;
+    aim.freq.push_back(f);
+    aim.value.push_back(static_cast<float>(static_cast<double>(target) * share));
+  }
+  return aim;
+}
+
+// The wavelet finish on the dense grid, kPairFinishRounds rounds, each
+// with the components' shares taken anew from the pair.
 void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
                       PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
                       BaselineCorrector* b2) {
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
   WaveletWork w1, w2;
-  FREQLIST aim = fl;
+  const std::vector<double> grid = ShareGrid(sp, fl);
   for (int32_t round = 0; round < kPairFinishRounds; ++round) {
-    const PairSpectra s = PairSpectraOf(sp, fl, in.NTARG, c1.THOUT, c2.THOUT, N, DT);
+    const PairSpectra s = PairSpectraAt(grid, sp.DAMP, in.NTARG, c1.THOUT, c2.THOUT, N, DT);
     const std::vector<double>& rotd = RotDOfKind(s, kind);
     for (int32_t which = 0; which < 2; ++which) {
-      const std::vector<double>& own = which == 0 ? s.comp1 : s.comp2;
-      for (int32_t k = 3; k <= sp.NFREQ; ++k) {
-        const auto idx = static_cast<size_t>(k - 1);
-        const double t = static_cast<double>(fl.TSV[idx]);
-        aim.TSV[idx] = rotd[idx] > 0.0 ? static_cast<float>(own[idx] * t / rotd[idx]) : 0.0f;
-      }
+      const ComponentAim aim = AimOf(in.design, grid, which == 0 ? s.comp1 : s.comp2, rotd);
+      if (aim.freq.empty()) continue;
+      const DesignSpectrum design{aim.freq.data(), aim.value.data(),
+                                  static_cast<int32_t>(aim.freq.size())};
       PairComponent& c = which == 0 ? c1 : c2;
-      MatchByWavelets(sp, aim, in.NTARG, c.THOUT, N, DT, which == 0 ? b1 : b2,
-                      which == 0 ? w1 : w2);
+      MatchDenseByWavelets(sp, fl, design, in.aim, in.NTARG, c.THOUT, N, DT,
+                           which == 0 ? b1 : b2, which == 0 ? w1 : w2);
     }
   }
   c1.PKA = PeakAbsolute(c1.THOUT, N);
@@ -159,49 +243,39 @@ void NormaliseBoth(const TdInputs& in, PairComponent& c1, PairComponent& c2, Pai
   }
 }
 
-// The Fourier amplitude (g·s) of the record at each listed oscillator,
-// DT·|Σ a(j)·exp(−2πi·f·j·DT)| in double.
-void FourierAmplitudes(const SPDATA& sp, const float A[], int32_t N, float DT, FREQLIST& fl) {
-  const double dt = static_cast<double>(DT);
-  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
-    const auto idx = static_cast<size_t>(k - 1);
-    const double w = 2.0 * 3.141592653589793 * static_cast<double>(fl.FREQ[idx]) * dt;
-    const double cw = std::cos(w), sw = std::sin(w);
-    double re = 0.0, im = 0.0, c = 1.0, s = 0.0;
-    for (int32_t j = 0; j < N; ++j) {
-      const auto a = static_cast<double>(A[j]);
-      re += a * c;
-      im -= a * s;
-      const double cn = c * cw - s * sw;
-      s = s * cw + c * sw;
-      c = cn;
-    }
-    fl.FAS[idx] = static_cast<float>(dt * std::hypot(re, im));
-  }
-}
-
 }  // namespace
 
-PairSpectra PairSpectraOf(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, const float A1[],
-                          const float A2[], int32_t N, float DT) {
-  const auto n = static_cast<size_t>(std::max(sp.NFREQ, 0));
-  PairSpectra s{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
-                std::vector<double>(n)};
+PairSpectra PairSpectraAt(const std::vector<double>& freqs, float damping, int32_t NTARG,
+                          const float A1[], const float A2[], int32_t N, float DT) {
   std::vector<SpectrumOscillator> osc;
-  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
-    osc.push_back(
-        {static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]), static_cast<double>(sp.DAMP)});
-  }
+  osc.reserve(freqs.size());
+  for (const double f : freqs) osc.push_back({f, static_cast<double>(damping)});
   const std::vector<double> a1 = Widened(A1, N), a2 = Widened(A2, N);
   const std::vector<ResponsePeaks> peaks =
       ResponsePeaksOf(GroundMotion{a1, a2, static_cast<double>(DT)}, osc);
-  for (size_t i = 0; i < osc.size(); ++i) {
-    const double f = osc[i].freq;
-    const size_t idx = i + 2;
-    s.rotd50[idx] = ValueOf(SpectrumPointOf(f, peaks[i].rotd50), NTARG);
-    s.rotd100[idx] = ValueOf(SpectrumPointOf(f, peaks[i].rotd100), NTARG);
-    s.comp1[idx] = ValueOf(SpectrumPointOf(f, peaks[i].x1), NTARG);
-    s.comp2[idx] = ValueOf(SpectrumPointOf(f, peaks[i].x2), NTARG);
+  const size_t n = freqs.size();
+  PairSpectra s{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+                std::vector<double>(n)};
+  for (size_t i = 0; i < n; ++i) {
+    const double f = freqs[i];
+    s.rotd50[i] = ValueOf(SpectrumPointOf(f, peaks[i].rotd50), NTARG);
+    s.rotd100[i] = ValueOf(SpectrumPointOf(f, peaks[i].rotd100), NTARG);
+    s.comp1[i] = ValueOf(SpectrumPointOf(f, peaks[i].x1), NTARG);
+    s.comp2[i] = ValueOf(SpectrumPointOf(f, peaks[i].x2), NTARG);
+  }
+  return s;
+}
+
+PairSpectra PairSpectraOf(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, const float A1[],
+                          const float A2[], int32_t N, float DT) {
+  std::vector<double> freqs(2, 1.0);  // entries 1 and 2 are not oscillators
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    freqs.push_back(static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]));
+  }
+  if (sp.NFREQ < 2) freqs.clear();
+  PairSpectra s = PairSpectraAt(freqs, sp.DAMP, NTARG, A1, A2, N, DT);
+  for (std::vector<double>* v : {&s.rotd50, &s.rotd100, &s.comp1, &s.comp2}) {
+    for (size_t i = 0; i < v->size() && i < 2; ++i) (*v)[i] = 0.0;
   }
   return s;
 }
@@ -211,14 +285,15 @@ const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind) {
 }
 
 void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
-                             PairWarnings& warn) {
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi,
+                             TimeWork& work, PairWarnings& warn) {
   StartFromSeeds(in, c1, pi, work);
   StartFromSeeds(in, c2, pi, work);
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
   BaselineCorrector b1, b2;
   std::vector<double> envelope;
+  PairEstimate estimate(sp.NFREQ);
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     Synthesise(in, last, c1, pi, work, b1);
@@ -230,8 +305,12 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
       }
       NormaliseBoth(in, c1, c2, warn);
     }
-    const PairSpectra s = PairSpectraOf(sp, fl, in.NTARG, c1.THOUT, c2.THOUT, N, DT);
-    const PairRatios r = RatiosOf(sp, fl, RotDOfKind(s, kind), warn);
+    // The exact RotDnn in the first pass, the last two and the output;
+    // between them the components' own responses with the last exact
+    // ratio of RotDnn to their quadratic mean.
+    const bool exact = IT == 1 || IT >= in.NIT2;
+    const std::vector<double>& rotd = estimate.Update(sp, fl, in.NTARG, kind, c1, c2, exact);
+    const PairRatios r = RatiosOf(sp, fl, rotd, warn);
     if (last) break;
     CorrectBoth(r, c1, c2);
     if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
@@ -240,7 +319,8 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
     }
   }
   SPECT(sp, N, DT, c1.THOUT, fl.PAA.data(), fl.PRV.data());
-  FourierAmplitudes(sp, c1.THOUT, N, DT, fl);
+  std::vector<float> modulus;
+  ListRecordAmplitudes(c1.THOUT, *c1.tm, sp.NFREQ, fl, work, modulus);
 }
 
 }  // namespace rvtmatch

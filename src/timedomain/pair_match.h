@@ -43,7 +43,11 @@
 
 namespace rvtmatch {
 
-inline constexpr int32_t kPairFinishRounds = 4;
+// Rounds of the wavelet finish, and the points a decade of the grid on
+// which each round takes the components' shares of the pair's RotDnn (the
+// shares vary between the listed oscillators as much as the spectra do).
+inline constexpr int32_t kPairFinishRounds = 2;
+inline constexpr double kShareGridPerDecade = 50.0;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
@@ -68,6 +72,10 @@ struct PairSpectra {
 
 PairSpectra PairSpectraOf(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, const float A1[],
                           const float A2[], int32_t N, float DT);
+
+// The same at the frequencies given (Hz), at the damping given.
+PairSpectra PairSpectraAt(const std::vector<double>& freqs, float damping, int32_t NTARG,
+                          const float A1[], const float A2[], int32_t N, float DT);
 
 // RotD50 or RotD100 of the spectra.
 const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind);
