@@ -32,6 +32,7 @@ constexpr std::string_view kStyle =
     ".unity{stroke:#888888;stroke-width:1}.limitlabel{font-size:12px;fill:#444}"
     ".band{fill:#9aa5b1;fill-opacity:0.35;stroke:none}"
     ".rvt{stroke:#1f77b4}.td{stroke:#d62728}"
+    ".rotd100{stroke:#2ca02c}.rotd50{stroke:#9467bd;stroke-dasharray:5,3}"
     ".model{stroke:#555555;stroke-dasharray:7 4}.modulus{stroke:#1f77b4;stroke-width:1.1}"
     ".history{stroke:#1f3f7f;stroke-width:0.8}.peak{fill:#d62728;stroke:#ffffff}"
     ".peaklabel{font-size:12px;fill:#d62728}"
@@ -129,7 +130,7 @@ Axis FrequencyAxis(const RunResults& r, const PlotArea& area) {
 void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   const bool sa = r.kind == SpectrumKind::kSa;
   const std::vector<float> upper = Scaled(r.target, MatchWindow{}.band_hi);
-  const std::span<const float> values[] = {r.target, upper, r.rvt, r.td};
+  const std::span<const float> values[] = {r.target, upper, r.rvt, r.td, r.rotd100, r.rotd50};
   const Axis x = FrequencyAxis(r, area);
   const Axis y = Axis::Log(DecadeRange(values, 5), area.y + area.height, area.y);
   OpenPanel(doc, "a", area,
@@ -147,7 +148,13 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   }
   Curve(doc, x, y, r.freq, r.rvt, "rvt");
   legend.push_back({"random vibration", "rvt", LegendMark::kLine});
-  if (!r.td.empty()) {
+  if (r.pair) {
+    // A pair: its orientation-independent spectra instead of one record's.
+    Curve(doc, x, y, r.freq, r.rotd100, "rotd100");
+    legend.push_back({"RotD100 of the pair", "rotd100", LegendMark::kLine});
+    Curve(doc, x, y, r.freq, r.rotd50, "rotd50");
+    legend.push_back({"RotD50 of the pair", "rotd50", LegendMark::kLine});
+  } else if (!r.td.empty()) {
     Curve(doc, x, y, r.freq, r.td, "td");
     legend.push_back({"time domain, final record", "td", LegendMark::kLine});
   }

@@ -69,7 +69,8 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
-                             {r.seed, "the seed accelerogram"}};
+                             {r.seed, "the seed accelerogram"},
+                             {r.seed2, "the second component of the pair"}};
   const auto create = [&](const std::string& name, auto write) {
     if (cl.overwrite) RefuseToReplaceInput(name, inputs);
     write(name);
@@ -96,6 +97,17 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
                                                                             : r.dis;
         if (samples.empty()) continue;
         create(r.base + std::string(PeerExtension(kind)), [&](const std::string& name) {
+          WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
+        });
+      }
+      // A pair's second component under the base followed by "_2".
+      for (const PeerKind kind :
+           {PeerKind::kAcceleration, PeerKind::kVelocity, PeerKind::kDisplacement}) {
+        const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc2
+                                            : kind == PeerKind::kVelocity   ? r.vel2
+                                                                            : r.dis2;
+        if (!r.pair || samples.empty()) continue;
+        create(r.base + "_2" + std::string(PeerExtension(kind)), [&](const std::string& name) {
           WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
         });
       }

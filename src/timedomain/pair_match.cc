@@ -77,11 +77,14 @@ class PairEstimate {
       : n_(static_cast<size_t>(std::max(NFREQ, 0))),
         rho_(n_, 1.0),
         rotd_(n_, 0.0),
-        paa1_(kMaxFreq), prv1_(kMaxFreq), paa2_(kMaxFreq), prv2_(kMaxFreq) {}
+        paa1_(kMaxFreq),
+        prv1_(kMaxFreq),
+        paa2_(kMaxFreq),
+        prv2_(kMaxFreq) {}
 
   const std::vector<double>& Update(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG,
-                                    RotDKind kind, const PairComponent& c1,
-                                    const PairComponent& c2, bool exact) {
+                                    RotDKind kind, const PairComponent& c1, const PairComponent& c2,
+                                    bool exact) {
     const int32_t N = c1.tm->NPT;
     const float DT = c1.tm->DT;
     SPECT(sp, N, DT, c1.THOUT, paa1_.data(), prv1_.data());
@@ -89,7 +92,8 @@ class PairEstimate {
     const std::vector<float>& s1 = NTARG > 0 ? paa1_ : prv1_;
     const std::vector<float>& s2 = NTARG > 0 ? paa2_ : prv2_;
     std::vector<double> exact_rotd;
-    if (exact) exact_rotd = RotDOfKind(PairSpectraOf(sp, fl, NTARG, c1.THOUT, c2.THOUT, N, DT), kind);
+    if (exact)
+      exact_rotd = RotDOfKind(PairSpectraOf(sp, fl, NTARG, c1.THOUT, c2.THOUT, N, DT), kind);
     for (size_t i = 2; i < n_; ++i) {
       const double a = static_cast<double>(s1[i]), b = static_cast<double>(s2[i]);
       const double mean = std::sqrt(0.5 * (a * a + b * b));
@@ -208,8 +212,8 @@ void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const
       const DesignSpectrum design{aim.freq.data(), aim.value.data(),
                                   static_cast<int32_t>(aim.freq.size())};
       PairComponent& c = which == 0 ? c1 : c2;
-      MatchDenseByWavelets(sp, fl, design, in.aim, in.NTARG, c.THOUT, N, DT,
-                           which == 0 ? b1 : b2, which == 0 ? w1 : w2);
+      MatchDenseByWavelets(sp, fl, design, in.aim, in.NTARG, c.THOUT, N, DT, which == 0 ? b1 : b2,
+                           which == 0 ? w1 : w2);
     }
   }
   c1.PKA = PeakAbsolute(c1.THOUT, N);
@@ -285,8 +289,8 @@ const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind) {
 }
 
 void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             PairComponent& c1, PairComponent& c2, const PIDATA& pi,
-                             TimeWork& work, PairWarnings& warn) {
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             PairWarnings& warn) {
   StartFromSeeds(in, c1, pi, work);
   StartFromSeeds(in, c2, pi, work);
   const int32_t N = c1.tm->NPT;
