@@ -32,7 +32,6 @@ constexpr std::string_view kStyle =
     ".unity{stroke:#888888;stroke-width:1}.limitlabel{font-size:12px;fill:#444}"
     ".band{fill:#9aa5b1;fill-opacity:0.35;stroke:none}"
     ".rvt{stroke:#1f77b4}.td{stroke:#d62728}"
-    ".rotd100{stroke:#2ca02c}.rotd50{stroke:#9467bd;stroke-dasharray:5,3}"
     ".model{stroke:#555555;stroke-dasharray:7 4}.modulus{stroke:#1f77b4;stroke-width:1.1}"
     ".history{stroke:#1f3f7f;stroke-width:0.8}.peak{fill:#d62728;stroke:#ffffff}"
     ".peaklabel{font-size:12px;fill:#d62728}"
@@ -150,10 +149,12 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   legend.push_back({"random vibration", "rvt", LegendMark::kLine});
   if (r.pair) {
     // A pair: its orientation-independent spectra instead of one record's.
-    Curve(doc, x, y, r.freq, r.rotd100, "rotd100");
-    legend.push_back({"RotD100 of the pair", "rotd100", LegendMark::kLine});
-    Curve(doc, x, y, r.freq, r.rotd50, "rotd50");
-    legend.push_back({"RotD50 of the pair", "rotd50", LegendMark::kLine});
+    // (the time-domain colour for the matched RotD100, the green of the
+    // peak-velocity curve for RotD50)
+    Curve(doc, x, y, r.freq, r.rotd100, "td");
+    legend.push_back({"RotD100 of the pair", "td", LegendMark::kLine});
+    Curve(doc, x, y, r.freq, r.rotd50, "pgv");
+    legend.push_back({"RotD50 of the pair", "pgv", LegendMark::kLine});
   } else if (!r.td.empty()) {
     Curve(doc, x, y, r.freq, r.td, "td");
     legend.push_back({"time domain, final record", "td", LegendMark::kLine});
