@@ -222,6 +222,7 @@ py::object Shown(const CheckVerdict& v) {
   d["name"] = v.name;
   d["passed"] = v.passed;
   d["quantity"] = v.quantity;
+  d["pair_rotd"] = v.pair_rotd.empty() ? py::object(py::none()) : py::object(py::str(v.pair_rotd));
   d["band"] = py::make_tuple(v.rule.band_lo, v.rule.band_hi);
   d["points"] = v.points;
   d["lo_hz"] = v.lo_hz;

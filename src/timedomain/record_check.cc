@@ -288,6 +288,7 @@ CheckVerdict CheckRecord(const CheckRule& rule, const RecordUnderCheck& record,
   v.name = rule.name == CheckName::kSrp371 ? "srp371" : "band";
   v.per_decade = kCheckPointsPerDecade;
   v.quantity = record.design.sv ? "SV" : "SA";
+  if (!record.acc2_g.empty()) v.pair_rotd = record.rotd50 ? "RotD50" : "RotD100";
   v.damping = record.damping;
   const double dt = static_cast<double>(record.DT);
   const std::vector<double> freqs = DenseFrequencies(CheckRangeOf(rule, record.range));
