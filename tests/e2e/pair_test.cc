@@ -55,33 +55,8 @@ constexpr double kEndDisplacementOfPeak = 5e-3;
 // the two oscillator formulations agree to 1e-5 or so.
 constexpr double kRotDAgreement = 2e-3;
 
-struct PairCase {
-  const char* name;
-  bool code;
-  const char* folder;
-  const char* first;
-  const char* second;
-  int points;
-  double dt;
-};
-
-void PrintTo(const PairCase& c, std::ostream* os) {
-  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum)";
-}
-
-std::string PairDeck(const PairCase& c) {
-  std::ostringstream d;
-  d << "PAIR " << c.name << "\nCASE\n";
-  d << "100.0 2.8 20.0 10.0 3.6\n250.0 1.0 0.6 6.5\n5.0 12.0 4 0.035\n0 0 0 0 -1 3\n";
-  char record[64];
-  std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", c.points, 4, c.dt);
-  d << c.first << "\n" << record << "0.0 -1.0 25.0\n5 10\n";
-  const auto s = c.code ? deck_text::CodeSpectrum() : deck_text::ScenarioSpectrum();
-  d << s.size() << "\n";
-  for (const auto& p : s) d << p.f << " " << p.value << "\n";
-  d << "0.1 -4 0.0 0\n";
-  return d.str();
-}
+using deck_text::PairCase;
+using deck_text::PairDeck;
 
 // The relative displacement history of one oscillator (the closed-form
 // step of dense_spectrum.h, its states kept), in g·s² for a in g.
@@ -248,15 +223,12 @@ TEST_P(PairRun, MatchesTheRotD100TargetAndKeepsThePairsCharacterWithBothComponen
   EXPECT_GT(compared, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RecordedPairs, PairRun,
-    ::testing::Values(PairCase{"ChinoHills", true, "peer", "RSN8883_14383980_13849090.AT2",
-                               "RSN8883_14383980_13849360.AT2", 16396, 0.005},
-                      PairCase{"CoyoteLake", false, "pairs", "COYOTELK_G04_H1.AT2",
-                               "COYOTELK_G04_H2.AT2", 5437, 0.005},
-                      PairCase{"Northridge", true, "pairs", "NORTHR_PTH_H1.AT2",
-                               "NORTHR_PTH_H2.AT2", 2000, 0.02}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RecordedPairs, PairRun,
+                         ::testing::Values(deck_text::kChinoHills, deck_text::kCoyoteLake,
+                                           deck_text::kNorthridge),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The inputs a pair refuses, each with its message and exit status.
 struct Refusal {
