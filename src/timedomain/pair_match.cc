@@ -220,6 +220,44 @@ void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const
   c2.PKA = PeakAbsolute(c2.THOUT, N);
 }
 
+// The last common correction: both records' moduli times the same ratio
+// aim / RotDnn on the share grid, each resynthesised on its own phase and
+// baseline-corrected when asked.
+void CorrectTogether(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
+                     PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
+                     BaselineCorrector* b2, const PIDATA& pi, TimeWork& work) {
+  const int32_t N = c1.tm->NPT;
+  const float DT = c1.tm->DT;
+  const std::vector<double> grid = ShareGrid(sp, fl);
+  if (grid.empty()) return;
+  const PairSpectra s = PairSpectraAt(grid, sp.DAMP, in.NTARG, c1.THOUT, c2.THOUT, N, DT);
+  const std::vector<double>& rotd = RotDOfKind(s, kind);
+  PairRatios r;
+  for (size_t i = 0; i < grid.size(); ++i) {
+    const auto f = static_cast<float>(grid[i]);
+    if (!r.freq.empty() && f <= r.freq.back()) continue;
+    float target = 0.0f;
+    INTERP(in.design.freq, in.design.value, in.design.points, f, target);
+    r.freq.push_back(f);
+    r.ratio.push_back(rotd[i] > 0.0
+                          ? static_cast<float>(static_cast<double>(target) *
+                                               static_cast<double>(in.aim.level) / rotd[i])
+                          : 1.0f);
+  }
+  for (PairComponent* c : {&c1, &c2}) {
+    TakeModulusAndPhase(c->THOUT, *c->tm, c->PHCOS, c->PHSIN, work);
+  }
+  CorrectBoth(r, c1, c2);
+  for (PairComponent* c : {&c1, &c2}) {
+    TIME(0, 0.0f, 0, 0.0f, 0, *c->tm, pi, c->PHCOS, c->PHSIN, c->THOUT, c->PKA, work);
+    BaselineCorrector* b = c == &c1 ? b1 : b2;
+    if (b != nullptr) {
+      c->baseline = b->Correct(c->THOUT, N, DT);
+      c->PKA = PeakAbsolute(c->THOUT, N);
+    }
+  }
+}
+
 void ScaleResult(double s, BaselineResult& r) {
   r.end_velocity *= s;
   r.end_displacement *= s;
@@ -306,6 +344,10 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
       if (in.preserve_seed && in.NIT2 != 0) {
         FinishByWavelets(in, kind, sp, fl, c1, c2, in.baseline ? &b1 : nullptr,
                          in.baseline ? &b2 : nullptr);
+        if (kCorrectTogether) {
+          CorrectTogether(in, kind, sp, fl, c1, c2, in.baseline ? &b1 : nullptr,
+                          in.baseline ? &b2 : nullptr, pi, work);
+        }
       }
       NormaliseBoth(in, c1, c2, warn);
     }

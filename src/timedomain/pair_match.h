@@ -18,7 +18,9 @@
 // records are finished by wavelet corrections (MatchByWavelets): each
 // component is adjusted towards its own spectrum times target/RotDnn, which
 // moves both by the same ratio; kPairFinishRounds rounds, each with the
-// ratio taken anew from the pair.
+// ratio taken anew from the pair; then, with kCorrectTogether, both moduli
+// are multiplied by the same ratio aim / RotDnn on the share grid and the
+// records resynthesised on their phases (baseline-corrected when asked).
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
@@ -48,6 +50,11 @@ namespace rvtmatch {
 // shares vary between the listed oscillators as much as the spectra do).
 inline constexpr int32_t kPairFinishRounds = 2;
 inline constexpr double kShareGridPerDecade = 50.0;
+// Whether the finish ends with one more common correction of both records:
+// their moduli times aim / RotDnn on the share grid (the wavelets move each
+// component towards its share; this brings the pair's RotDnn back to the
+// aim where the maximum direction moved).
+inline constexpr bool kCorrectTogether = true;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
