@@ -99,6 +99,11 @@ bool SetKeyword(RunChoices& choices, const std::string& item, std::set<std::stri
     if (value == "1") argv.push_back(std::string(o->name));
     return true;
   }
+  if (o->type == OptionType::kTarget) {
+    argv.push_back(std::string(o->name) + "=" + value);
+    SetTarget(choices, *o, value, Spelling::kKeyword);
+    return true;
+  }
   const size_t comma = value.find(',');
   if (comma == std::string::npos) return false;
   char* end = nullptr;

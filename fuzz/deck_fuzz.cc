@@ -139,7 +139,7 @@ Reached ReadAndEcho(const Input& in, bool read_built_in, RunContext& ctx,
   LineReader freq = LineReader::FromText("freq.dat", in.freq);
   ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   LineReader deck = LineReader::FromText("deck.dat", in.deck);
-  OutputFile report = OutputFile::CreateNew(kReport);
+  OutputFile report = OutputFile::CreateNew(kReport, ExistingFile::kRefuse, Unfinished::kKeep);
   made.insert(kReport);
   ReadDeckHead(deck, mv, ctx.fadata);
   WriteFirstPage(report, mv, ctx.fadata);

@@ -26,7 +26,7 @@ Failure = _core.Failure
 RunWarning = _core.RunWarning
 __version__ = _core.__version__
 
-__all__ = ["__version__", "Failure", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD",
+__all__ = ["__version__", "Failure", "SuiteResult", "suite", "MAX_DAMPINGS", "Record", "ResponseSpectrum", "RotD",
            "RunResult", "RunWarning", "read_at2", "read_history", "read_record", "read_spectrum",
            "response_spectrum", "rotd", "run"]
 
@@ -222,6 +222,10 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
         # The run works in its folder: the table is named from here.
         options["min_psd"] = os.path.abspath(os.fspath(options["min_psd"]))
     _core.check_options(options)
+    target = options.get("target")
+    if target is not None and not os.fspath(target).startswith(("ec8:", "asce7-22:")):
+        # A target table is found from the current directory, as deck and freqs are.
+        options["target"] = os.path.abspath(os.fspath(target))
     os.makedirs(folder, exist_ok=True)
     deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
     freqs = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)
@@ -282,3 +286,74 @@ run.__signature__ = inspect.Signature(
      inspect.Parameter("report", inspect.Parameter.POSITIONAL_OR_KEYWORD, default="report.txt")] +
     [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
      for name, (_, default, _) in _RUN_OPTIONS.items()])
+
+
+# A suite: the folders prepared and judged by the program, the runs made by
+# run(), here or on the workers of a Dask cluster.
+SuiteResult = namedtuple("SuiteResult", ["status", "passed", "text", "runs"])
+SuiteResult.__doc__ = """The outcome of suite(): status, the exit status the command gives (0
+    the rule holds or none was asked, 3 it does not, 1 a run or the suite
+    failed); passed, status == 0; text, FOLDER/suite.txt; runs, each run's
+    RunResult (or the Failure it raised) by its label NN-NAME."""
+
+
+def _suite_run(label, folder, freqs, options):
+    """One run of a suite in its prepared folder (a worker's task)."""
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", RunWarning)
+            return label, run(os.path.join(folder, "deck.dat"), freqs, folder, **options)
+    except Failure as e:
+        return label, e
+
+
+def _code_spec(target):
+    text = os.fspath(target)
+    return text if text.startswith(("ec8:", "asce7-22:")) else os.path.abspath(text)
+
+
+def suite(deck, freqs, seeds, workdir, code=None, periods=None, scale_only=False, target=None,
+          jobs=None, client=None, **options):
+    """A suite of runs of deck, one per seed, judged together, as ``rvtmatch
+    suite DECK FREQS SEED... --out WORKDIR`` makes it: the same folders and
+    files. code ("ec8"), periods (TLO, THI) in s, scale_only and target are
+    the command's --code, --periods, --scale-only and --target; the other
+    keywords are run()'s options, given to every run. The runs go to the
+    workers of client (a dask.distributed Client, whose workers need the
+    package and the folder on a shared file system) when one is given,
+    otherwise to jobs threads here (default: the machine's cores). Returns a
+    SuiteResult; a wrong argument raises ValueError, a failure of the suite
+    itself Failure (a failed run is in the result's runs).
+    """
+    out = os.path.abspath(os.fspath(workdir))
+    freqs = os.path.abspath(os.fspath(freqs))
+    _core.check_options(options)
+    words = [os.path.abspath(os.fspath(deck)), freqs]
+    words += [os.path.abspath(os.fspath(s)) for s in seeds]
+    judge = ["--judge", out]
+    shared = []
+    if code is not None:
+        shared += ["--code", code]
+    if periods is not None:
+        tlo, thi = periods
+        shared.append(f"--periods={float(tlo)!r},{float(thi)!r}")
+    if target is not None:
+        shared += ["--target", _code_spec(target)]
+    words += ["--out", out] + shared + (["--scale-only"] if scale_only else [])
+    status, prepared = _core.suite_prepare(words)
+    if scale_only:
+        with open(os.path.join(out, "suite.txt"), encoding="utf-8") as f:
+            return SuiteResult(status, status == 0, f.read(), {})
+    runs = {label: Failure(failure) for label, _, failure in prepared if failure}
+    todo = [(label, folder) for label, folder, failure in prepared if not failure]
+    if client is not None:
+        n = len(todo)
+        futures = client.map(_suite_run, [t[0] for t in todo], [t[1] for t in todo], [freqs] * n,
+                             [options] * n, pure=False)
+        runs.update(client.gather(futures))
+    else:
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) as pool:
+            runs.update(pool.map(lambda t: _suite_run(t[0], t[1], freqs, options), todo))
+    status, text = _core.suite_judge(judge + shared)
+    return SuiteResult(status, status == 0, text, dict(sorted(runs.items())))

@@ -77,12 +77,13 @@ void RunHere(const RunRequest& request, RunOutcome& outcome) {
   RunOptions options = RunOptionsOf(choices);
   options.catalogue_dirs = request.catalogue_dirs;
   options.warnings_on_console = false;
+  options.overwrite_spelling = "overwrite=True";
   const RunFiles files{request.deck, request.report, request.freq};
   RunResults& r = outcome.results;
   RunSequence(files, options, &r);
   RunChoices files_only = choices;
   files_only.summary = false;  // Python prints the summary itself, where its stdout goes
-  WriteOptionOutputs(files_only, files, r);
+  WriteOptionOutputs(files_only, files, r, options.overwrite_spelling);
   outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio, choices.match), choices.match);
 }
 

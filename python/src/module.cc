@@ -27,6 +27,7 @@
 #include "run/command_line.h"
 #include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
+#include "suite/suite_command.h"
 
 namespace py = pybind11;
 
@@ -268,6 +269,7 @@ py::dict FieldsOf(const Object& object, const Table& table) {
 RunChoices ChoicesOf(const py::dict& options) {
   RunChoices choices;
   const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
+  const py::object os_pathlike = py::module_::import("os").attr("PathLike");
   for (const auto& [key, value] : options) {
     const std::string keyword = py::str(key);
     const OptionSpec* o = OptionOfKeyword(keyword);
@@ -281,6 +283,13 @@ RunChoices ChoicesOf(const py::dict& options) {
       SetFlag(choices, *o, value.cast<bool>());
     } else if (value.is_none()) {
       continue;
+    } else if (o->type == OptionType::kTarget) {
+      if (!py::isinstance<py::str>(value) && !py::isinstance(value, os_pathlike)) {
+        throw py::type_error(keyword + " must be a text or a path, not " +
+                             std::string(py::repr(value)));
+      }
+      SetTarget(choices, *o, py::str(py::module_::import("os").attr("fspath")(value)),
+                Spelling::kKeyword);
     } else if (o->type == OptionType::kCheckName || o->type == OptionType::kFile) {
       if (!py::isinstance<py::str>(value)) {
         throw py::type_error(keyword + " must be a str, not " + std::string(py::repr(value)));
@@ -356,6 +365,7 @@ py::list OptionTable() {
                        : o.type == OptionType::kRatioRange ? "(LO, HI) ratios"
                        : o.type == OptionType::kFile       ? "file name"
                        : o.type == OptionType::kRotD       ? "50 or 100"
+                       : o.type == OptionType::kTarget     ? "str or path"
                                                            : "(TMIN, TMAX) periods in s";
     table.append(
         py::make_tuple(KeywordOf(o), type, std::string(o.default_value), std::string(o.help)));
@@ -400,6 +410,32 @@ PYBIND11_MODULE(_rvtmatch, m) {
   m.def("run", &Run, py::arg("folder"), py::arg("deck"), py::arg("freq"), py::arg("report"),
         py::arg("catalogue_dirs"), py::arg("options"));
   m.def("check_report_name", &CheckReportName, py::arg("report"));
+  m.def(
+      "suite_prepare",
+      [](const std::vector<std::string>& words) {
+        int status = 0;
+        std::vector<PreparedRun> runs;
+        {
+          py::gil_scoped_release unlocked;
+          runs = PrepareSuite(words, status);
+        }
+        py::list list;
+        for (const PreparedRun& r : runs) list.append(py::make_tuple(r.label, r.folder, r.failure));
+        return py::make_tuple(status, list);
+      },
+      py::arg("words"));
+  m.def(
+      "suite_judge",
+      [](const std::vector<std::string>& words) {
+        std::string text;
+        int status = 0;
+        {
+          py::gil_scoped_release unlocked;
+          status = JudgeSuiteFolder(words, text);
+        }
+        return py::make_tuple(status, text);
+      },
+      py::arg("words"));
   m.def(
       "check_options",
       [](const py::dict& options) { CheckChoices(ChoicesOf(options), Spelling::kKeyword); },

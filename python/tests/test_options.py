@@ -155,3 +155,23 @@ def test_warnings_as_errors_stop_the_call_after_the_run(tmp_path):
         with pytest.raises(rvtmatch.RunWarning):
             rvtmatch.run(folder / "deck.dat", folder / "freq.dat", folder)
     assert (folder / "report.txt").exists()
+
+
+@pytest.mark.parametrize("target", ["ec8:ag=0.25,ground=C,type=1", "table"])
+def test_a_target_writes_the_report_the_command_line_writes(binary, tmp_path, target):
+    cli = scenario_folder(tmp_path / "cli", EXAMPLE)
+    py = scenario_folder(tmp_path / "py", EXAMPLE)
+    if target == "table":
+        table = tmp_path / "target.txt"
+        table.write_text("0 0.3\n0.05 0.5\n0.2 0.75\n1.0 0.4\n4.0 0.05\n")
+        # Relative to the current directory for Python, as deck and freqs are.
+        target = str(table)
+    command_line(binary, cli, ("--target", target))
+    quiet_run(py, target=target)
+    assert (py / "report.txt").read_text() == (cli / "report.txt").read_text()
+    assert "DESIGN (TARGET) RESPONSE SPECTRUM" in (py / "report.txt").read_text()
+
+
+def test_a_target_that_no_code_defines_is_a_value_error(tmp_path):
+    with pytest.raises(ValueError, match="ground"):
+        quiet_run(scenario_folder(tmp_path / "py", EXAMPLE), target="ec8:ag=0.25,ground=Z")

@@ -207,8 +207,8 @@ def test_rotd_of_unequal_lengths_uses_the_common_length_and_warns():
      r"the record acc2 has 0 sample\(s\); at least two are needed"),
     (dict(acc1=np.zeros(8), acc2=np.zeros(8), dt=1.0, periods=[1e-4]),
      r"the oscillator of period 0\.0001 s needs more than 10000 sub-steps"),
-    (dict(acc1=np.full(8, 1e308), acc2=np.zeros(8), dt=0.01, periods=[1000.0]),
-     r"oscillator of 0\.001 Hz \(5 % damping\) to acc1 and acc2 is not finite"),
+    (dict(acc1=np.tile([1e308, -1e308], 4), acc2=np.zeros(8), dt=0.01, periods=[100.0]),
+     r"oscillator of 0\.01 Hz \(5 % damping\) to acc1 and acc2 is not finite"),
 ])
 def test_rotd_refuses_what_the_command_refuses_with_its_message(args, message):
     args.setdefault("periods", [1.0])

@@ -39,7 +39,9 @@ struct RunChoices {
   bool match_range = false;      // `match` was given
   bool overwrite = false;        // replace files of the run's own names (never an input)
   bool straightforward = false;  // the plain single-threaded kernels
+  bool target = false;           // `target_spec` replaces the deck's design spectrum
   MatchWindow match;             // the periods the summary's match check covers
+  std::string target_spec;       // --target as given (target/design_target.h)
   // The acceptance check of the record written (--check, --band, --min-psd).
   bool check = false;  // `check` was given
   CheckName check_name = CheckName::kBand;
@@ -59,6 +61,7 @@ struct RunChoices {
 enum class OptionType {
   kFlag,         // no value; sets its field of RunChoices
   kPeriodRange,  // TMIN,TMAX in seconds, 0 < TMIN < TMAX: RunChoices::match
+  kTarget,       // a target spectrum (target/design_target.h): RunChoices::target_spec
   kCheckName,    // band or srp371: RunChoices::check_name
   kRatioRange,   // LO,HI, 0 < LO < HI: RunChoices::band_lo, band_hi
   kFile,         // a file name: RunChoices::min_psd_file or pair_file
@@ -81,7 +84,7 @@ inline constexpr OptionSpec kRunOptions[] = {
     {"--plot", "", OptionType::kFlag, "", "False",
      "after the run, write BASE.svg: response spectra, Fourier\n"
      "amplitudes, the ratio to the target, the records written and the\n"
-     "peaks of each pass",
+     "peaks of each pass (1200 x 1605 px; 1200 x 945 without records)",
      &RunChoices::plot},
     {"--csv", "", OptionType::kFlag, "", "False",
      "after the run, write BASE.spectra.csv and, with time histories,\n"
@@ -135,9 +138,18 @@ inline constexpr OptionSpec kRunOptions[] = {
      "with --summary or --check: check the match only at periods from\n"
      "TMIN to TMAX seconds (default: every listed oscillator)",
      &RunChoices::match_range},
+    {"--target", "", OptionType::kTarget, "SPEC", "None",
+     "the target spectrum instead of the deck's design points (record\n"
+     "14, which may then be a count of 0 alone): asce7-22:SDS=..,SD1=..,TL=..\n"
+     "(ASCE 7-22 11.4.5.2), ec8:ag=..,ground=A..E,type=1|2 (EN 1998-1\n"
+     "3.2.2.2, eta from the deck's damping) or a FILE of period (s) and\n"
+     "SA (g) pairs, one a line; the report lists the design points used",
+     &RunChoices::target},
     {"--overwrite", "", OptionType::kFlag, "", "False",
      "replace the report, the data files and the files of the options of\n"
-     "this run when they exist (never an input file)",
+     "this run when they exist as regular files or links (never an input,\n"
+     "a folder, a device, a FIFO or a socket); a run that fails keeps the\n"
+     "previous report whole",
      &RunChoices::overwrite},
     {"--straightforward", "", OptionType::kFlag, "", "False",
      "use the plain single-threaded kernels (same digits, slower)", &RunChoices::straightforward},

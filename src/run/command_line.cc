@@ -1,18 +1,23 @@
 #include "run/command_line.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "common/error.h"
 #include "run/check.h"
+#include "target/design_target.h"
 
 namespace rvtmatch {
 namespace {
 
 constexpr const char* kUsageHead =
     "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
-    "       rvtmatch spectrum RECORD [--dt S] [--damping PERCENT] [--freqs FILE | --periods FILE]\n"
+    "       rvtmatch spectrum RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2]\n"
+    "                         [--damping P[,P...]] [--freqs FILE | --periods FILE]\n"
+    "       rvtmatch suite DECK FREQS SEED... [--code ec8] [--periods TLO,THI] [OPTIONS]\n"
     "\n"
     "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
     "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"
@@ -20,7 +25,8 @@ constexpr const char* kUsageHead =
     "\n"
     "Without file names the program asks for the three names on the console:\n"
     "  INPUT  DATA FILE NAME           the input deck (must exist)\n"
-    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet)\n"
+    "  OUTPUT DATA FILE NAME           the report (created; must not exist yet, and is\n"
+    "                                  none of the inputs or the run's data file names)\n"
     "  INPUT FREQUENCY DATA FILE NAME  the frequency list (must exist)\n"
     "With three names it takes them in that order and asks nothing.\n"
     "\n"
@@ -39,8 +45,13 @@ constexpr const char* kUsageHead =
 constexpr const char* kUsageTail =
     "\n"
     "Commands:\n"
-    "  spectrum RECORD    response spectrum of one acceleration record as CSV on standard\n"
-    "                     output ('rvtmatch spectrum --help' shows its options)\n"
+    "  spectrum RECORD [RECORD2]\n"
+    "                     response spectrum of one acceleration record, or RotD50 and RotD100\n"
+    "                     of a pair of horizontal components, as CSV on standard output\n"
+    "                     ('rvtmatch spectrum --help' shows its options)\n"
+    "  suite DECK FREQS SEED...\n"
+    "                     one run of the deck per seed, in parallel, judged together by\n"
+    "                     a code's rule ('rvtmatch suite --help' shows its options)\n"
     "\n"
     "Exit status: 0 done, 1 a failure, 2 a wrong command line, 3 a record that fails the\n"
     "check asked for.\n"
@@ -151,6 +162,18 @@ std::string UsageText() {
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl = ParseOptionWords(argc, argv);
+  if (cl.names.size() != 0 && cl.names.size() != 3 && cl.error.empty()) {
+    std::string given;
+    for (const std::string& n : cl.names) given += " '" + n + "'";
+    cl.error =
+        "expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
+        std::to_string(cl.names.size()) + ":" + given;
+  }
+  return cl;
+}
+
+CommandLine ParseOptionWords(int argc, const char* const* argv) {
   CommandLine cl;
   const auto fail = [&cl](const std::string& what) {
     if (cl.error.empty()) cl.error = what;
@@ -183,6 +206,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
           fail(std::string(o->name) +
                " wants two periods in seconds, TMIN,TMAX with 0 < TMIN < TMAX; got '" + value +
                "'");
+        }
+        break;
+      }
+      case OptionType::kTarget: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        try {
+          SetTarget(cl.choices, *o, value, Spelling::kCommandLine);
+        } catch (const ArgumentError& e) {
+          fail(e.what());
         }
         break;
       }
@@ -229,12 +261,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const ArgumentError& e) {
     fail(e.what());
   }
-  if (cl.names.size() != 0 && cl.names.size() != 3) {
-    std::string given;
-    for (const std::string& n : cl.names) given += " '" + n + "'";
-    fail("expected the three file names DECK REPORT FREQS (or none, to be asked for them), got " +
-         std::to_string(cl.names.size()) + ":" + given);
-  }
   return cl;
 }
 
@@ -264,6 +290,57 @@ void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s
   choices.*(option.field) = true;
   choices.match.tmin_s = tmin_s;
   choices.match.tmax_s = tmax_s;
+}
+
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+               Spelling spelling) {
+  if (option.type != OptionType::kTarget) {
+    throw ArgumentError(OptionName(option, spelling) + " takes no target spectrum");
+  }
+  ParseTargetSpec(spec);
+  choices.*(option.field) = true;
+  choices.target_spec = spec;
+}
+
+std::vector<std::string> OptionWordsOf(const RunChoices& choices) {
+  std::vector<std::string> words;
+  for (const OptionSpec& o : kRunOptions) {
+    if (o.field == nullptr || !(choices.*(o.field))) continue;
+    char range[80];
+    switch (o.type) {
+      case OptionType::kFlag:
+        words.emplace_back(o.name);
+        break;
+      case OptionType::kPeriodRange:
+        std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.match.tmin_s,
+                      choices.match.tmax_s);
+        words.push_back(std::string(o.name) + range);
+        break;
+      case OptionType::kRatioRange:
+        std::snprintf(range, sizeof range, "=%.17g,%.17g", choices.band_lo, choices.band_hi);
+        words.push_back(std::string(o.name) + range);
+        break;
+      case OptionType::kCheckName:
+        words.push_back(std::string(o.name) +
+                        (choices.check_name == CheckName::kSrp371 ? "=srp371" : "=band"));
+        break;
+      case OptionType::kFile:
+        // The runs start in folders of their own: the file by its full name.
+        words.push_back(std::string(o.name) + "=" +
+                        std::filesystem::absolute(
+                            o.field == &RunChoices::pair ? choices.pair_file : choices.min_psd_file)
+                            .string());
+        break;
+      case OptionType::kRotD:
+        words.push_back(std::string(o.name) + "=" + std::to_string(choices.rotd_percent));
+        break;
+      case OptionType::kTarget:
+      case OptionType::kHelp:
+      case OptionType::kVersion:
+        break;
+    }
+  }
+  return words;
 }
 
 void SetCheckName(RunChoices& choices, const OptionSpec& option, const std::string& name,

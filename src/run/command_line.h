@@ -34,6 +34,10 @@ std::string UsageText();
 // Never throws; the first thing wrong goes to `error`.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// The same without the check of the count of names (the suite's command
+// line has a deck, a list and any number of seeds).
+CommandLine ParseOptionWords(int argc, const char* const* argv);
+
 // The option spelled `keyword` in Python (only those with HasKeyword), or
 // null.
 const OptionSpec* OptionOfKeyword(std::string_view keyword);
@@ -45,6 +49,15 @@ void SetFlag(RunChoices& choices, const OptionSpec& option, bool on);
 // 0 < tmin_s < tmax_s and tmax_s is finite.
 void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s, double tmax_s,
                     Spelling spelling);
+
+// Sets the target spectrum: throws ArgumentError when `spec` is not one
+// that ParseTargetSpec (target/design_target.h) takes.
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+               Spelling spelling);
+
+// The command-line words that give the same choices again (as a suite
+// hands them to each of its runs), --target left out.
+std::vector<std::string> OptionWordsOf(const RunChoices& choices);
 
 // Sets the check's name ("band" or "srp371"), its band (0 < lo < hi,
 // finite) or its table of a minimum PSD (a file name, not empty): throw

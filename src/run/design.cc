@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "common/mathfns.h"
@@ -11,6 +12,7 @@
 #include "output/pages.h"
 #include "run/deck.h"
 #include "run/stage_checks.h"
+#include "textio/format.h"
 #include "textio/liststmt.h"
 
 namespace rvtmatch {
@@ -20,10 +22,21 @@ namespace {
 // and std::abs of it is undefined.
 int64_t Magnitude(int32_t n) { return n < 0 ? -int64_t{n} : int64_t{n}; }
 
-[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
+[[noreturn]] void RefuseAt(const LineReader& deck, int line, int record, const std::string& what) {
+  throw Failure(what + " in line " + std::to_string(line) + " of " + deck.name() +
                 " (deck record " + std::to_string(record) + ")");
 }
+
+[[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
+  RefuseAt(deck, deck.line_number(), record, what);
+}
+
+// Whether value prints in F10.4, the field of the report's echo of the
+// factors and the design spectrum and of the records' peaks.
+bool FitsF10(float value) { return FormatF(value, 10, 4)[0] != '*'; }
+constexpr const char* kF10Text =
+    "the F10.4 field of the report and the records (-9999.9999 to "
+    "99999.9999)";
 
 void CheckIterationCounts(const LineReader& deck, const MAINVARS& mv) {
   const bool in_range = mv.NIT1 >= 0 && mv.NIT1 <= 99 && mv.NIT2 >= 0 && mv.NIT2 <= 99;
@@ -47,6 +60,12 @@ void CheckFactors(const LineReader& deck, const MAINVARS& mv) {
       Refuse(deck, 12,
              std::string("the normalizing factor ") + f.name + " = " + DeckValue(f.value) +
                  " is neither 0 nor of a magnitude from " + kFactorRangeText);
+    }
+    // A positive factor is the peak its record's header shows.
+    if (!FitsF10(f.value)) {
+      Refuse(deck, 12,
+             std::string("the normalizing factor ") + f.name + " = " + DeckValue(f.value) +
+                 " does not fit " + kF10Text);
     }
   }
 }
@@ -80,43 +99,84 @@ void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv) {
   report.Write(kIter, {mv.NITT, mv.NIT1, mv.NIT2});
 }
 
-void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
-                        const SPDATA& sp) {
-  static const Format kTitle =
-      Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
-  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
-  WritePageHeader(report, mv.TITLE1);
-  report.Write(kTitle, {});
+namespace {
 
+// The target's design points in place of the deck's, as SA.
+void TakeTargetPoints(const DesignTarget& target, MAINVARS& mv, const FREQLIST& fl,
+                      const SPDATA& sp) {
+  std::vector<double> freqs;
+  for (int32_t j = 2; j < sp.NFREQ; ++j) freqs.push_back(fl.FREQ[j]);
+  const std::vector<DesignPoint> points = DesignPointsOf(target, freqs, kMaxTarget);
+  if (points.empty() || static_cast<int32_t>(points.size()) > kMaxTarget) {
+    throw Failure("the target spectrum gives " + std::to_string(points.size()) +
+                  " design points; the deck's design spectrum takes 1 to 303");
+  }
+  mv.NTARG = static_cast<int32_t>(points.size());
+  for (int32_t j = 0; j < mv.NTARG; ++j) {
+    mv.TFREQ[j] = static_cast<float>(points[j].freq_hz);
+    mv.TVAL[j] = static_cast<float>(points[j].sa_g);
+  }
+}
+
+void ReadDeckDesignPoints(LineReader& deck, MAINVARS& mv, bool replaced) {
   ListStatement record(deck,
                        "deck record 14 (design spectrum: count, then frequency and value pairs)");
   record.Read(&mv.NTARG);
-  if (mv.NTARG == 0) Refuse(deck, 14, "the design spectrum has no points (count 0)");
+  if (mv.NTARG == 0 && !replaced) {
+    Refuse(deck, 14, "the design spectrum has no points (count 0) and no --target replaces it");
+  }
   if (Magnitude(mv.NTARG) > kMaxTarget) {
     Refuse(deck, 14,
            "the design spectrum has " + std::to_string(Magnitude(mv.NTARG)) +
                " points, more than 303");
   }
   const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
+  // The line that holds each point's value, for the messages.
+  std::array<int32_t, kMaxTarget> lines{};
   for (int32_t j = 0; j < count; ++j) {
     record.Read(&mv.TFREQ[j]);
     record.Read(&mv.TVAL[j]);
+    lines[static_cast<size_t>(j)] = deck.line_number();
   }
   record.Finish();
+  if (replaced) return;
   for (int32_t j = 0; j < count; ++j) {
+    const int line = lines[static_cast<size_t>(j)];
+    const std::string point = " of point " + std::to_string(j + 1);
     if (!WithinFactorRange(mv.TVAL[j])) {
-      Refuse(deck, 14,
-             "the design spectrum value " + DeckValue(mv.TVAL[j]) + " of point " +
-                 std::to_string(j + 1) + " lies outside " + kFactorRangeText);
+      RefuseAt(deck, line, 14,
+               "the design spectrum value " + DeckValue(mv.TVAL[j]) + point + " lies outside " +
+                   kFactorRangeText);
+    }
+    if (!FitsF10(mv.TVAL[j]) || !FitsF10(mv.TFREQ[j])) {
+      const bool value = !FitsF10(mv.TVAL[j]);
+      RefuseAt(deck, line, 14,
+               std::string("the design spectrum ") + (value ? "value " : "frequency ") +
+                   DeckValue(value ? mv.TVAL[j] : mv.TFREQ[j]) + point + " does not fit " +
+                   kF10Text);
+    }
+    if (j > 0 && mv.TFREQ[j] < mv.TFREQ[j - 1]) {
+      RefuseAt(deck, line, 14,
+               "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1) +
+                   " (" + DeckValue(mv.TFREQ[j]) + " Hz after " + DeckValue(mv.TFREQ[j - 1]) +
+                   " Hz)");
     }
   }
-  for (int32_t j = 1; j < count; ++j) {
-    if (mv.TFREQ[j] < mv.TFREQ[j - 1]) {
-      Refuse(deck, 14,
-             "the design spectrum frequencies do not ascend at point " + std::to_string(j + 1));
-    }
-  }
+}
 
+}  // namespace
+
+void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
+                        const SPDATA& sp, const DesignTarget* target) {
+  static const Format kTitle =
+      Format::Parse("(/, /, 21X, \"*** DESIGN (TARGET) RESPONSE SPECTRUM :\")");
+  static const Format kRow = Format::Parse("(/, 20X, I5, 2F10.4)");
+  WritePageHeader(report, mv.TITLE1);
+  report.Write(kTitle, {});
+  ReadDeckDesignPoints(deck, mv, target != nullptr);
+  if (target != nullptr) TakeTargetPoints(*target, mv, fl, sp);
+
+  const auto count = static_cast<int32_t>(Magnitude(mv.NTARG));
   WriteDesignHeading(report, mv.NTARG);
   mv.TSVMAX = 0.0f;
   for (int32_t j = 0; j < count; ++j) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/blocks.h"
+#include "target/design_target.h"
 #include "textio/lines.h"
 #include "textio/outfile.h"
 
@@ -18,8 +19,11 @@ void ReadControls(LineReader& deck, OutputFile& report, MAINVARS& mv);
 // otherwise) and the pairs; TSVMAX; TSV resampled onto the frequency list.
 // More than 303 points, a zero count, frequencies that do not ascend and
 // values outside 1E-10..1E+10 (a design spectrum is positive) are refused.
+// With a target, the record is read and its points (none when the count is
+// 0) make way for the target's design points (DesignPointsOf) for the
+// oscillators of the list, as SA.
 void ReadDesignSpectrum(LineReader& deck, OutputFile& report, MAINVARS& mv, FREQLIST& fl,
-                        const SPDATA& sp);
+                        const SPDATA& sp, const DesignTarget* target = nullptr);
 
 // Design values at the list frequencies: linear between design points, the
 // end values held outside them.

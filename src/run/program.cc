@@ -29,10 +29,12 @@
 #include "output/summary_results.h"
 #include "run/command_line.h"
 #include "run/console.h"
+#include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
 #include "run/spectrum_command.h"
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -65,60 +67,60 @@ std::vector<std::string> CatalogueDirs() {
 // tables, the plot, then the summary (which lists them). Each file is
 // created new (or replaces its name with --overwrite, never an input); a
 // failure names the files the run created.
-void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults& r) {
+void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults& r,
+                        const char* overwrite_spelling) {
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
                              {r.seed, "the seed accelerogram"},
                              {r.seed2, "the second component of the pair"}};
   const auto create = [&](const std::string& name, auto write) {
+    if (name.empty()) return;
     if (cl.overwrite) RefuseToReplaceInput(name, inputs);
     write(name);
     r.files.push_back(name);
   };
+  // The names as the run checked them before it began, from the results'
+  // base and the records made.
+  const int32_t KEY5 = r.acc.empty() ? 0 : 1;
+  const int32_t KEY6 = (r.vel.empty() ? 0 : 1) + (r.dis.empty() ? 0 : 2);
+  const OptionFileNames names =
+      NameOptionFiles({cl.csv, cl.at2, cl.plot, r.check.asked}, r.base, KEY5, KEY6);
   try {
-    if (cl.csv) {
-      create(r.base + ".spectra.csv",
-             [&](const std::string& name) { WriteSpectraCsv(name, r, existing); });
-      if (!r.acc.empty()) {
-        create(r.base + ".histories.csv",
-               [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
-      }
-      if (r.check.asked) {
-        create(r.base + ".check.csv",
-               [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
-      }
-    }
-    if (cl.at2) {
-      for (const PeerKind kind :
-           {PeerKind::kAcceleration, PeerKind::kVelocity, PeerKind::kDisplacement}) {
-        const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc
-                                            : kind == PeerKind::kVelocity   ? r.vel
-                                                                            : r.dis;
-        if (samples.empty()) continue;
-        create(r.base + std::string(PeerExtension(kind)), [&](const std::string& name) {
-          WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
-        });
-      }
+    create(names.spectra_csv, [&](const std::string& name) { WriteSpectraCsv(name, r, existing); });
+    create(names.histories_csv,
+           [&](const std::string& name) { WriteHistoriesCsv(name, r, existing); });
+    create(names.check_csv,
+           [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
+    const struct {
+      const std::string& name;
+      PeerKind kind;
+      const std::vector<float>& samples;
+    } records[] = {{names.AT2, PeerKind::kAcceleration, r.acc},
+                   {names.VT2, PeerKind::kVelocity, r.vel},
+                   {names.DT2, PeerKind::kDisplacement, r.dis}};
+    for (const auto& record : records) {
+      create(record.name, [&](const std::string& name) {
+        WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
+      });
       // A pair's second component under the base followed by "_2".
-      for (const PeerKind kind :
-           {PeerKind::kAcceleration, PeerKind::kVelocity, PeerKind::kDisplacement}) {
-        const std::vector<float>& samples = kind == PeerKind::kAcceleration ? r.acc2
-                                            : kind == PeerKind::kVelocity   ? r.vel2
-                                                                            : r.dis2;
-        if (!r.pair || samples.empty()) continue;
-        create(r.base + "_2" + std::string(PeerExtension(kind)), [&](const std::string& name) {
-          WritePeerRecord(name, kind, r.title, r.DT, samples, existing);
-        });
+      const std::vector<float>& second = record.kind == PeerKind::kAcceleration ? r.acc2
+                                         : record.kind == PeerKind::kVelocity   ? r.vel2
+                                                                                : r.dis2;
+      if (r.pair && !record.name.empty() && !second.empty()) {
+        create(r.base + "_2" + std::string(PeerExtension(record.kind)),
+               [&](const std::string& name) {
+                 WritePeerRecord(name, record.kind, r.title, r.DT, second, existing);
+               });
       }
     }
-    if (cl.plot) {
-      create(r.base + ".svg", [&](const std::string& name) { WritePlot(name, r, existing); });
-    }
+    create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
   } catch (const Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    throw Failure(std::string(e.what()) + "; files created before the failure: " + list);
+    throw Failure(
+        std::string(e.what()) + "; files created before the failure: " + list +
+        (cl.overwrite ? "" : "; remove them or rerun with " + std::string(overwrite_spelling)));
   }
   if (cl.summary) {
     PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));
@@ -131,7 +133,8 @@ namespace {
 // console. Returns the exit status.
 int Report(std::string_view message, int status) {
   std::fflush(stdout);
-  std::fprintf(stderr, "rvtmatch: %.*s\n", static_cast<int>(message.size()), message.data());
+  const std::string shown = ConsoleText(message);
+  std::fprintf(stderr, "rvtmatch: %s\n", shown.c_str());
   return status;
 }
 
@@ -169,7 +172,8 @@ int ProgramMain(int argc, char** argv) {
       return 0;
     }
     if (!cl.error.empty()) {
-      PrintTo(stderr, "rvtmatch: " + cl.error + "\n\n" + UsageText());
+      PrintTo(stderr, "rvtmatch: " + ConsoleText(cl.error) +
+                          "\nTry 'rvtmatch --help' for the options and the file names.\n");
       return 2;
     }
     if (args.size() == 3) {

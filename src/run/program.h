@@ -25,7 +25,9 @@ int ProgramMain(int argc, char** argv);
 // them, its match check over asked.match); each file written is appended
 // to r.files. Each file is created new (or, with overwrite, replaces a file
 // of its name that is none of the run's inputs); an existing one throws
-// Failure and is left as it is, and a failure names the files created.
-void WriteOptionOutputs(const RunChoices& asked, const RunFiles& files, RunResults& r);
+// Failure and is left as it is, and a failure names the files created and,
+// without overwrite, ends "remove them or rerun with <overwrite_spelling>".
+void WriteOptionOutputs(const RunChoices& asked, const RunFiles& files, RunResults& r,
+                        const char* overwrite_spelling = "--overwrite");
 
 }  // namespace rvtmatch

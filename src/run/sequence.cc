@@ -1,11 +1,16 @@
 #include "run/sequence.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 #include "common/kernel_path.h"
@@ -19,11 +24,14 @@
 #include "run/deck.h"
 #include "run/derived.h"
 #include "run/design.h"
+#include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/pair_run.h"
 #include "run/results.h"
 #include "run/seed.h"
+#include "run/seed_checks.h"
 #include "run/stage_checks.h"
+#include "run/target_file.h"
 #include "run/warnings.h"
 #include "rvt/rvtstage.h"
 #include "textio/lines.h"
@@ -72,20 +80,79 @@ std::vector<float> Copy(const float* values, int32_t n) {
   return std::vector<float>(values, values + (n > 0 ? n : 0));
 }
 
-// --overwrite replaces files named after the run's base, never one of the
-// run's inputs under another name.
-void GuardFamily(const RunFiles& files, const MAINVARS& mv, const FileFamily& names) {
+// Whether something, a link included, bears the name. A name holding a NUL
+// is left to the creation of the file, which refuses it.
+bool OnDisk(const std::string& name) {
+  struct stat info {};
+  return name.find('\0') == std::string::npos && ::lstat(name.c_str(), &info) == 0;
+}
+
+// The hint that ends a message whose files (one: `it`) stand in the way of
+// a rerun.
+std::string RerunHint(const RunOptions& options, const char* them) {
+  return std::string("remove ") + them + " or rerun with " + options.overwrite_spelling;
+}
+
+// Every output name of the run, checked before its data files are made:
+// the report's name is none of them and not the seed's; without
+// --overwrite none exists yet, with it each is a regular file or a link
+// that is no input. A refusal removes the report begun: nothing is left.
+void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MAINVARS& mv,
+                      const FileFamily& names, Channels& ch) {
+  std::vector<std::pair<std::string, const char*>> outputs = {
+      {names.R, "random-vibration data file"}};
+  if (mv.KEY5 != 0) {
+    outputs.push_back({names.S, "oscillator data file"});
+    outputs.push_back({names.A, "acceleration record"});
+    if (mv.KEY6 == 1 || mv.KEY6 == 3) outputs.push_back({names.V, "velocity record"});
+    if (mv.KEY6 == 2 || mv.KEY6 == 3) outputs.push_back({names.D, "displacement record"});
+  }
+  for (const std::string& name :
+       NameOptionFiles(options.option_files, BaseName(mv.TITLE2), mv.KEY5, mv.KEY6).All()) {
+    outputs.push_back({name, "file of an option"});
+  }
+  const std::string seed = mv.KEY5 != 0 ? mv.SEEDPATH : std::string();
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
-                             {mv.KEY5 != 0 ? mv.SEEDPATH : std::string(), "the seed accelerogram"}};
-  for (const std::string* name : {&names.R, &names.S, &names.A, &names.V, &names.D}) {
-    RefuseToReplaceInput(*name, inputs);
+                             {seed, "the seed accelerogram"}};
+  try {
+    if (!seed.empty() && SameFile(files.report, seed)) {
+      throw Failure("the report '" + files.report + "' is the seed accelerogram '" + seed +
+                    "', which is never replaced; choose another report name");
+    }
+    for (const auto& [name, what] : outputs) {
+      if (SameFile(files.report, name)) {
+        throw Failure("the report '" + files.report + "' bears the name of the run's " + what +
+                      " '" + name + "'; choose another report name");
+      }
+    }
+    for (const auto& [name, what] : outputs) {
+      if (options.overwrite) {
+        RefuseToReplaceInput(name, inputs);
+      } else if (OnDisk(name)) {
+        throw Failure("output file '" + name + "' already exists (the run's " + what + "); " +
+                      RerunHint(options, "it"));
+      }
+    }
+  } catch (const Failure&) {
+    ch.report.Discard();
+    throw;
   }
 }
 
-void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ctx, Channels& ch) {
+// The target of --target for the deck just read; a table read before.
+std::optional<DesignTarget> TargetOfRun(const RunOptions& options,
+                                        const std::optional<DesignTarget>& table,
+                                        const MAINVARS& mv) {
+  if (!options.target || table) return table;
+  return DesignTarget::OfCode(*options.target, mv.DAMPPCT);
+}
+
+void ReadInputs(const RunFiles& files, const RunOptions& options,
+                const std::optional<DesignTarget>& table, RunContext& ctx, Channels& ch) {
   MAINVARS& mv = ctx.main;
   ReadDeckHead(ch.deck, mv, ctx.fadata);
+  ch.warnings->Add(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
   WriteFirstPage(ch.report, mv, ctx.fadata);
   WriteKeyDescriptions(ch.deck, ch.report, mv, ctx.fadata, ctx.smdata, ctx.amdata);
   DeriveSourceAndPath(mv, ctx.fadata, ctx.spdata, ctx.pidata);
@@ -94,14 +161,19 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
 
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
   ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
-  if (mv.KEY5 != 0) CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+  if (mv.KEY5 != 0) {
+    CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+    CheckSeedServes(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
+    ch.warnings->Add(SeedEnergyWarning(mv, ctx.tmdata));
+  }
   if (mv.KEY5 == 0) {
     mv.NIT1 = 0;
     mv.NITT = 0;
   } else {
     ReadControls(ch.deck, ch.report, mv);
     if (mv.NITT != 0) {
-      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata);
+      const std::optional<DesignTarget> target = TargetOfRun(options, table, mv);
+      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata, target ? &*target : nullptr);
       ch.warnings->Add(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
     }
   }
@@ -114,7 +186,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options, RunContext& ct
                                       : " reads no design spectrum (NIT1 = NIT2 = 0)"));
   }
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
-  if (ch.existing == Existing::kReplace) GuardFamily(files, mv, ch.names);
+  CheckOutputNames(files, options, mv, ch.names, ch);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
   ch.warnings->Add(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
@@ -322,6 +394,7 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
   }
+  CheckPeakFits(ch.deck.name(), "acceleration", mv, mv.PKA);
   WriteHistoryFileHead(ch.family.A, HistoryKind::kAcceleration, mv.TITLE1, mv.NITT);
   WriteRecord(ctx.tmdata, ch, HistoryKind::kAcceleration, ch.family.A, ch.names.A, mv.PKA,
               ctx.blank.THOUT.data());
@@ -391,17 +464,28 @@ void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
       CheckWrittenRecord(wide, o, ctx, ch.written, nullptr, SecondWritten(ch), RotD50Asked(ch))));
 }
 
-// The files a failed run leaves behind, for its message.
-std::string CreatedFiles(const Channels& ch) {
-  std::string list;
-  // The report keeps what was written; a data file stays only when it was
-  // complete and named (one still open is dropped as the failure unwinds).
-  for (const OutputFile* f :
-       {&ch.report, &ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
-    const bool stays = f == &ch.report || !f->is_open();
-    if (!f->path().empty() && stays) list += (list.empty() ? "" : " ") + f->path();
+// Ends the files that a failure cut short and says what the run leaves
+// behind, for its message: the report when it took its name (a previous
+// report is kept whole instead), and the data files completed and named by
+// this run, never a file another run wrote under the same name.
+std::string LeftBehind(Channels& ch, const RunFiles& files, const RunOptions& options) {
+  // The cut data files go first: the space they free on a full disk lets
+  // the report keep more of what was written.
+  std::string data;
+  for (OutputFile* f : {&ch.family.R, &ch.family.S, &ch.family.A, &ch.family.V, &ch.family.D}) {
+    f->EndCut();
+    if (f->named()) data += " " + f->path();
   }
-  return list;
+  const bool report_named = ch.report.EndCut();
+  std::string list = report_named ? ch.report.path() + data : data.substr(data.empty() ? 0 : 1);
+  std::string text;
+  if (!report_named && !ch.report.path().empty() && OnDisk(files.report)) {
+    text = "; the report '" + files.report + "' on disk is kept as it was";
+  }
+  if (list.empty()) return text + "; no file was created";
+  text += "; files created before the failure: " + list;
+  if (!options.overwrite) text += "; " + RerunHint(options, "them");
+  return text;
 }
 
 // The files written, report first, in order.
@@ -430,13 +514,19 @@ RunOptions RunOptionsOf(const RunChoices& choices) {
   options.baseline = choices.baseline;
   options.overwrite = choices.overwrite;
   options.preserve_seed = choices.preserve_seed;
+  if (choices.target) options.target = ParseTargetSpec(choices.target_spec);
   options.check = CheckOptionsOf(choices);
+  options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
   if (choices.pair) options.pair = choices.pair_file;
   options.rotd = choices.rotd_percent == 50 ? RotDKind::kRotD50 : RotDKind::kRotD100;
   return options;
 }
 
 CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+  // A report needs a name: an empty one would fail only after the whole run.
+  if (files.report.find_first_not_of(' ') == std::string::npos) {
+    throw Failure("the report (output data file) name is empty; give the name of the report");
+  }
   ChooseKernelPath(options.path);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
@@ -446,16 +536,27 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     LineReader freq = LineReader::Open(files.freq);
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   }
+  std::optional<DesignTarget> table;
+  if (options.target && options.target->kind == TargetKind::kTable) {
+    table = ReadTargetTable(options.target->file);
+  }
   RunWarnings warnings(options.warnings_on_console);
   warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
   std::optional<PsdTable> psd;
   if (!options.check.min_psd.empty()) psd = ReadPsdTable(options.check.min_psd);
   const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (options.overwrite) {
+    if (const char* kind = NonFileKind(files.report)) {
+      throw Failure("--overwrite does not replace '" + files.report + "': it is " + kind +
+                    ", not a report");
+    }
     const RunInput inputs[] = {{files.deck, "the input deck"},
                                {files.freq, "the frequency data file"}};
     RefuseToReplaceInput(files.report, inputs);
     RefuseToReplaceNonReport(files.report);
+  } else if (OnDisk(files.report)) {
+    throw Failure("output file '" + files.report + "' already exists (the report); " +
+                  RerunHint(options, "it"));
   }
   // On a failure the report is named with what was written up to it; the
   // data files, dropped first, leave nothing behind.
@@ -481,7 +582,7 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     ch.pair = pair.get();
   }
   try {
-    ReadInputs(files, options, ctx, ch);
+    ReadInputs(files, options, table, ctx, ch);
     if (ch.pair != nullptr) ReadSecondComponent(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
@@ -494,11 +595,10 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     ch.report.Close();
   } catch (const ArgumentError& e) {
     if (results != nullptr) results->warnings = warnings.texts();
-    throw ArgumentError(std::string(e.what()) + "; files created: " + CreatedFiles(ch));
+    throw ArgumentError(std::string(e.what()) + LeftBehind(ch, files, options));
   } catch (const Failure& e) {
     if (results != nullptr) results->warnings = warnings.texts();
-    throw Failure(std::string(e.what()) +
-                  "; files created before the failure: " + CreatedFiles(ch));
+    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options));
   }
   if (results != nullptr) {
     results->warnings = warnings.texts();

@@ -4,6 +4,7 @@
 // and listing, the time-history files and the closing banner.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "common/run_options.h"
 #include "output/summary_results.h"
 #include "run/check.h"
+#include "run/option_files.h"
+#include "target/design_target.h"
 #include "timedomain/pair_match.h"
 
 namespace rvtmatch {
@@ -32,10 +35,17 @@ struct RunOptions {
   // records are its integrals from rest (the normalising factors of velocity
   // and displacement then do not apply).
   bool baseline = false;
-  // --overwrite: the report and the family's data files replace files of
-  // the same names (never an input of the run); otherwise an existing name
-  // stops the run.
+  // --overwrite: the report and the family's data files replace regular
+  // files or links of the same names (never an input of the run); otherwise
+  // an existing name stops the run. A previous report is replaced only by a
+  // complete one: a run that fails or is refused keeps it whole.
   bool overwrite = false;
+  // The files that options write after the run: their names are checked
+  // with the family's before the run.
+  OptionFiles option_files;
+  // How the caller spells the overwrite option, for the messages about
+  // files in the way of a rerun ("remove them or rerun with --overwrite").
+  const char* overwrite_spelling = "--overwrite";
   // Matched records that keep the seed's energy envelope (build-up and
   // duration): the time-domain passes start from the seed's own Fourier
   // modulus and reshape the record to the seed's envelope between passes.
@@ -43,6 +53,10 @@ struct RunOptions {
   // Each warning is printed on standard error as it arises; without, the
   // warnings are only kept (RunResults::warnings) for the caller to show.
   bool warnings_on_console = true;
+  // --target: the target spectrum that replaces the deck's design points
+  // (a code's spectrum is drawn for the deck's damping; a table is read
+  // before the report is created).
+  std::optional<TargetSpec> target;
   // The acceptance check of the acceleration record written (--check); it
   // needs a synthesis and a design spectrum.
   CheckOptions check;
@@ -58,7 +72,13 @@ RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong
-// name leaves no file behind. When `results` is not null it receives what
+// name leaves no file behind. An empty report name, or (with --overwrite) a
+// report name that is an input, a folder, a device, a FIFO or a socket, is
+// refused before anything is written. Once the deck has given the base and
+// the keys, every output name is checked before any data file is made: the
+// report's name may be none of them nor the seed's, and without
+// --overwrite none of them may exist yet; a refusal there removes the
+// report begun. When `results` is not null it receives what
 // the outputs asked for by options show (output/summary_results.h). Every
 // failure throws Failure; what was written stays written, and a failure
 // after the report was created names the files the run created; a check

@@ -14,10 +14,16 @@
 #include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
 #include "textio/number_stream.h"
+#include "textio/printable.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
+
+// One warning line on standard error; the run goes on.
+void Warn(const std::string& text) {
+  std::fprintf(stderr, "rvtmatch spectrum: warning: %s\n", ConsoleText(text).c_str());
+}
 
 // The records of the call; a pair checked for a common step and cut to a
 // common length.
@@ -30,7 +36,7 @@ std::vector<GroundRecord> ReadRecords(const SpectrumOptions& o) {
   const PairLength common = CommonPairLength({Printable(a.path), a.acc_g.size(), a.dt},
                                              {Printable(b.path), b.acc_g.size(), b.dt});
   if (!common.warning.empty()) {
-    std::fprintf(stderr, "rvtmatch spectrum: warning: %s\n", common.warning.c_str());
+    Warn(common.warning);
     a.acc_g.resize(common.samples);
     b.acc_g.resize(common.samples);
   }
@@ -102,6 +108,7 @@ void RunSpectrum(const SpectrumOptions& o) {
   std::string names = Printable(o.records[0]);
   if (o.records.size() == 2) names += " and " + Printable(o.records[1]);
   try {
+    for (const std::string& warning : DampingWarnings(o.damping_percent)) Warn(warning);
     const std::vector<GroundRecord> records = ReadRecords(o);
     const std::vector<double> freqs = OscillatorFrequenciesOf(o);
     GroundMotion m{records[0].acc_g, {}, records[0].dt};
@@ -122,7 +129,8 @@ int SpectrumCommand(int argc, char** argv) {
   try {
     o = ParseSpectrumOptions(argc, argv);
   } catch (const SpectrumUsageError& e) {
-    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", e.message.c_str(), kSpectrumUsage);
+    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", ConsoleText(e.message).c_str(),
+                 kSpectrumUsage);
     return 2;
   }
   try {
@@ -133,7 +141,7 @@ int SpectrumCommand(int argc, char** argv) {
     }
   } catch (const Failure& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch spectrum: %s\n", e.what());
+    std::fprintf(stderr, "rvtmatch spectrum: %s\n", ConsoleText(e.what()).c_str());
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "common/error.h"
@@ -19,22 +20,33 @@ const char* const kSpectrumUsage =
     "  frequency_hz,period_s,psa_h1_g,psa_h2_g,rotd50_g,rotd100_g\n"
     "With more than one damping, every row starts with damping_percent.\n"
     "Exact damped oscillators for a ground acceleration linear between samples, in\n"
-    "double precision; periods shorter than ten time steps are integrated in\n"
+    "double precision, stepped so that no term cancels: every period keeps its digits\n"
+    "(no upper limit; as T grows, SD tends to the peak ground displacement and PSA\n"
+    "to 0). Periods shorter than ten time steps are integrated in\n"
     "trunc(10*DT/T - 0.01) + 1 sub-steps per sample, the peak taken at every step.\n"
     "PSA = w^2 SD and PSV = w SD (pseudo-spectral values), SD the peak relative\n"
     "displacement. RotD: the responses rotated to 0..179 degrees, cos(a) x1 + sin(a) x2;\n"
     "RotD50 is the median and RotD100 the largest of their peaks.\n"
     "\n"
-    "RECORD is a PEER NGA-West2 .AT2 file (NPTS and DT from its header), a plain file\n"
-    "of time and acceleration (two numbers on every line), or plain samples separated\n"
-    "by blanks or line ends. In plain files, blank lines and lines starting with '#'\n"
-    "are skipped.\n"
+    "RECORD is a PEER NGA-West2 .AT2 file (NPTS and DT from its header), a file of\n"
+    "comma- or semicolon-separated columns, a plain file of time and acceleration\n"
+    "(two numbers on every line), or plain samples separated by blanks or line ends.\n"
+    "Columns: a header line names them, a first word 'time' or 't' the time column and\n"
+    "a word beginning 'acc' the acceleration column, with its unit if given, as in\n"
+    "  time (s),acceleration (g),velocity (cm/s)\n"
+    "(the program's BASE.histories.csv); without names, two columns are time and\n"
+    "acceleration when the first ascends evenly, one column is samples. Blank lines\n"
+    "and lines starting with '#' are skipped. Records and lists must be regular\n"
+    "files: a FIFO, a pipe or a device is refused.\n"
     "\n"
     "Options:\n"
-    "  --dt S             time step (s) of plain samples (required for them)\n"
-    "  --units U          acceleration unit of plain files: g (default), m/s2 or cm/s2\n"
-    "                     (1 g = 981 cm/s2)\n"
-    "  --damping P,...    oscillator dampings in percent of critical (default 5)\n"
+    "  --dt S             time step (s) of samples without a time column (required\n"
+    "                     for them)\n"
+    "  --units U          acceleration unit of plain and column files: g (default),\n"
+    "                     m/s2 or cm/s2 (1 g = 981 cm/s2); a column's named unit\n"
+    "                     is used without it\n"
+    "  --damping P,...    oscillator dampings in percent of critical (default 5; a\n"
+    "                     value below 0.5 warns: 0.05 means 0.05 %, not 5 %)\n"
     "  --freqs FILE       oscillator frequencies (Hz), one per line\n"
     "  --periods FILE     oscillator periods (s), one per line\n"
     "                     (default: 100 frequencies log-spaced from 0.1 to 100 Hz)\n"
@@ -101,6 +113,20 @@ bool IsOption(const std::string& arg, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> DampingWarnings(const std::vector<double>& damping_percent) {
+  std::vector<std::string> warnings;
+  for (const double d : damping_percent) {
+    if (!(d > 0.0 && d < kSmallDampingPercent)) continue;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "--damping %.9g is taken as %.9g %% of critical (damping is in percent: "
+                  "5 %% is written 5, not 0.05)",
+                  d, d);
+    warnings.push_back(text);
+  }
+  return warnings;
+}
 
 SpectrumOptions ParseSpectrumOptions(int argc, char** argv) {
   SpectrumOptions o;

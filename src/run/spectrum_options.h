@@ -32,4 +32,12 @@ struct SpectrumUsageError {
 
 SpectrumOptions ParseSpectrumOptions(int argc, char** argv);
 
+// Below this, a damping is most likely a fraction typed where a percentage
+// is asked (0.05 for 5 %).
+inline constexpr double kSmallDampingPercent = 0.5;
+
+// A warning for each damping above 0 and below kSmallDampingPercent: it is
+// taken in percent, as given.
+std::vector<std::string> DampingWarnings(const std::vector<double>& damping_percent);
+
 }  // namespace rvtmatch

@@ -12,7 +12,7 @@ namespace {
 
 void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscillators,
                const std::string& records) {
-  const int64_t components = m.acc2.empty() ? 1 : 2;
+  const int64_t per_step = m.acc2.empty() ? 1 : kPairStepWork;
   const auto NS1 = static_cast<int64_t>(m.acc1.size()) - 1;
   int64_t steps = 0;
   for (const SpectrumOscillator& o : oscillators) {
@@ -23,11 +23,17 @@ void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscill
                     ShownInMessage(m.dt) + " s of " + records +
                     " (periods below DT/1000 are refused)");
     }
-    steps += NS1 * SubStepsOf(m.dt, T) * components;
+    steps += NS1 * SubStepsOf(m.dt, T) * per_step;
   }
   if (steps > kMaxOscillatorSteps) {
+    const std::string counted =
+        m.acc2.empty() ? ""
+                       : " (a step of a pair counts " + std::to_string(kPairStepWork) +
+                             ": both components and the " + std::to_string(kRotDAngles) +
+                             " rotated responses of RotD)";
     throw Failure("the spectrum of " + records + " would take " + std::to_string(steps) +
-                  " oscillator steps, more than the " + std::to_string(kMaxOscillatorSteps) +
+                  " oscillator steps" + counted + ", more than the " +
+                  std::to_string(kMaxOscillatorSteps) +
                   " one call may take; ask for fewer oscillators or dampings");
   }
 }

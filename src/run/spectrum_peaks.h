@@ -18,13 +18,21 @@
 #include <vector>
 
 #include "timedomain/response_spectrum.h"
+#include "timedomain/rotd.h"
 
 namespace rvtmatch {
 
-// Oscillator steps (samples times sub-steps, summed over oscillators,
-// dampings and components) one call may ask for: some seconds of work in
-// vector lanes on two cores, under a minute for a pair.
+// Oscillator steps (samples times sub-steps, summed over oscillators and
+// dampings) one call may ask for: some seconds of work in vector lanes on two
+// cores.
 inline constexpr int64_t kMaxOscillatorSteps = 20'000'000'000;
+
+// What one step of a pair counts towards kMaxOscillatorSteps: its two
+// components and each of the kRotDAngles rotated responses, which a step
+// whose radius is not skipped evaluates (about 100 times the cost of one
+// oscillator step in the lanes), so that a pair at the bound takes some
+// seconds too, whatever its records.
+inline constexpr int64_t kPairStepWork = 2 + kRotDAngles;
 
 // Dampings one call may ask for.
 inline constexpr int32_t kMaxDampings = 20;
@@ -83,8 +91,8 @@ std::vector<SpectrumOscillator> SpectrumOscillators(std::span<const double> damp
 
 // ResponsePeaksOf(motion, oscillators), refused before it starts when an
 // oscillator needs more than kMaxRecordSubSteps sub-steps or the work
-// exceeds kMaxOscillatorSteps, and after when a response or a value of its
-// row is not finite (PSA, PSV and SD of a record; each component's PSA,
+// (a pair's steps counted kPairStepWork each) exceeds kMaxOscillatorSteps, and after when a
+// response or a value of its row is not finite (PSA, PSV and SD of a record; each component's PSA,
 // RotD50 and RotD100 of a pair).
 // `records` names the record or the pair in messages.
 std::vector<ResponsePeaks> CheckedResponsePeaks(const GroundMotion& motion,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/error.h"
+#include "run/spectrum_columns.h"
 #include "run/spectrum_peaks.h"
 #include "textio/number_stream.h"
 
@@ -16,7 +17,10 @@ namespace rvtmatch {
 namespace {
 
 constexpr int32_t kPeerHeaderLines = 4;
-constexpr size_t kMaxHeaderLine = 1024;
+constexpr size_t kMaxHeaderLine = 4096;
+// Lines looked at for the first line of a file of separated columns (blank
+// and '#' lines may come before it).
+constexpr int32_t kColumnLeadLines = 64;
 const std::string kMaxSamplesText = std::to_string(kMaxRecordSamples);
 
 std::string Shortest(double value) {
@@ -49,19 +53,22 @@ std::optional<PeerHeader> ParsePeerHeader(const std::string& line) {
   return PeerHeader{numbers[0], numbers[1]};
 }
 
-// A PEER header line naming another quantity than acceleration.
+// The quantity line of a PEER header (its third line, which the database
+// and the program's own records write as "ACCELERATION TIME SERIES IN UNITS
+// OF G") naming another quantity than acceleration. The title lines before
+// it are free text and never looked at.
 void RefuseOtherQuantity(const std::string& path, const std::vector<std::string>& head) {
-  for (int32_t i = 0; i < kPeerHeaderLines - 1; ++i) {
-    std::string upper = head[static_cast<size_t>(i)];
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const char* quantity : {"VELOCITY", "DISPLACEMENT"}) {
-      if (upper.find(quantity) == std::string::npos) continue;
-      std::string name(quantity);
-      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      throw Failure("the PEER record " + path + " holds " + name + " (line " +
-                    std::to_string(i + 1) + " of its header); a response spectrum needs " +
-                    "ground acceleration");
-    }
+  constexpr int32_t kQuantityLine = 3;
+  std::string upper = head[kQuantityLine - 1];
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper.find("ACCELERATION") != std::string::npos) return;
+  for (const char* quantity : {"VELOCITY", "DISPLACEMENT"}) {
+    if (upper.find(quantity) == std::string::npos) continue;
+    std::string name(quantity);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    throw Failure("the PEER record " + path + " holds " + name + " (line " +
+                  std::to_string(kQuantityLine) + " of its header); a response spectrum needs " +
+                  "ground acceleration");
   }
 }
 
@@ -120,39 +127,17 @@ PlainNumbers ReadPlainNumbers(NumberStream& in) {
   return p;
 }
 
-// The step of a uniform time column t(i) = values[2i], i = 0..rows−1, and
-// the acceleration column moved to the front of values.
-double TimeColumnStep(const std::string& path, PlainNumbers& p) {
-  const int64_t n = p.rows;
-  const double t0 = p.values[0];
-  const double t_last = p.values[static_cast<size_t>(2 * (n - 1))];
-  const double mean = (t_last - t0) / static_cast<double>(n - 1);
-  if (!(mean > 0.0) || !std::isfinite(mean)) {
-    throw Failure("the time column of " + path + " does not increase (from " + Shortest(t0) +
-                  " s to " + Shortest(t_last) + " s)");
+// The acceleration column of interleaved time and acceleration moved to the
+// front of values, the time column returned.
+std::vector<double> SplitTimeColumn(PlainNumbers& p) {
+  const auto n = static_cast<size_t>(p.rows);
+  std::vector<double> times(n);
+  for (size_t i = 0; i < n; ++i) {
+    times[i] = p.values[2 * i];
+    p.values[i] = p.values[2 * i + 1];
   }
-  // Times are written in decimal: the step as a short decimal, not the
-  // rounding error of the mean.
-  const double step = std::strtod(Shortest(mean).c_str(), nullptr);
-  for (int64_t i = 0; i < n; ++i) {
-    const double t = p.values[static_cast<size_t>(2 * i)];
-    const double grid = t0 + static_cast<double>(i) * step;
-    if (!(std::fabs(t - grid) <= kTimeColumnTolerance * step)) {
-      throw Failure("the time column of " + path + " is not uniform: row " + std::to_string(i + 1) +
-                    " holds t = " + Shortest(t) + " s, where a step of " + Shortest(step) +
-                    " s from t = " + Shortest(t0) + " s gives " + Shortest(grid) + " s");
-    }
-    p.values[static_cast<size_t>(i)] = p.values[static_cast<size_t>(2 * i + 1)];
-  }
-  p.values.resize(static_cast<size_t>(n));
-  return step;
-}
-
-void ToG(std::optional<AccelerationUnit> units, std::vector<double>& acc) {
-  const AccelerationUnit unit = units.value_or(AccelerationUnit::kG);
-  if (unit == AccelerationUnit::kG) return;
-  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? 9.81 : 981.0;
-  for (double& a : acc) a = a / per_g;
+  p.values.resize(n);
+  return times;
 }
 
 GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
@@ -165,7 +150,7 @@ GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
                     "read as time and acceleration, and its time column gives the step");
     }
     r.layout = RecordLayout::kTimeAndAcceleration;
-    r.dt = TimeColumnStep(path, p);
+    r.dt = UniformTimeStep(path, SplitTimeColumn(p));
   } else if (!options.dt) {
     throw Failure(path + " is neither a PEER .AT2 record (no NPTS and DT in its fourth line) " +
                   "nor time and acceleration (two numbers on every line); give the time step " +
@@ -175,11 +160,40 @@ GroundRecord ReadPlain(NumberStream& in, const RecordOptions& options) {
   }
   r.acc_g = std::move(p.values);
   RequireTwoSamples(path, r.acc_g.size());
-  ToG(options.units, r.acc_g);
+  AccelerationInG(options.units.value_or(AccelerationUnit::kG), r.acc_g);
   return r;
 }
 
 }  // namespace
+
+double UniformTimeStep(const std::string& path, const std::vector<double>& times) {
+  const size_t n = times.size();
+  const double t0 = times.empty() ? 0.0 : times.front();
+  const double t_last = times.empty() ? 0.0 : times.back();
+  const double mean = n < 2 ? 0.0 : (t_last - t0) / static_cast<double>(n - 1);
+  if (!(mean > 0.0) || !std::isfinite(mean)) {
+    throw Failure("the time column of " + path + " does not increase (from " + Shortest(t0) +
+                  " s to " + Shortest(t_last) + " s)");
+  }
+  // Times are written in decimal: the step as a short decimal, not the
+  // rounding error of the mean.
+  const double step = std::strtod(Shortest(mean).c_str(), nullptr);
+  for (size_t i = 0; i < n; ++i) {
+    const double grid = t0 + static_cast<double>(i) * step;
+    if (!(std::fabs(times[i] - grid) <= kTimeColumnTolerance * step)) {
+      throw Failure("the time column of " + path + " is not uniform: row " + std::to_string(i + 1) +
+                    " holds t = " + Shortest(times[i]) + " s, where a step of " + Shortest(step) +
+                    " s from t = " + Shortest(t0) + " s gives " + Shortest(grid) + " s");
+    }
+  }
+  return step;
+}
+
+void AccelerationInG(AccelerationUnit unit, std::vector<double>& acc) {
+  if (unit == AccelerationUnit::kG) return;
+  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? 9.81 : 981.0;
+  for (double& a : acc) a = a / per_g;
+}
 
 std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text) {
   if (text == "g") return AccelerationUnit::kG;
@@ -195,7 +209,13 @@ GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& opti
     const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);
     const std::optional<PeerHeader> header =
         head.size() == kPeerHeaderLines ? ParsePeerHeader(head.back()) : std::nullopt;
-    if (!header) return ReadPlain(in, options);
+    if (!header) {
+      const std::vector<std::string> lead = in.PeekLines(kColumnLeadLines, kMaxHeaderLine);
+      if (const std::optional<ColumnLayout> columns = ColumnLayoutOf(path, lead)) {
+        return ReadColumnRecord(in, *columns, options);
+      }
+      return ReadPlain(in, options);
+    }
     RefuseOtherQuantity(path, head);
     in.SkipLines(kPeerHeaderLines);
     return ReadPeer(in, *header, options);

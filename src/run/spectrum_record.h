@@ -60,6 +60,15 @@ std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text);
 // refuses before the file is opened.
 GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options);
 
+// The step (s) of a time column that ascends evenly: the mean step to nine
+// significant digits, every time within kTimeColumnTolerance of a step of
+// the uniform grid from the first. Refuses one that does not increase or is
+// not uniform, naming path and the row.
+double UniformTimeStep(const std::string& path, const std::vector<double>& times);
+
+// Samples in `unit` turned into g (1 g = 981 cm/s²).
+void AccelerationInG(AccelerationUnit unit, std::vector<double>& acc);
+
 // what names the values in diagnostics ("frequency", "period").
 std::vector<double> ReadPositiveList(const std::string& path, const std::string& what);
 

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "textio/format.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
@@ -184,13 +185,35 @@ void CheckTimeDomain(const std::string& deck, const std::string& freq, const MAI
 
 void CheckRecord(const std::string& deck, std::string_view record, const MAINVARS& mv,
                  const TMDATA& tm, const float THOUT[], float peak) {
-  if (std::isfinite(peak) && FirstNonFinite(THOUT, tm.NPT) < 0) return;
+  if (std::isfinite(peak) && FirstNonFinite(THOUT, tm.NPT) < 0) {
+    CheckPeakFits(deck, record, mv, peak);
+    return;
+  }
   const bool velocity = record == "velocity";
   const std::string factor = velocity ? "FACTV " + G(mv.FACTV) : "FACTD " + G(mv.FACTD);
   Stop("the " + std::string(record) + " record is not a finite number",
        "the matched Fourier modulus, the output filters (record 15), " + factor +
            " (record 12) and the random-vibration peak " +
            (velocity ? "VMAX " + G(mv.PEAK.VMAX) : "AMAX " + G(mv.PEAK.AMAX)),
+       deck);
+}
+
+void CheckPeakFits(const std::string& deck, std::string_view record, const MAINVARS& mv,
+                   float peak) {
+  if (FormatF(peak, 10, 4)[0] != '*') return;
+  const bool acceleration = record == "acceleration";
+  const bool velocity = record == "velocity";
+  const char* name = acceleration ? "AMAX" : velocity ? "VMAX" : "DMAX";
+  const char* unit = acceleration ? " g" : velocity ? " cm/s" : " cm";
+  const std::string factor = acceleration ? "FACTA " + G(mv.FACTA)
+                             : velocity   ? "FACTV " + G(mv.FACTV)
+                                          : "FACTD " + G(mv.FACTD);
+  Stop("the " + std::string(record) + " record's peak " + name + " = " + G(peak) + unit +
+           " does not fit the F10.4 field of its file's header and the report (at most "
+           "99999.9999)",
+       "the design spectrum (record 14), " + factor +
+           " (record 12) and the scenario (records 3 "
+           "to 5)",
        deck);
 }
 

@@ -49,9 +49,17 @@ void CheckTimeDomain(const std::string& deck, const std::string& freq, const MAI
                      const FREQLIST& fl, const SPDATA& sp, const TMDATA& tm, const BLANK& bl);
 
 // After a velocity or displacement record is synthesised and normalised:
-// its samples and its peak. record is "velocity" or "displacement".
+// its samples and its peak, and that the peak fits its field (CheckPeakFits).
+// record is "velocity" or "displacement".
 void CheckRecord(const std::string& deck, std::string_view record, const MAINVARS& mv,
                  const TMDATA& tm, const float THOUT[], float peak);
+
+// Before a record is written: its peak fits the F10.4 field of its file's
+// header line 3 (and of the report's line), so that the file reads back.
+// record is "acceleration", "velocity" or "displacement". CheckRecord
+// makes this check too.
+void CheckPeakFits(const std::string& deck, std::string_view record, const MAINVARS& mv,
+                   float peak);
 
 // A ratio of the peaks before it is printed.
 void CheckPeakRatio(const std::string& deck, std::string_view name, float ratio, float PKA,

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "run/stage_checks.h"
 #include "textio/outfile.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -23,7 +25,7 @@ void RunWarnings::Add(std::string_view text) {
   texts_.emplace_back(text);
   if (!on_console_) return;
   OutputFile console = OutputFile::Console(stderr);
-  console.WriteText("rvtmatch: warning: " + texts_.back() + "\n");
+  console.WriteText("rvtmatch: warning: " + ConsoleText(texts_.back()) + "\n");
   console.Close();
 }
 
@@ -96,6 +98,14 @@ bool EvenlySpaced(const float f[]) {
 }
 
 }  // namespace
+
+std::string DampingPercentWarning(std::string_view deck, float DAMPPCT) {
+  if (!(DAMPPCT < 0.5f)) return {};
+  const std::string value = DeckValue(DAMPPCT);
+  return "the spectral damping DAMP = " + value + " of deck record 5 in " + std::string(deck) +
+         " is read in percent: the run uses " + value + " % of critical damping; if " + value +
+         " was meant as a fraction, write " + DeckValue(DAMPPCT * 100.0f);
+}
 
 std::string PeakEntriesWarning(std::string_view file, const FREQLIST& fl, const SPDATA& sp) {
   const std::string head = "entries 1 and 2 of " + std::string(file) + " (" + HzShort(fl.FREQ[0]) +

@@ -49,6 +49,10 @@ void WarnDrift(RunWarnings& out, double end_velocity, double end_displacement);
 
 // The texts below are empty when there is nothing to say.
 
+// The spectral damping DAMP of deck record 5 is read in percent: a value
+// under 0.5 (0.05 for 5 %) is most likely a fraction written by mistake.
+std::string DampingPercentWarning(std::string_view deck, float DAMPPCT);
+
 // Entries 1 and 2 of the frequency list stand for the peak ground
 // acceleration and velocity rows. They look like oscillator frequencies when
 // either is not below entry 3, or when entries 1 to 4 are evenly spaced

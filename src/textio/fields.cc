@@ -22,7 +22,13 @@
 namespace rvtmatch {
 namespace {
 
-void AppendStars(std::string& out, int32_t w) { out.append(static_cast<size_t>(w), '*'); }
+// Fields written as asterisks on this thread, for StarFieldCount().
+thread_local uint64_t star_fields = 0;
+
+void AppendStars(std::string& out, int32_t w) {
+  ++star_fields;
+  out.append(static_cast<size_t>(w), '*');
+}
 
 // Right-aligns pieces whose total length is at most w: the field grows the
 // text once, blanks first, and the pieces are copied into place.
@@ -372,5 +378,7 @@ std::string FormatE(float value, int32_t w, int32_t d) {
   AppendE(out, value, w, d);
   return out;
 }
+
+uint64_t StarFieldCount() { return star_fields; }
 
 }  // namespace rvtmatch

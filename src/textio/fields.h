@@ -18,4 +18,9 @@ void AppendE(std::string& out, float value, int32_t w, int32_t d);
 // Aw (w > 0): first w characters, or right-aligned; A (w == 0): the text.
 void AppendA(std::string& out, std::string_view text, int32_t w);
 
+// How many fields this thread has filled with asterisks so far (a number
+// too wide for its field): a writer compares the count before and after a
+// statement to learn that a value could not be shown.
+uint64_t StarFieldCount();
+
 }  // namespace rvtmatch

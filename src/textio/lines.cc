@@ -107,8 +107,17 @@ LineReader LineReader::Open(const std::string& path) {
     FailOpen(path, error);
   }
   if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO is opened without waiting for a writer, then read as a pipe: one
+  // that nobody writes reads as empty (a message, not a run that hangs in
+  // its open), one that is being written reads as far as it is used.
+  const bool fifo = S_ISFIFO(info.st_mode);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
   if (fd < 0) FailOpen(path, errno);
+  if (fifo && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailOpen(path, error);
+  }
   auto impl = std::make_unique<Impl>();
   impl->name = path;
   impl->fd = fd;

@@ -34,6 +34,14 @@ std::string Quoted(const std::string& path) {
   throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
 }
 
+// What a file that is not regular is, for a message.
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe) or a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 }  // namespace
 
 std::optional<double> ParseDecimal(std::string_view word) {
@@ -78,17 +86,33 @@ NumberStream NumberStream::Open(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     throw Failure("input file name " + Quoted(path) + " holds a NUL character");
   }
+  // Opened without waiting, so that a FIFO with no writer cannot hang the
+  // call, then refused unless the descriptor is a regular file (a FIFO, a
+  // device or a socket could block or never end).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int open_error = errno;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (fd < 0 ? ::stat(path.c_str(), &info) != 0 : ::fstat(fd, &info) != 0) {
     const int error = errno;
+    if (fd >= 0) ::close(fd);
     if (error == ENOENT || error == ENOTDIR) {
       throw Failure("input file " + Quoted(path) + " does not exist");
     }
     FailOpen(path, error);
   }
-  if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailOpen(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
+    throw Failure(Quoted(path) + " is " + KindOf(info.st_mode) +
+                  ", not a regular file; give the name of a file that holds the data");
+  }
+  if (fd < 0) FailOpen(path, open_error);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailOpen(path, error);
+  }
   return NumberStream(path, fd);
 }
 
@@ -104,7 +128,9 @@ NumberStream::NumberStream(NumberStream&& other) noexcept
       word_line_(other.word_line_),
       at_line_start_(other.at_line_start_),
       at_end_(other.at_end_),
-      exhausted_(other.exhausted_) {}
+      exhausted_(other.exhausted_),
+      separator_(other.separator_),
+      field_open_(other.field_open_) {}
 
 NumberStream::~NumberStream() {
   if (fd_ >= 0) ::close(fd_);
@@ -183,6 +209,30 @@ void NumberStream::SkipLines(int32_t count) {
   }
 }
 
+void NumberStream::SeparateFieldsBy(char separator) {
+  separator_ = separator;
+  field_open_ = true;
+}
+
+bool NumberStream::IsEndOfWord(int c) const {
+  return IsWordEnd(c) || (separator_ != 0 && c == static_cast<unsigned char>(separator_));
+}
+
+void NumberStream::TakeSeparator() {
+  word_line_ = line_;
+  if (field_open_) Fail(std::string("an empty field before a '") + separator_ + "'");
+  field_open_ = true;
+}
+
+void NumberStream::StartField(std::string_view what) {
+  if (separator_ == 0 || field_open_) {
+    field_open_ = false;
+    return;
+  }
+  word_line_ = line_;
+  Fail("two " + std::string(what) + "s not separated by '" + separator_ + "'");
+}
+
 bool NumberStream::Next(double& value, std::string_view what) {
   for (;;) {
     if (pos_ == piece_.size()) {
@@ -197,6 +247,9 @@ bool NumberStream::Next(double& value, std::string_view what) {
     if (c == '\n') {
       ++line_;
       at_line_start_ = true;
+      field_open_ = true;
+    } else if (separator_ != 0 && c == separator_) {
+      TakeSeparator();
     } else if (c == '#' && at_line_start_) {
       SkipRestOfLine();
       continue;
@@ -206,24 +259,25 @@ bool NumberStream::Next(double& value, std::string_view what) {
     ++pos_;
   }
   at_line_start_ = false;
+  StartField(what);
   word_line_ = line_;
   // A word that ends inside the piece is read in place; one that runs to
   // the piece's end is gathered across pieces.
   size_t end = pos_;
-  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsWordEnd(piece_[end])) ++end;
+  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsEndOfWord(piece_[end])) ++end;
   std::string gathered;
   std::string_view word;
   if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {
     word = std::string_view(piece_).substr(pos_, end - pos_);
     pos_ = end;
   } else {
-    for (int c = Get(); c >= 0 && !IsWordEnd(c); c = Get()) {
+    for (int c = Get(); c >= 0 && !IsEndOfWord(c); c = Get()) {
       if (gathered.size() == kMaxNumberWord) {
         Fail("unreadable " + std::string(what) + " '" + Printable(gathered) + "...'");
       }
       gathered += static_cast<char>(c);
     }
-    if (pos_ > 0 && IsWordEnd(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
+    if (pos_ > 0 && IsEndOfWord(piece_[pos_ - 1])) --pos_;  // the end is the next word's business
     word = gathered;
   }
   const std::optional<double> number = ParseDecimal(word);

@@ -48,6 +48,12 @@ class NumberStream {
   // Consumes `count` whole lines (as PeekLines returned them).
   void SkipLines(int32_t count);
 
+  // Numbers from here on are fields separated by `separator` (',' or ';'),
+  // blanks allowed around it: two numbers of a line with no separator
+  // between them, or an empty field (a separator at the start of a line or
+  // after another), are refused; one separator may end a line.
+  void SeparateFieldsBy(char separator);
+
   // The next number; false at the end of the file. `what` names the values
   // in a failure: "unreadable <what> 'x' in line 3 of rec.txt".
   bool Next(double& value, std::string_view what);
@@ -67,6 +73,11 @@ class NumberStream {
   bool Fill();  // reads the next piece after what is held; false at the end
   int Get();    // the next byte, or −1 at the end
   void SkipRestOfLine();
+  bool IsEndOfWord(int c) const;
+  // The separator rules of SeparateFieldsBy at a separator, and at the
+  // start of a number.
+  void TakeSeparator();
+  void StartField(std::string_view what);
 
   std::string name_;
   int fd_ = -1;
@@ -78,6 +89,8 @@ class NumberStream {
   bool at_line_start_ = true;
   bool at_end_ = false;     // the file has no more bytes to read
   bool exhausted_ = false;  // Next has returned false
+  char separator_ = 0;      // 0: numbers separated by blanks only
+  bool field_open_ = true;  // a separator (or the line's start) awaits a number
 };
 
 }  // namespace rvtmatch

@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+#include "textio/fields.h"
+
 namespace rvtmatch {
 namespace {
 
@@ -93,6 +95,32 @@ int NameWithoutReplacing(const std::string& temp, const std::string& path) {
   return ::rename(temp.c_str(), path.c_str());
 }
 
+// Gives temp the name path, replacing only a regular file or a link that
+// bears it. Where the file system can swap two names in one step, the swap
+// is made and what it brought out is looked at: anything else is swapped
+// back, so that nothing put at the name meanwhile is ever replaced.
+// Elsewhere the name is looked at just before the rename. Returns 0 when
+// named; -1 otherwise, with kind set when something else bears the name.
+int NameReplacingFileOnly(const std::string& temp, const std::string& path, const char*& kind) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    kind = NonFileKind(temp);  // what bore the name now bears temp
+    if (kind == nullptr) {
+      ::unlink(temp.c_str());
+      return 0;
+    }
+    ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    return -1;
+  }
+  if (errno == ENOENT) {
+    // Nothing bears the name: take it without replacing what may appear.
+    if (NameWithoutReplacing(temp, path) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  kind = NonFileKind(path);
+  if (kind != nullptr) return -1;
+  return ::rename(temp.c_str(), path.c_str());
+}
+
 bool AllFinite(std::span<const Value> values) {
   for (const Value& v : values) {
     if (const float* x = std::get_if<float>(&v); x != nullptr && !std::isfinite(*x)) return false;
@@ -102,12 +130,27 @@ bool AllFinite(std::span<const Value> values) {
 
 }  // namespace
 
+const char* NonFileKind(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return nullptr;
+  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return nullptr;
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "a device";
+}
+
 OutputFile OutputFile::CreateNew(const std::string& path, ExistingFile existing,
                                  Unfinished unfinished) {
   // The system would take the name only up to its first NUL and create
   // another file than the one named.
   if (path.find('\0') != std::string::npos) {
     throw Failure("output file name " + Quoted(path) + " holds a NUL character");
+  }
+  if (existing == ExistingFile::kReplace) {
+    if (const char* kind = NonFileKind(path)) {
+      throw Failure("output file " + Quoted(path) + " is " + kind + ", which is never replaced");
+    }
   }
   if (existing == ExistingFile::kRefuse) {
     struct stat info {};
@@ -148,6 +191,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       temp_(std::exchange(other.temp_, std::string())),
       existing_(other.existing_),
       unfinished_(other.unfinished_),
+      named_(std::exchange(other.named_, false)),
       exceptions_at_creation_(other.exceptions_at_creation_),
       buffer_(std::move(other.buffer_)) {}
 
@@ -160,6 +204,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     temp_ = std::exchange(other.temp_, std::string());
     existing_ = other.existing_;
     unfinished_ = other.unfinished_;
+    named_ = std::exchange(other.named_, false);
     exceptions_at_creation_ = other.exceptions_at_creation_;
     buffer_ = std::move(other.buffer_);
   }
@@ -168,8 +213,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 OutputFile::~OutputFile() {
   const bool failing = std::uncaught_exceptions() > exceptions_at_creation_;
-  if (failing && unfinished_ == Unfinished::kDiscard) {
-    Discard();
+  if (failing) {
+    EndCut();
   } else {
     KeepQuietly();
   }
@@ -181,7 +226,16 @@ void OutputFile::Write(const Format& format, std::span<const Value> values) {
                           " with the format " + format.text());
   }
   line_.clear();
+  const uint64_t stars_before = StarFieldCount();
   AppendStatement(line_, format, values);
+  // A data file is read back by programs: a number it cannot show is a
+  // failure. The report, read by people, shows asterisks, as the echo of
+  // an unusual deck value does.
+  if (StarFieldCount() != stars_before && unfinished_ == Unfinished::kDiscard &&
+      console_ == nullptr) {
+    throw FieldOverflow((console_ != nullptr ? path_ : "output file " + Quoted(path_)) +
+                        " with the format " + format.text());
+  }
   WriteText(line_);
 }
 
@@ -231,18 +285,29 @@ void OutputFile::CloseDescriptor() {
 
 void OutputFile::GiveFinalName() {
   const std::string temp = std::exchange(temp_, std::string());
-  if (existing_ == ExistingFile::kReplace) {
-    if (::rename(temp.c_str(), path_.c_str()) == 0) return;
-  } else if (NameWithoutReplacing(temp, path_) == 0) {
+  const char* kind = nullptr;
+  const int done = existing_ == ExistingFile::kReplace ? NameReplacingFileOnly(temp, path_, kind)
+                                                       : NameWithoutReplacing(temp, path_);
+  if (done == 0) {
+    named_ = true;
     return;
   }
   const int error = errno;
+  // The temporary is removed when it is this run's file, a regular one; a
+  // swap that could not be undone leaves the other thing there, untouched.
+  struct stat info {};
+  if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temp.c_str());
+  if (kind != nullptr) {
+    throw Failure("output file " + Quoted(path_) + " is now " + kind +
+                  ", which is never replaced; this run's copy was removed");
+  }
   if (error == EEXIST) {
     throw Failure("output file " + Quoted(path_) +
-                  " appeared while it was written; the complete file is left as " + Quoted(temp));
+                  " appeared while it was written (another run with the same name?); this run's "
+                  "copy was removed");
   }
   throw Failure("cannot name output file " + Quoted(path_) + ": " + std::strerror(error) +
-                "; the complete file is left as " + Quoted(temp));
+                "; this run's copy was removed");
 }
 
 void OutputFile::Close() {
@@ -266,29 +331,41 @@ void OutputFile::Discard() noexcept {
   buffer_ = std::string();
 }
 
-// Closes and names the file as Close() does. When that fails, the report
-// is named with what reached the disk (or keeps its temporary name when its
-// final name was taken meanwhile), and a data file is removed: no message
-// could name what was left. A destructor cannot report.
+bool OutputFile::EndCut() noexcept {
+  if (console_ != nullptr) {
+    console_ = nullptr;
+    return false;
+  }
+  if (unfinished_ == Unfinished::kDiscard) {
+    Discard();
+    return named_;
+  }
+  if (fd_ >= 0) {
+    try {
+      FlushBuffer();
+    } catch (...) {
+      // What the system did not take is lost; what it took is kept.
+    }
+    ::close(std::exchange(fd_, -1));
+  }
+  // A cut report never replaces anything, whatever --overwrite says.
+  if (!temp_.empty() && NameWithoutReplacing(temp_, path_) == 0) {
+    temp_.clear();
+    named_ = true;
+  }
+  Discard();
+  return named_;
+}
+
+// Closes and names the file as Close() does; when that fails, the file
+// ends as a cut one (EndCut). A destructor cannot report.
 void OutputFile::KeepQuietly() noexcept {
-  const std::string temp = temp_;
   try {
     Close();
     return;
   } catch (...) {
   }
-  if (unfinished_ == Unfinished::kKeep) {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    try {
-      if (!temp_.empty()) GiveFinalName();
-    } catch (...) {
-      // The report keeps its temporary name.
-    }
-    Discard();
-    return;
-  }
-  Discard();
-  if (!temp.empty()) ::unlink(temp.c_str());
+  EndCut();
 }
 
 void OutputFile::FailWrite(int error) const {

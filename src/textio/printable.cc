@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace rvtmatch {
 namespace {
@@ -65,6 +66,29 @@ std::string PrintableText(std::string_view text) {
       for (std::size_t k = 0; k < length; ++k) out[i + k] = '?';
     }
     i += length;
+  }
+  return out;
+}
+
+std::string ConsoleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = SequenceLength(text, i);
+    const bool kept = length > 0 && !Unwanted(text.substr(i, length));
+    const std::size_t bytes = length == 0 ? 1 : length;
+    for (std::size_t k = 0; k < bytes; ++k) {
+      if (kept) {
+        out += text[i + k];
+        continue;
+      }
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(text[i + k])));
+      out += hex;
+    }
+    i += bytes;
   }
   return out;
 }

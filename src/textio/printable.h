@@ -16,4 +16,11 @@ namespace rvtmatch {
 // in bytes never changes, so that fixed columns stay in place.
 std::string PrintableText(std::string_view text);
 
+// A one-line message for the console: each byte of a control character (C0,
+// line ends and tabs included, DEL, the C1 range), of a sequence that is not
+// UTF-8 or of U+FFFE/U+FFFF written as \xNN, so that a name echoed from the
+// command line or an input can neither move the cursor, recolour or retitle
+// the terminal nor start a line of its own; valid UTF-8 is kept.
+std::string ConsoleText(std::string_view text);
+
 }  // namespace rvtmatch

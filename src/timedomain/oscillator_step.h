@@ -1,7 +1,9 @@
 // The exact step of a damped oscillator under a ground acceleration that is
 // linear over the step (the Nigam–Jennings recurrence), written once over the
 // number type T: float for the run's CMPMAX/UCMPMX and the lane vectors of
-// the fast SPECT, double for the reference-grade response spectrum. Every
+// the fast SPECT. (The response spectrum of a record steps the same exact
+// solution in the transition form of oscillator_transition.h, whose terms
+// do not cancel at long periods.) Every
 // expression keeps the order of operations of the recurrence; the only
 // hoisted values are those that round identically when hoisted (ω²·h, ξω,
 // 2ξω, and the terms of one linear segment shared by its sub-steps):

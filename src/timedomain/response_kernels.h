@@ -4,12 +4,11 @@
 //
 // A ResponseLaneUnit holds the step constants of one vector of oscillators
 // that share the sub-step count NSUB. Every lane runs
-// AdvanceOscillator<double> in the scalar order of operations (with a0 and
-// Δa of the sample interval identical in all lanes, Δa divided by NSUB when
-// NSUB > 1) and keeps the peak |x| after every step or sub-step, as
-// OscillatorPeaks<double> does; so lane l's peak is bit for bit that of the
-// plain path. For a pair, both records drive the same constants and every
-// step goes through the RotD observation of rotd.h (a scalar update of the
+// AdvanceTransition in the scalar order of operations (with a0 and Δa of the
+// sample interval identical in all lanes, Δa divided by NSUB when NSUB > 1)
+// and keeps the peak |x| after every step or sub-step, as the plain path
+// does; so lane l's peak is bit for bit that of the plain path. For a pair, both records drive the
+// same constants and every step goes through the RotD observation of rotd.h (a scalar update of the
 // lanes whose radius passes the skip bound), as the plain pair path does.
 //
 // RunResponseBatch integrates units[0..count) over the records from rest and
@@ -33,11 +32,11 @@ inline constexpr int32_t kResponseMaxBatch = 4;
 int32_t ResponseLaneCount(SimdLevel level);
 
 struct alignas(64) ResponseLaneUnit {
-  // OscillatorConstants<double> by lane; the first ResponseLaneCount(level)
+  // TransitionConstants<double> by lane; the first ResponseLaneCount(level)
   // lanes are used.
-  double w2[kResponseMaxLanes], w2h[kResponseMaxLanes], c[kResponseMaxLanes];
-  double xw[kResponseMaxLanes], wd[kResponseMaxLanes];
-  double S[kResponseMaxLanes], C[kResponseMaxLanes], P[kResponseMaxLanes], Q[kResponseMaxLanes];
+  double A11[kResponseMaxLanes], A12[kResponseMaxLanes], A21[kResponseMaxLanes];
+  double A22[kResponseMaxLanes], I1[kResponseMaxLanes], K[kResponseMaxLanes];
+  double L[kResponseMaxLanes];
   // Out: peak |x| under each record, and the final state (for the finite
   // check).
   double peak1[kResponseMaxLanes], peak2[kResponseMaxLanes];

@@ -18,16 +18,14 @@ struct LanePlace {
   int32_t lane = 0;
 };
 
-void PutLane(const OscillatorConstants<double>& c, int32_t lane, ResponseLaneUnit& u) {
-  u.w2[lane] = c.w2;
-  u.w2h[lane] = c.w2h;
-  u.c[lane] = c.c;
-  u.xw[lane] = c.xw;
-  u.wd[lane] = c.wd;
-  u.S[lane] = c.S;
-  u.C[lane] = c.C;
-  u.P[lane] = c.P;
-  u.Q[lane] = c.Q;
+void PutLane(const TransitionConstants<double>& c, int32_t lane, ResponseLaneUnit& u) {
+  u.A11[lane] = c.A11;
+  u.A12[lane] = c.A12;
+  u.A21[lane] = c.A21;
+  u.A22[lane] = c.A22;
+  u.I1[lane] = c.I1;
+  u.K[lane] = c.K;
+  u.L[lane] = c.L;
 }
 
 // Oscillators sorted by NSUB, most first, packed `lanes` to a unit of equal

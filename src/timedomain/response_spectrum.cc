@@ -1,11 +1,13 @@
 #include "timedomain/response_spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "common/kernel_path.h"
 #include "common/mathfns.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/oscillator_transition.h"
 #include "timedomain/response_lanes.h"
 #include "timedomain/response_setup.h"
 #include "timedomain/rotd.h"
@@ -16,46 +18,42 @@ namespace {
 
 constexpr double kGravityDouble = 981.0;  // cm/s² per g
 
-// One record, one oscillator: OscillatorPeaks as it stands.
-ResponsePeaks RecordPeaks(const GroundMotion& m, const SpectrumOscillator& o) {
-  const int32_t NS1 = static_cast<int32_t>(m.acc1.size()) - 1;
-  const double W = kTwoPiDouble * o.freq;
-  const double r = std::sqrt(1.0 - o.damping * o.damping);
-  const OscillatorState<double> s =
-      OscillatorPeaks(NS1, m.dt, m.acc1.data(), 1.0 / o.freq, W, o.damping, r, kMaxRecordSubSteps);
-  ResponsePeaks p;
-  p.x1 = s.r1;
-  p.finite = std::isfinite(s.x) && std::isfinite(s.v);
-  return p;
-}
-
-// A pair, one oscillator: the steps of OscillatorPeaks for both records side
-// by side (one rule for both regimes: with NSUB = 1 the slope divided by 1
-// and h = dt/1 are the undivided ones), each step observed for the rotation.
-ResponsePeaks PairPeaks(const GroundMotion& m, const SpectrumOscillator& o,
-                        const RotationTable& rot) {
+// One oscillator under one record (A2 null) or a pair: NSUB steps of h per
+// sample interval, a0 starting at the sample and advancing by the interval's
+// slope divided by NSUB after each step (with NSUB = 1 the slope divided by
+// 1 is the undivided one), the peaks taken after every step, each step of a
+// pair observed for the rotation.
+ResponsePeaks OscillatorPeaksOf(const GroundMotion& m, const SpectrumOscillator& o,
+                                const RotationTable* rot) {
   const int32_t NS1 = static_cast<int32_t>(m.acc1.size()) - 1;
   const auto [NSUB, k] = ResponseOscillatorOf(m.dt, o);
   const double fsub = static_cast<double>(NSUB);
   const double* A1 = m.acc1.data();
-  const double* A2 = m.acc2.data();
-  OscillatorState<double> s1, s2;
+  const double* A2 = rot != nullptr ? m.acc2.data() : nullptr;
+  double x1 = 0.0, v1 = 0.0, x2 = 0.0, v2 = 0.0;
+  ResponsePeaks p;
   RotatedPeaks rotated;
   for (int32_t i = 0; i < NS1; ++i) {
     const double da1 = (A1[i + 1] - A1[i]) / fsub;
-    const double da2 = (A2[i + 1] - A2[i]) / fsub;
-    double a1 = A1[i], a2 = A2[i];
+    const double da2 = A2 != nullptr ? (A2[i + 1] - A2[i]) / fsub : 0.0;
+    double a1 = A1[i], a2 = A2 != nullptr ? A2[i] : 0.0;
     for (int32_t j = 0; j < NSUB; ++j) {
-      OscillatorStep(k, a1, da1, s1);
-      OscillatorStep(k, a2, da2, s2);
-      ObserveRotated(rot, s1.x, s2.x, rotated);
+      AdvanceTransition(k, a1, da1, x1, v1);
+      p.x1 = std::max(p.x1, std::fabs(x1));
       a1 = a1 + da1;
+      if (A2 == nullptr) continue;
+      AdvanceTransition(k, a2, da2, x2, v2);
+      p.x2 = std::max(p.x2, std::fabs(x2));
+      ObserveRotated(*rot, x1, x2, rotated);
       a2 = a2 + da2;
     }
   }
+  p.finite = std::isfinite(x1) && std::isfinite(v1) && std::isfinite(x2) && std::isfinite(v2);
+  if (A2 == nullptr) return p;
   const RotD rotd = RotDOf(rotated);
-  return {s1.r1, s2.r1, rotd.rotd50, rotd.rotd100,
-          std::isfinite(s1.x) && std::isfinite(s1.v) && std::isfinite(s2.x) && std::isfinite(s2.v)};
+  p.rotd50 = rotd.rotd50;
+  p.rotd100 = rotd.rotd100;
+  return p;
 }
 
 }  // namespace
@@ -75,12 +73,11 @@ std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
   }
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(oscillators.size());
-  if (motion.acc2.empty()) {
-    for (const SpectrumOscillator& o : oscillators) peaks.push_back(RecordPeaks(motion, o));
-    return peaks;
+  const bool pair = !motion.acc2.empty();
+  const RotationTable rot = pair ? MakeRotationTable() : RotationTable{};
+  for (const SpectrumOscillator& o : oscillators) {
+    peaks.push_back(OscillatorPeaksOf(motion, o, pair ? &rot : nullptr));
   }
-  const RotationTable rot = MakeRotationTable();
-  for (const SpectrumOscillator& o : oscillators) peaks.push_back(PairPeaks(motion, o, rot));
   return peaks;
 }
 

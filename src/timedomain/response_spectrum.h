@@ -1,9 +1,10 @@
 // Reference-grade response spectrum of a recorded accelerogram, or of a pair
 // of horizontal components: the same exact oscillator as the run's
-// CMPMAX/UCMPMX (oscillator_step.h, one template over the number type),
-// carried in double precision throughout (state, step constants and peaks),
-// so that long periods do not lose the digits that the terms a0/ω² and
-// Δa/ω² cancel in single precision.
+// CMPMAX/UCMPMX, stepped as the transition of its state over each step
+// (oscillator_transition.h) and carried in double precision throughout
+// (state, step constants and peaks). No term of the step cancels against
+// another, so every period keeps its digits: as T grows, SD tends to the
+// peak ground displacement and PSA to zero.
 //
 // Convention: the ground acceleration is linear between samples; each
 // oscillator starts at rest at the first sample; T = 1/f, ω = 2π·f,

@@ -139,8 +139,8 @@ TEST(PeerExport, WritesRecordsThatPeerReadersAndTheSpectrumCommandReadBack) {
   const Case c{"export", true, 7.6, 79.0, false};
   WriteFile(dir.path() / "deck.dat", Deck(c));
   fs::copy_file(TestScenario("standard") / "freq.dat", dir.path() / "freq.dat");
-  const RunResult run =
-      RunProgram(dir.path(), {"--baseline", "--at2", "deck.dat", "report.txt", "freq.dat"});
+  const RunResult run = RunProgram(
+      dir.path(), {"--baseline", "--at2", "--csv", "deck.dat", "report.txt", "freq.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
 
   const struct {
@@ -183,6 +183,28 @@ TEST(PeerExport, WritesRecordsThatPeerReadersAndTheSpectrumCommandReadBack) {
     ++rows;
   }
   EXPECT_EQ(rows, 4);
+
+  // And the histories CSV, its acceleration column chosen among the three:
+  // all the digits of the single-precision samples against the .AT2's
+  // eight, so the spectra agree to the .AT2's rounding (5e-8 of a sample;
+  // measured below 1e-7).
+  constexpr double kAt2RoundingRel = 1e-6;
+  const RunResult from_csv =
+      RunProgram(dir.path(), {"spectrum", "CASE.histories.csv", "--freqs", "osc.txt"});
+  ASSERT_EQ(from_csv.status, 0) << from_csv.err;
+  std::istringstream at2_rows(spectrum.out), csv_rows(from_csv.out);
+  std::string at2_line, csv_line;
+  std::getline(at2_rows, at2_line);
+  std::getline(csv_rows, csv_line);
+  EXPECT_EQ(csv_line, at2_line);
+  while (std::getline(at2_rows, at2_line)) {
+    ASSERT_TRUE(std::getline(csv_rows, csv_line));
+    double f1 = 0.0, T1 = 0.0, psa1 = 0.0, f2 = 0.0, T2 = 0.0, psa2 = 0.0;
+    ASSERT_EQ(std::sscanf(at2_line.c_str(), "%lf,%lf,%lf", &f1, &T1, &psa1), 3);
+    ASSERT_EQ(std::sscanf(csv_line.c_str(), "%lf,%lf,%lf", &f2, &T2, &psa2), 3);
+    EXPECT_EQ(f1, f2);
+    EXPECT_NEAR(psa2 / psa1, 1.0, kAt2RoundingRel) << f1 << " Hz";
+  }
 }
 
 TEST(BaselineWarning, NamesTheOptionWhenTheRecordDriftsFromRest) {

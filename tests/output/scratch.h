@@ -72,11 +72,13 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   return SplitLines(ReadText(path));
 }
 
-// Runs write on a new file of the working folder and returns its lines.
+// Runs write on a new file of the working folder, made as the report is
+// (a number too wide for its field shows as asterisks there), and returns
+// its lines.
 inline std::vector<std::string> WrittenLines(const std::function<void(OutputFile&)>& write,
                                              const std::string& name = "written.txt") {
   {
-    OutputFile file = OutputFile::CreateNew(name);
+    OutputFile file = OutputFile::CreateNew(name, ExistingFile::kRefuse, Unfinished::kKeep);
     write(file);
   }
   return SplitLines(ReadText(name));

@@ -55,14 +55,28 @@ constexpr const char* kRec3 = "100.0 2.7 18.0 10.0 3.5";
 constexpr const char* kRec4 = "150.0 1.0 0.6 6.0";
 constexpr const char* kRec5 = "5.0 15.0 4 0.03";
 
-// A deck that synthesises from the 16-sample seed "s.dat": record 11 as
+// A deck that synthesises from the 128-sample seed "s.dat": record 11 as
 // given, then the factors, the iteration counts and `rest`.
 std::string SeedDeck(const std::string& record11, const std::string& rest = "0 0\n0.0 0 0.0 0\n") {
   return std::string(kHead) + "0 0 0 0 -1 0\ns.dat\n" + record11 + "\n0.0 0.0 0.0\n" + rest;
 }
 
 constexpr const char* kSeed =
-    "SIXTEEN SAMPLES\n"
+    "128 SAMPLES, 1.28 S: ONE PERIOD OF THE 1 HZ OSCILLATOR AND MORE\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
 
@@ -165,21 +179,21 @@ std::vector<BadInput> Cases() {
       BadInput("namp_40000", std::string(kHead) + "0 1 0 0 0 3\n40000\n", "deck.dat",
                "line 7 of deck.dat (deck record 9)",
                "more than 32769 amplification pairs (NAMP = 40000)"),
-      BadInput("design_count_304", SeedDeck("   16    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"),
+      BadInput("design_count_304", SeedDeck("  128    1     0.010(8F9.6)", "1 0\n304 0.1 0.2\n"),
                "deck.dat", "line 11 of deck.dat (deck record 14)",
                "the design spectrum has 304 points, more than 303")
           .Files(seed),
-      BadInput("seed_format_unbalanced", SeedDeck("   16    1     0.010(8F9.6"), "deck.dat", rec11,
+      BadInput("seed_format_unbalanced", SeedDeck("  128    1     0.010(8F9.6"), "deck.dat", rec11,
                "missing ')'")
           .Files(seed),
-      BadInput("seed_format_zero_width", SeedDeck("   16    1     0.010(8F0.6)"), "deck.dat", rec11,
+      BadInput("seed_format_zero_width", SeedDeck("  128    1     0.010(8F0.6)"), "deck.dat", rec11,
                "zero width in F0")
           .Files(seed),
-      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("   16    1     0.010(1000000000F9.6)"),
+      BadInput("seed_format_repeat_ten_to_nine", SeedDeck("  128    1     0.010(1000000000F9.6)"),
                "deck.dat", rec11, "repeat count too large (at most 100000)")
           .Files(seed),
-      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("   20    1     0.010(8F9.6)"),
-               "s.dat", "after line 3 of s.dat", "end of file")
+      BadInput("seed_with_fewer_samples_than_npia", SeedDeck("  130    1     0.010(8F9.6)"),
+               "s.dat", "after line 17 of s.dat", "end of file")
           .Files(seed),
       // The data files are made in the working folder only, never through
       // a folder or a link named in the deck.
@@ -239,12 +253,12 @@ std::vector<BadInput> Cases() {
       BadInput(
           "normalizing_factor_overflowing",
           std::string(kHead) +
-              "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n3E38 0.0 0.0\n0 0\n0.0 0 0.0 0\n",
+              "0 0 0 0 -1 0\ns.dat\n  128    1     0.010(8F9.6)\n3E38 0.0 0.0\n0 0\n0.0 0 0.0 0\n",
           "deck.dat", "line 9 of deck.dat (deck record 12)",
           "the normalizing factor FACTA = 3e+38 is neither 0 nor of a magnitude from 1E-10")
           .Files(seed),
       BadInput("design_value_zero",
-               SeedDeck("   16    1     0.010(8F9.6)", "1 0\n2 0.1 0.2 1.0 0\n"), "deck.dat",
+               SeedDeck("  128    1     0.010(8F9.6)", "1 0\n2 0.1 0.2 1.0 0\n"), "deck.dat",
                "line 11 of deck.dat (deck record 14)",
                "the design spectrum value 0 of point 2 lies outside 1E-10 to 1E+10")
           .Files(seed),
@@ -267,7 +281,7 @@ std::vector<BadInput> Cases() {
       BadInput("frequency_list_of_one_entry", GoodDeck(), "freq.dat", "after line 1 of freq.dat",
                "the frequency list holds 1 entry")
           .Freq("     0.020\n"),
-      BadInput("synthesis_without_an_oscillator", SeedDeck("   16    1     0.010(8F9.6)"),
+      BadInput("synthesis_without_an_oscillator", SeedDeck("  128    1     0.010(8F9.6)"),
                "freq.dat", "",
                "the frequency list freq.dat holds only its two peak rows: a synthesis needs at "
                "least one "
@@ -275,12 +289,12 @@ std::vector<BadInput> Cases() {
           .Freq("     0.020\n     0.050\n")
           .Files(seed),
       BadInput(
-          "seed_band_leaves_no_oscillator", SeedDeck("   16    1     1.000(8F9.6)"), "freq.dat", "",
+          "seed_band_leaves_no_oscillator", SeedDeck("  128    1     1.000(8F9.6)"), "freq.dat", "",
           "the seed's time step DT = 1 s keeps only the frequencies up to 0.35 / DT = 0.35 Hz (2 "
           "entries)")
           .Files(seed),
       BadInput(
-          "oscillator_beyond_the_sub_step_bound", SeedDeck("   16    1     0.010(8F9.6)"),
+          "oscillator_beyond_the_sub_step_bound", SeedDeck("  128    1     0.010(8F9.6)"),
           "freq.dat", "line 4 of freq.dat",
           "the oscillator of 1e+11 Hz (line 4 of freq.dat) would need more than 1000 sub-steps per "
           "time step of the seed (DT = 0.01 s); oscillator frequencies are limited to about 100 / "
@@ -290,16 +304,19 @@ std::vector<BadInput> Cases() {
           .Files(seed),
       BadInput("seed_is_a_device_of_zeros",
                std::string(kHead) +
-                   "0 0 0 0 -1 0\n/dev/zero\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n0 0\n"
+                   "0 0 0 0 -1 0\n/dev/zero\n  128    1     0.010(8F9.6)\n0.0 0.0 0.0\n0 0\n"
                    "0.0 0 0.0 0\n",
                "/dev/zero", "line 1 of /dev/zero", "a line longer than 16777216 characters"),
       BadInput("report_exists", GoodDeck(), "report.txt", "",
-               "output file 'report.txt' already exists")
+               "output file 'report.txt' already exists (the report); remove it or rerun with "
+               "--overwrite")
           .Files({{"report.txt", "keep me\n"}}),
-      BadInput("data_file_exists", GoodDeck(), "T1.R00", "", "output file 'T1.R00' already exists")
+      // A data file in the way is found before the run: no report is begun.
+      BadInput("data_file_exists", GoodDeck(), "T1.R00", "",
+               "output file 'T1.R00' already exists (the run's random-vibration data file); "
+               "remove it or rerun with --overwrite")
           .Files({{"T1.R00", "keep me too\n"}})
-          .ReportHolds("*** KEY5 AND KEY6 = 0 : NO SYNTHETIC ACCELERATION")
-          .Absent({}),
+          .Absent({"report.txt"}),
       BadInput("missing_deck", GoodDeck(), "nodeck.dat", "",
                "input file 'nodeck.dat' does not exist")
           .Absent({"report.txt", "T1.R00"})
@@ -308,7 +325,7 @@ std::vector<BadInput> Cases() {
           .Folders({"decks"})
           .Absent({"report.txt", "T1.R00"})
           .Args({"decks", "report.txt", "freq.dat"}),
-      BadInput("directory_as_seed", SeedDeck("   16    1     0.010(8F9.6)"), "s.dat",
+      BadInput("directory_as_seed", SeedDeck("  128    1     0.010(8F9.6)"), "s.dat",
                "deck record 10 in deck.dat", "is a directory, not a file")
           .Folders({"s.dat"}),
       BadInput("directory_as_report", GoodDeck(), "out", "", "output file 'out' already exists")

@@ -93,7 +93,16 @@ TEST(ReadDesignSpectrum, RefusesRecordsOutsideTheInputDomain) {
   const Case cases[] = {
       {many, "304 points, more than 303"},
       {"0 0 0\n1 0\n0\n", "no points"},
-      {"0 0 0\n1 0\n2 1.0 0.1 0.5 0.2\n", "do not ascend at point 2"},
+      {"0 0 0\n1 0\n2 1.0 0.1 0.5 0.2\n", "do not ascend at point 2 (0.5 Hz after 1 Hz)"},
+      // One pair a line: the message names the line of the pair at fault,
+      // not the record's last line.
+      {"0 0 0\n1 0\n4\n0.1 0.1\n1.0 0.2\n0.5 0.2\n10.0 0.1\n",
+       "do not ascend at point 3 (0.5 Hz after 1 Hz) in line 6 of deck.dat (deck record 14)"},
+      {"0 0 0\n1 0\n2\n0.1 0.1\n10.0 1E5\n",
+       "value 100000 of point 2 does not fit the F10.4 field of the report and the records "
+       "(-9999.9999 to 99999.9999) in line 5 of deck.dat"},
+      {"0 0 0\n1 0\n2\n0.1 0.1\n2E5 0.1\n", "frequency 200000 of point 2 does not fit"},
+      {"0 -1E4 0\n", "normalizing factor FACTV = -10000 does not fit the F10.4 field"},
       {"0 0 0\n-1 2\n", "must each lie in 0..99"},
       {"0 0 0\n100 0\n", "must each lie in 0..99"},
       {"0 0 0\n50 50\n", "a sum of at most 99"},

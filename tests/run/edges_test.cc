@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,30 @@ constexpr const char* kHead =
 // Without synthesis: the deck ends with record 6.
 std::string NoSynthesisDeck() { return std::string(kHead) + "0 0 0 0 0 0\n"; }
 
-// The 16-sample seed "s.dat" and a deck that matches an SA design spectrum
+// The 128-sample seed "s.dat" and a deck that matches an SA design spectrum
 // given from `design` with it.
 constexpr const char* kSeed =
-    "SIXTEEN SAMPLES\n"
+    "128 SAMPLES, 1.28 S: ONE PERIOD OF THE 1 HZ OSCILLATOR AND MORE\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
 
 std::string SeedDeck(const std::string& design) {
   return std::string(kHead) +
-         "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" + design +
+         "0 0 0 0 -1 0\ns.dat\n  128    1     0.010(8F9.6)\n0.0 0.0 0.0\n1 0\n" + design +
          "0.0 0 0.0 0\n";
 }
 
@@ -84,7 +99,11 @@ TEST(RunEdges, AFailureAfterTheReportWasCreatedNamesTheFilesTheRunCreated) {
   WriteFile(dir.path() / "deck.dat", deck);
   const RunResult r = RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("(deck record 15); files created before the failure: report.txt\n"));
+  EXPECT_THAT(
+      r.err,
+      HasSubstr(
+          "(deck record 15); files created before the failure: report.txt; remove them or rerun "
+          "with --overwrite\n"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   for (const char* name : {"T1.R01", "T1.S01", "T1.A01"}) {
     EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
@@ -150,7 +169,9 @@ TEST_F(OverwriteRun, NeverReplacesAnInputOrAFileThatIsNotAReport) {
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_THAT(r.err, HasSubstr(c.message));
     if (c.args[2] == "T1.R00") {
-      EXPECT_THAT(r.err, HasSubstr("files created before the failure: report.txt"));
+      // Refused before the run: the previous report stays whole.
+      EXPECT_THAT(r.err, HasSubstr("the report 'report.txt' on disk is kept as it was; no file "
+                                   "was created"));
     }
   }
   EXPECT_EQ(ReadFile(Path("deck.dat")), deck);
@@ -194,6 +215,34 @@ TEST(RunWarnings, SayWhatTheRunDidAndLetItGoOn) {
             "records or values than written\n");
 }
 
+TEST(DampingPercentWarning, SpeaksForDampingsUnderHalfAPercentOnly) {
+  const struct {
+    float DAMPPCT;
+    const char* warning;
+  } cases[] = {
+      {0.05f,
+       "the spectral damping DAMP = 0.05 of deck record 5 in deck.dat is read in percent: the run "
+       "uses 0.05 % of critical damping; if 0.05 was meant as a fraction, write 5"},
+      {0.49f, "if 0.49 was meant as a fraction, write 49"},
+      {0.5f, ""},
+      {5.0f, ""},
+      {60.0f, ""},
+  };
+  for (const auto& c : cases) {
+    if (*c.warning == '\0') {
+      EXPECT_EQ(DampingPercentWarning("deck.dat", c.DAMPPCT), "") << c.DAMPPCT;
+    } else {
+      EXPECT_THAT(DampingPercentWarning("deck.dat", c.DAMPPCT), HasSubstr(c.warning));
+    }
+  }
+  std::string deck = NoSynthesisDeck();
+  deck.replace(deck.find("5.0 15.0"), 3, "0.05");
+  EXPECT_EQ(WarningsOf(deck, kFourFrequencies),
+            "rvtmatch: warning: the spectral damping DAMP = 0.05 of deck record 5 in deck.dat is "
+            "read in percent: the run uses 0.05 % of critical damping; if 0.05 was meant as a "
+            "fraction, write 5\n");
+}
+
 TEST(PeakEntriesWarning, StaysQuietForListsThatStartBelowTheirOscillators) {
   const std::vector<std::vector<float>> quiet = {{0.02f, 0.05f, 0.1f, 0.111f},
                                                  {0.02f, 0.05f, 1.0f},
@@ -208,7 +257,7 @@ TEST(PeakEntriesWarning, StaysQuietForListsThatStartBelowTheirOscillators) {
   }
 }
 
-TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongBeforeTheUsage) {
+TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongAndPointsToTheHelp) {
   ScratchDir dir("edges-usage");
   struct Case {
     std::vector<std::string> args;
@@ -228,8 +277,8 @@ TEST(CommandLineEdges, AUsageErrorSaysInOneLineWhatWasWrongBeforeTheUsage) {
   for (const Case& c : cases) {
     const RunResult r = RunProgram(dir.path(), c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
-    EXPECT_THAT(r.err, HasSubstr("\n\nUsage: rvtmatch"));
+    EXPECT_EQ(r.err,
+              c.first_line + "\nTry 'rvtmatch --help' for the options and the file names.\n");
   }
   EXPECT_TRUE(Names(dir.path()).empty());
 }
@@ -238,10 +287,18 @@ TEST(CommandLineEdges, HelpListsTheSpectrumCommandAndTheOptions) {
   ScratchDir dir("edges-help");
   const RunResult r = RunProgram(dir.path(), {"--help"});
   EXPECT_EQ(r.status, 0);
+  // Every option the command line takes, the spectrum's second record and
+  // its unit option, and the size of the plot.
   for (const char* text :
-       {"rvtmatch spectrum RECORD", "--overwrite", "--match-range TMIN,TMAX", "docs/deck.md"}) {
+       {"rvtmatch spectrum RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2]",
+        "[--damping P[,P...]] [--freqs FILE | --periods FILE]", "--plot", "--csv", "--summary",
+        "--baseline", "--preserve-seed", "--at2", "--match-range TMIN,TMAX", "--overwrite",
+        "--straightforward", "-h, --help", "--version", "1200 x 1605 px", "docs/deck.md"}) {
     EXPECT_THAT(r.out, HasSubstr(text));
   }
+  // Each line fits a terminal of 92 columns.
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 92u) << line;
 }
 
 TEST(CommandLineEdges, AMissingBuiltInSeedNamesTheFoldersSearched) {
@@ -250,7 +307,7 @@ TEST(CommandLineEdges, AMissingBuiltInSeedNamesTheFoldersSearched) {
   fs::create_directory(dir.path() / "bin");
   fs::copy_file(RVTMATCH_BINARY, dir.path() / "bin" / "rvtmatch");
   std::string deck = SeedDeck("2 0.1 0.1 50.0 0.1\n");
-  const std::string named = "0 0 0 0 -1 0\ns.dat\n   16    1     0.010(8F9.6)\n";
+  const std::string named = "0 0 0 0 -1 0\ns.dat\n  128    1     0.010(8F9.6)\n";
   deck.replace(deck.find(named), named.size(), "0 0 0 0 1 0\n");
   WriteFile(dir.path() / "deck.dat", deck);
   WriteFile(dir.path() / "freq.dat", kFourFrequencies);

@@ -35,7 +35,8 @@ TEST(ReadDesignSpectrum, RefusesTheMostNegativeCountBeforeReadingAnyPair) {
   auto ctx = std::make_unique<RunContext>();
   ctx->spdata.NFREQ = 1;
   LineReader deck = LineReader::FromText("deck.dat", "-2147483648 1.0 0.5 2.0 0.7\n");
-  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
+  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string(), Existing::kRefuse,
+                                            Unfinished::kKeep);
   EXPECT_EQ(FailureOf([&] { ReadDesignSpectrum(deck, report, ctx->main, ctx->list, ctx->spdata); }),
             "the design spectrum has 2147483648 points, more than 303 in line 1 of deck.dat (deck "
             "record 14)");
@@ -49,7 +50,8 @@ TEST(ReadFilterParameters, RefusesTheMostNegativeOrder) {
   ScratchDir dir("filter_order");
   auto ctx = std::make_unique<RunContext>();
   LineReader deck = LineReader::FromText("deck.dat", "0.1 -4 5.0 -2147483648\n");
-  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
+  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string(), Existing::kRefuse,
+                                            Unfinished::kKeep);
   EXPECT_THAT(FailureOf([&] { ReadFilterParameters(deck, report, ctx->main); }),
               HasSubstr("the second output filter has order -2147483648; the largest order is 20"));
 }
@@ -64,7 +66,8 @@ TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepOverflows) {
   auto ctx = std::make_unique<RunContext>();
   ctx->main.KEY5 = -1;
   LineReader deck = LineReader::FromText("deck.dat", seed + "\n    8    0     1E-41(8F9.6)\n");
-  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
+  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string(), Existing::kRefuse,
+                                            Unfinished::kKeep);
   SetSeedDefaults(ctx->main, ctx->tmdata, ctx->list, ctx->spdata);
   const std::string message = FailureOf(
       [&] { ReadSeed(deck, report, {}, ctx->main, ctx->list, ctx->tmdata, ctx->spdata); });
@@ -82,7 +85,8 @@ TEST(ReadSeed, RefusesATimeStepWhoseFrequencyStepVanishes) {
   auto ctx = std::make_unique<RunContext>();
   ctx->main.KEY5 = -1;
   LineReader deck = LineReader::FromText("deck.dat", seed + "\n    8    0   3.51E37(8F9.6)\n");
-  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string());
+  OutputFile report = OutputFile::CreateNew((dir.path() / "report.txt").string(), Existing::kRefuse,
+                                            Unfinished::kKeep);
   SetSeedDefaults(ctx->main, ctx->tmdata, ctx->list, ctx->spdata);
   EXPECT_THAT(
       FailureOf(

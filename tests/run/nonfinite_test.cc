@@ -27,17 +27,31 @@ constexpr const char* kRec3 = "100.0 2.7 18.0 10.0 3.5";
 constexpr const char* kRec4 = "150.0 1.0 0.6 6.0";
 constexpr const char* kRec5 = "5.0 15.0 4 0.03";
 
-// Records 10 to 15 for the 16-sample seed s.dat: factors, one pass each,
+// Records 10 to 15 for the 128-sample seed s.dat: factors, one pass each,
 // a design spectrum, filters.
 std::string SeedRecords(const std::string& factors = "-1.0 -1.0 -1.0",
                         const std::string& design = "3 0.1 0.1 1.0 0.5 10.0 0.3",
                         const std::string& filters = "0.1 -4 0.0 0") {
-  return "s.dat\n   16    1     0.010(8F9.6)\n" + factors + "\n1 1\n" + design + "\n" + filters +
+  return "s.dat\n  128    1     0.010(8F9.6)\n" + factors + "\n1 1\n" + design + "\n" + filters +
          "\n";
 }
 
 constexpr const char* kSeed =
-    "SIXTEEN SAMPLES\n"
+    "128 SAMPLES, 1.28 S: ONE PERIOD OF THE 1 HZ OSCILLATOR AND MORE\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
+    " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n"
     " 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000 0.007000-0.008000\n";
 
@@ -85,6 +99,21 @@ std::vector<Scenario> Stopping() {
         "Hz (line 4 of freq.dat)",
         "DAMP 5 %"},
        "     0.020\n     0.050\n     1.000\n    3.0E30\n"},
+      // A magnitude of 30 gives records whose peaks the F10.4 fields of the
+      // record files cannot show: refused before the file is written.
+      {"magnitude_30",
+       Deck(kRec3, "150.0 1.0 0.6 30", kRec5, k1, SeedRecords()),
+       {"the velocity record's peak VMAX = ",
+        " cm/s does not fit the F10.4 field of its file's "
+        "header and the report (at most 99999.9999)",
+        "FACTV -1 (record 12)"}},
+      {"design_value_too_wide_for_its_field",
+       Deck(kRec3, kRec4, kRec5, k1, SeedRecords("0 0 0", "2 0.1 1E5 10.0 1E5")),
+       {"the design spectrum value 100000 of point 1 does not fit the F10.4 field of the report "
+        "and the records (-9999.9999 to 99999.9999) in line 11 of deck.dat (deck record 14)"}},
+      {"factor_too_wide_for_its_field",
+       Deck(kRec3, kRec4, kRec5, k1, SeedRecords("0 2E5 0")),
+       {"the normalizing factor FACTV = 200000 does not fit the F10.4 field", "(deck record 12)"}},
       {"output_filter_corner_vanishes",
        Deck(kRec3, kRec4, kRec5, k1,
             SeedRecords("0 0 0", "3 0.1 0.1 1.0 0.5 10.0 0.3", "1E-38 -20 1E-38 20")),
@@ -99,12 +128,13 @@ std::vector<Scenario> Unusual() {
   return {
       {"magnitude_9_5", Deck(kRec3, "150.0 1.0 0.6 9.5", kRec5, k1, SeedRecords()), {}},
       {"damping_60_percent", Deck(kRec3, kRec4, "60.0 15.0 4 0.03", k1, SeedRecords()), {}},
-      {"magnitude_30", Deck(kRec3, "150.0 1.0 0.6 30", kRec5, k1, SeedRecords()), {}},
       {"distance_30000_km", Deck("100.0 2.7 3E4 10.0 3.5", kRec4, kRec5, "0 0 0 0 0 3", ""), {}},
       {"quality_factor_1e30", Deck(kRec3, "1E30 1.0 0.6 6.0", kRec5, k1, SeedRecords()), {}},
+      // The largest factors and design values that the F10.4 fields of the
+      // report and the records show.
       {"largest_factors_and_design_values",
        Deck(kRec3, kRec4, kRec5, "0 1 0 0 -1 3",
-            "2 0.1 1E10 100 1E10\n" + SeedRecords("1E10 -1E10 1E10", "2 0.1 1E10 10.0 1E10")),
+            "2 0.1 1E10 100 1E10\n" + SeedRecords("99999 99999 99999", "2 0.1 99999 10.0 99999")),
        {}},
       {"smallest_factors_and_design_values",
        Deck(kRec3, kRec4, kRec5, "0 1 0 0 -1 3",

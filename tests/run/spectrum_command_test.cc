@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -316,12 +317,115 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"bad_dt", "0.1 0.2\n", {"rec.txt", "--dt", "zero"}, 2, "--dt"}),
     [](const ::testing::TestParamInfo<BadCall>& info) { return std::string(info.param.name); });
 
+TEST(SpectrumCommand, LongPeriodsGiveThePeakGroundDisplacementAndVanishingPsa) {
+  // A 1-s record at periods up to 1e9 s: SD tends to the peak displacement
+  // of the ground, integrated from rest in long double here (exact for an
+  // acceleration linear between samples), and PSA = ω²·SD to zero. The
+  // oscillator departs from the free mass by about ξω times the duration:
+  // 3e-7 at 1e6 s; at 1e9 s (3e-10) what is left is the printing to nine
+  // digits (up to 5e-9; measured 1.8e-9).
+  constexpr double kFreeMassAt1e6 = 1e-6;
+  constexpr double kNinePrintedDigits = 1e-8;
+  ScratchDir dir("long-periods");
+  std::string samples;
+  std::vector<long double> acc;
+  for (int i = 0; i <= 100; ++i) {
+    const double a = 0.3 * std::sin(2.0 * kPi * 1.5 * 0.01 * i) + 0.05 * std::cos(0.7 * i);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g\n", a);
+    samples += text;
+    acc.push_back(std::stold(text));
+  }
+  long double u = 0.0L, v = 0.0L, pgd = 0.0L;
+  const long double h = 0.01L;
+  for (size_t i = 0; i + 1 < acc.size(); ++i) {
+    const long double da = acc[i + 1] - acc[i];
+    u += h * v + h * h * (acc[i] / 2 + da / 6);
+    v += h * (acc[i] + da / 2);
+    pgd = std::max(pgd, std::fabs(u));
+  }
+  const double pgd_cm = static_cast<double>(pgd * 981.0L);
+  WriteFile(dir.path() / "rec.txt", samples);
+  WriteFile(dir.path() / "p.txt", "1e6\n1e9\n");
+  const RunResult r =
+      RunProgram(dir.path(), {"spectrum", "rec.txt", "--dt", "0.01", "--periods", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Row> rows = CsvRows(r.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0][4] / pgd_cm, 1.0, kFreeMassAt1e6);
+  EXPECT_NEAR(rows[1][4] / pgd_cm, 1.0, kNinePrintedDigits);
+  EXPECT_LT(rows[0][2], 1e-11);
+  EXPECT_LT(rows[1][2], rows[0][2] * 1e-5);
+}
+
+TEST(ConsoleEchoes, NamesFromTheCommandLineAndTheFilesAreMadePrintable) {
+  // An escape sequence in an option or a file name (a clear-screen, a window
+  // title) reaches the terminal as text, not as a command to it.
+  const std::string esc = "\x1b[2J\x1b]0;x\x07";
+  const std::string shown = "\\x1B[2J\\x1B]0;x\\x07";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  ScratchDir dir("console-echoes");
+  WriteFile(dir.path() / "rec.txt", "0.1 0.2\n");
+  WriteFile(dir.path() / "bad.txt", "0.1 \x1b[2J\x07\n");
+  for (const Case& c : {
+           Case{{"spectrum", "rec.txt", "--dump" + esc}, 2, "unknown option '--dump" + shown + "'"},
+           Case{{"spectrum", "none" + esc + ".AT2"}, 1, "'none" + shown + ".AT2' does not exist"},
+           Case{{"spectrum", "rec.txt", "--dt", "0.01", "--freqs", "f" + esc},
+                1,
+                "'f" + shown + "' does not exist"},
+           Case{{"spectrum", "rec.txt", "--units", esc}, 2, "not '" + shown + "'"},
+           Case{{"spectrum", "bad.txt", "--dt", "0.01"}, 1, "unreadable sample '\\x1B[2J"},
+           Case{{"--plot" + esc}, 2, "--plot" + shown},
+           Case{{"deck" + esc, "report.txt", "freq.dat"}, 1, "'deck" + shown + "'"},
+       }) {
+    const RunResult r = RunProgram(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  }
+}
+
+TEST(SpectrumCommand, DampingsBelowHalfAPercentWarnThatDampingIsInPercent) {
+  ScratchDir dir("small-damping");
+  WriteFile(dir.path() / "rec.txt", "0.1 0.2 0.1 0\n");
+  struct Case {
+    std::string dampings;
+    std::string warnings;
+  };
+  const std::string w = "rvtmatch spectrum: warning: --damping ";
+  for (const Case& c :
+       {Case{"0.05", w + "0.05 is taken as 0.05 % of critical (damping is in percent: 5 % is "
+                         "written 5, not 0.05)\n"},
+        Case{"0.2,5,0.49", w +
+                               "0.2 is taken as 0.2 % of critical (damping is in percent: 5 % is "
+                               "written 5, not 0.05)\n" +
+                               w +
+                               "0.49 is taken as 0.49 % of critical (damping is in percent: "
+                               "5 % is written 5, not 0.05)\n"},
+        Case{"0,0.5,5", ""}}) {
+    const RunResult r =
+        RunProgram(dir.path(), {"spectrum", "rec.txt", "--dt", "0.01", "--damping", c.dampings});
+    EXPECT_EQ(r.status, 0) << c.dampings;
+    EXPECT_EQ(r.err, c.warnings) << c.dampings;
+    EXPECT_THAT(r.out, HasSubstr(kHeader));
+  }
+}
+
 TEST(SpectrumCommand, HelpPrintsTheUsageAndTheColumns) {
   ScratchDir dir("spectrum-help");
   const RunResult r = RunProgram(dir.path(), {"spectrum", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("Usage: rvtmatch spectrum RECORD"));
   EXPECT_THAT(r.out, HasSubstr(kHeader));
+  for (const char* said : {"comma- or semicolon-separated columns", "no upper limit",
+                           "a FIFO, a pipe or a device is refused", "0.05 means 0.05 %"}) {
+    EXPECT_THAT(r.out, HasSubstr(said));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "output/peer.h"
+#include "run/spectrum_record.h"
 #include "run_helpers.h"
 #include "spectrum_csv.h"
 
@@ -69,6 +71,94 @@ TEST(SpectrumInputs, CommentLinesTimeColumnAndPeerHeaderGiveTheSameSpectrum) {
   EXPECT_EQ(from_timed.out, from_peer.out) << from_timed.err;
 }
 
+TEST(SpectrumInputs, SeparatedColumnsGiveTheSpectrumOfTheirAccelerationColumn) {
+  // The samples of a PEER fixture laid out as spreadsheets write them: comma
+  // or semicolon separated, with or without a header, quoted names, blanks
+  // around the separators, CRLF, the acceleration column among others. Each
+  // gives the bytes of the PEER record's spectrum.
+  ScratchDir dir("spectrum-columns");
+  const PeerText peer = ReadPeerText(kPeerH2);
+  struct Layout {
+    const char* name;
+    std::string header;  // "" for none
+    // One row from time t and acceleration a.
+    std::string (*row)(const std::string& t, const std::string& a);
+  };
+  const Layout layouts[] = {
+      {"comma_header.csv", "time, acceleration\n",
+       [](const std::string& t, const std::string& a) { return t + ", " + a + "\n"; }},
+      {"semicolon_header.csv", "t;acc\r\n",
+       [](const std::string& t, const std::string& a) { return t + ";" + a + "\r\n"; }},
+      {"comma_plain.csv", "# exported\n\n",
+       [](const std::string& t, const std::string& a) { return t + "," + a + "\n"; }},
+      {"unnamed_header.csv", "col1,col2\n",
+       [](const std::string& t, const std::string& a) { return t + "," + a + ",\n"; }},
+      {"histories.csv", "time (s),\"velocity, from rest (cm/s)\",acceleration (g),x\r\n",
+       [](const std::string& t, const std::string& a) { return t + ",1.5," + a + ",-2\r\n"; }},
+      {"acc_first.csv", "\"Acc. [g]\" ; \"Time [s]\"\n",
+       [](const std::string& t, const std::string& a) { return a + " ; " + t + "\n"; }},
+      {"time_named_second.csv", "ground motion,Time (s)\n",
+       [](const std::string& t, const std::string& a) { return a + "," + t + "\n"; }},
+  };
+  const std::string peer_path = (PeerFixtureDir() / kPeerH2).string();
+  const RunResult from_peer = Spectrum(dir.path(), {peer_path});
+  ASSERT_EQ(from_peer.status, 0) << from_peer.err;
+  for (const Layout& l : layouts) {
+    std::string text = l.header;
+    for (size_t i = 0; i < peer.samples.size(); ++i) {
+      char t[32];
+      std::snprintf(t, sizeof t, "%.3f", 0.005 * static_cast<double>(i));
+      text += l.row(t, peer.samples[i]);
+    }
+    WriteFile(dir.path() / l.name, text);
+    const RunResult r = Spectrum(dir.path(), {l.name});
+    EXPECT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_EQ(r.out, from_peer.out) << l.name;
+  }
+  // A single named column is samples, and takes its step from --dt.
+  std::string samples = "acceleration (g)\n";
+  for (const std::string& a : peer.samples) samples += a + "\n";
+  WriteFile(dir.path() / "one.csv", samples);
+  EXPECT_EQ(Spectrum(dir.path(), {"one.csv", "--dt", "0.005"}).out, from_peer.out);
+}
+
+TEST(SpectrumInputs, TheUnitInAColumnsNameIsTheUnitOfItsSamples) {
+  // As --units gives it (1 g = 981 cm/s²), and --units may say it again.
+  constexpr double kRescaledRel = 2e-9;  // as for --units, one rounding a sample
+  ScratchDir dir("spectrum-column-units");
+  const PeerText peer = ReadPeerText(kPeerH1);
+  const SpectrumTable in_g =
+      ParseSpectrumCsv(Spectrum(dir.path(), {(PeerFixtureDir() / kPeerH1).string()}).out);
+  ASSERT_EQ(in_g.rows.size(), 100u);
+  struct Case {
+    const char* header;
+    double per_g;
+    std::vector<std::string> more_args;
+  };
+  for (const Case& c : {Case{"t (s),a (cm/s2)", 981.0, {}}, Case{"time;acc [m/s^2]", 9.81, {}},
+                        Case{"time, acceleration (gal)", 981.0, {"--units", "cm/s2"}},
+                        Case{"time,acc (m/s²)", 9.81, {"--units", "m/s2"}}}) {
+    const char separator = std::string(c.header).find(';') != std::string::npos ? ';' : ',';
+    std::string text = std::string(c.header) + "\n";
+    char row[80];
+    for (size_t i = 0; i < peer.samples.size(); ++i) {
+      std::snprintf(row, sizeof row, "%.3f%c%.17g\n", 0.005 * static_cast<double>(i), separator,
+                    std::stod(peer.samples[i]) * c.per_g);
+      text += row;
+    }
+    WriteFile(dir.path() / "r.csv", text);
+    std::vector<std::string> args = {"r.csv"};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    const RunResult r = Spectrum(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << c.header << ": " << r.err;
+    const SpectrumTable scaled = ParseSpectrumCsv(r.out);
+    ASSERT_EQ(scaled.rows.size(), in_g.rows.size());
+    for (size_t i = 0; i < in_g.rows.size(); ++i) {
+      EXPECT_NEAR(scaled.Value(i, 2) / in_g.Value(i, 2), 1.0, kRescaledRel) << c.header;
+    }
+  }
+}
+
 TEST(SpectrumInputs, UnitsOfPlainFilesAreTurnedIntoG) {
   // 1 g = 981 cm/s² = 9.81 m/s²; the division of every sample rounds, so
   // the spectra agree to a few units of the last of nine printed digits.
@@ -100,6 +190,27 @@ TEST(SpectrumInputs, UnitsOfPlainFilesAreTurnedIntoG) {
       for (size_t k = 2; k < 5; ++k) {
         EXPECT_NEAR(scaled.Value(i, k) / in_g.Value(i, k), 1.0, kRescaledRel) << unit;
       }
+    }
+  }
+}
+
+TEST(SpectrumInputs, TheProgramsOwnAt2IsReadBackWhateverItsTitle) {
+  // The title is free text on line 2: words naming other quantities, PEER's
+  // own header words, control characters or nothing leave the record what
+  // its units line says it is.
+  const std::vector<float> samples = {0.0f, 0.125f, -0.25f, 0.0625f, 0.5f, -0.03125f, 0.0f};
+  ScratchDir dir("at2-titles");
+  for (const std::string title :
+       {"NEAR-FAULT VELOCITY PULSE", "displacement-based design, velocity 30 cm/s",
+        "NPTS= 9, DT= 0.5 SEC", "", "TAB\tAND\x1b[1m", "ACCELERATION? VELOCITY!"}) {
+    const fs::path path = dir.path() / "run.AT2";
+    WriteFile(path, PeerRecordText(PeerKind::kAcceleration, title, 0.01f, samples));
+    const GroundRecord r = ReadGroundRecord(path.string(), {});
+    EXPECT_EQ(r.layout, RecordLayout::kPeer) << title;
+    EXPECT_EQ(r.dt, 0.01) << title;
+    ASSERT_EQ(r.acc_g.size(), samples.size()) << title;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(r.acc_g[i], static_cast<double>(samples[i])) << title;
     }
   }
 }
@@ -183,6 +294,72 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "the time column of t.txt does not increase (from 1 s to 0 s)"},
         Refusal{"bad_units", {{"r.txt", kSamples}}, {"r.txt", "--units", "gal"}, 2, "--units"},
+        Refusal{"columns_without_header",
+                {{"r.csv", "0,0.1,2\n0.01,0.2,3\n"}},
+                {"r.csv"},
+                1,
+                "r.csv holds 3 columns and no header line naming them; give it one, such as "
+                "'time (s),acceleration (g)'"},
+        Refusal{"header_naming_no_acceleration",
+                {{"r.csv", "time,velocity,displacement\n0,1,2\n0.01,1,2\n"}},
+                {"r.csv"},
+                1,
+                "the header of r.csv names no acceleration column among its 3 ('time', "
+                "'velocity', 'displacement')"},
+        Refusal{"two_acceleration_columns",
+                {{"r.csv", "time;acc_x;acc_y\n0;1;2\n0.01;1;2\n"}},
+                {"r.csv"},
+                1,
+                "the header of r.csv names two acceleration columns, 'acc_x' and 'acc_y'"},
+        Refusal{"units_against_header",
+                {{"r.csv", "time,acceleration (g)\n0,1\n0.01,1\n"}},
+                {"r.csv", "--units", "cm/s2"},
+                1,
+                "--units cm/s2 given for r.csv, whose header gives the acceleration in g "
+                "('acceleration (g)')"},
+        Refusal{"short_row",
+                {{"r.csv", "time,acc\n0,1\n0.01\n0.02,1\n"}},
+                {"r.csv"},
+                1,
+                "a row of 1 field(s) in line 3 of r.csv, where the header has 2"},
+        Refusal{"long_row",
+                {{"r.csv", "0,1\n0.01,1,5\n"}},
+                {"r.csv"},
+                1,
+                "a row of 3 field(s) in line 2 of r.csv, where the first row has 2"},
+        Refusal{"empty_field",
+                {{"r.csv", "time,x,acc\n0,,1\n"}},
+                {"r.csv"},
+                1,
+                "an empty field before a ',' in line 2 of r.csv"},
+        Refusal{"blank_between_fields",
+                {{"r.csv", "time,acc\n0 1\n"}},
+                {"r.csv"},
+                1,
+                "two samples not separated by ',' in line 2 of r.csv"},
+        Refusal{"unnamed_columns_not_even",
+                {{"r.csv", "x,y\n0.1,0\n0.3,1\n0.2,2\n"}},
+                {"r.csv"},
+                1,
+                "the time column of r.csv is not uniform: row 2 holds t = 0.3 s, where a step of "
+                "0.05 s from t = 0.1 s gives 0.15 s; its header names no acceleration column, and "
+                "its first column is taken as time only when it ascends evenly"},
+        Refusal{"only_a_time_column",
+                {{"r.csv", "time (s) of acc,\n0,\n0.01,\n"}},
+                {"r.csv", "--dt", "0.01"},
+                1,
+                "the header of r.csv names no acceleration column among its 1 ('time (s) of "
+                "acc')"},
+        Refusal{"named_samples_without_dt",
+                {{"r.csv", "acc (g),velocity\n0.1,0\n0.2,1\n"}},
+                {"r.csv"},
+                1,
+                "r.csv has no time column; give the time step of its samples with --dt"},
+        Refusal{"columns_with_dt",
+                {{"r.csv", "t,a\n0,0.1\n0.01,0.2\n"}},
+                {"r.csv", "--dt", "0.01"},
+                1,
+                "--dt given for r.csv, whose time column gives the step"},
         Refusal{"bad_damping_item",
                 {{"r.txt", kSamples}},
                 {"r.txt", "--dt", "0.01", "--damping", "5,x"},
@@ -235,21 +412,24 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "the spectrum of r.txt would take 20930000000 oscillator steps, more than the "
                 "20000000000 one call may take"},
+        Refusal{"pair_work_counts_the_angles",
+                {{"r.txt", Lines(300, "0.1")}, {"p.txt", Lines(200, "1e-5")}},
+                {"r.txt", "r.txt", "--dt", "0.01", "--periods", "p.txt"},
+                1,
+                "the spectrum of r.txt and r.txt would take 108836000000 oscillator steps (a step "
+                "of a pair counts 182: both components and the 180 rotated responses of RotD), "
+                "more than the 20000000000 one call may take"},
         Refusal{"response_not_finite",
                 {{"r.txt", "1e308 -1e308 1e308\n"}, {"f.txt", "0.01\n"}},
                 {"r.txt", "--dt", "0.01", "--freqs", "f.txt"},
                 1,
                 "the response of the oscillator of 0.01 Hz (5 % damping) to r.txt is not finite"},
-        Refusal{"frequency_without_square",
-                {{"r.txt", kSamples}, {"f.txt", "1e-300\n"}},
-                {"r.txt", "--dt", "0.01", "--freqs", "f.txt"},
-                1,
-                "is not finite"},
         Refusal{"endless_device",
                 {},
                 {"/dev/zero", "--dt", "0.01"},
                 1,
-                "unreadable sample '\\0\\0\\0"}),
+                "rvtmatch spectrum: '/dev/zero' is a device, not a regular file; give the name of "
+                "a file that holds the data\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // Runs a shell command line in dir: exit status and standard error.
@@ -265,24 +445,48 @@ RunResult Shell(const fs::path& dir, const std::string& line) {
 
 const std::string kBinary = std::string("'") + RVTMATCH_BINARY + "'";
 
-TEST(SpectrumBounds, AnEndlessRecordStopsAtTheLengthLimitOrAtMemory) {
-  ScratchDir dir("spectrum-endless");
-  const RunResult at_limit =
-      Shell(dir.path(), "yes 0.1 | " + kBinary + " spectrum /dev/stdin --dt 0.01");
+TEST(SpectrumBounds, ALongRecordStopsAtTheLengthLimitOrAtMemory) {
+  ScratchDir dir("spectrum-long");
+  ASSERT_EQ(Shell(dir.path(), "yes 0.1 | head -n 10000001 > r.txt").status, 0);
+  const RunResult at_limit = Shell(dir.path(), kBinary + " spectrum r.txt --dt 0.01");
   EXPECT_EQ(at_limit.status, 1);
   EXPECT_EQ(at_limit.err,
             "rvtmatch spectrum: more than 10000000 samples, the most a record may hold, in line "
-            "10000001 of /dev/stdin\n");
+            "10000001 of r.txt\n");
   // A sanitized build reserves its shadow memory at start and cannot start under the limit.
   const RunResult starts = Shell(dir.path(), "ulimit -v 60000; exec " + kBinary + " --version");
   if (starts.status != 0) {
     GTEST_SKIP() << "the program does not start in 60 MB here (a sanitized build)";
   }
-  const RunResult at_memory = Shell(dir.path(), "yes 0.1 | (ulimit -v 60000; exec " + kBinary +
-                                                    " spectrum /dev/stdin --dt 0.01)");
+  const RunResult at_memory =
+      Shell(dir.path(), "ulimit -v 60000; exec " + kBinary + " spectrum r.txt --dt 0.01");
   EXPECT_EQ(at_memory.status, 1);
-  EXPECT_EQ(at_memory.err, "rvtmatch spectrum: not enough memory to read the record /dev/stdin\n");
+  EXPECT_EQ(at_memory.err, "rvtmatch spectrum: not enough memory to read the record r.txt\n");
   EXPECT_EQ(at_memory.out, "");
+}
+
+TEST(SpectrumBounds, FifosAndPipesAsRecordOrListAreRefusedAtOnce) {
+  // With nobody writing to them, opening either would wait for ever; the
+  // timeout only keeps a faulty build from hanging the suite.
+  ScratchDir dir("spectrum-fifo");
+  WriteFile(dir.path() / "r.txt", kSamples);
+  ASSERT_EQ(Shell(dir.path(), "mkfifo f").status, 0);
+  for (const std::string& args :
+       {std::string("spectrum f --dt 0.01"), std::string("spectrum r.txt --dt 0.01 --periods f"),
+        std::string("spectrum r.txt --dt 0.01 --freqs f"),
+        std::string("spectrum r.txt f --dt 0.01")}) {
+    const RunResult r = Shell(dir.path(), "exec timeout 20 " + kBinary + " " + args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err,
+              "rvtmatch spectrum: 'f' is a FIFO (named pipe) or a pipe, not a regular file; give "
+              "the name of a file that holds the data\n")
+        << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  const RunResult piped =
+      Shell(dir.path(), "yes 0.1 | exec timeout 20 " + kBinary + " spectrum /dev/stdin --dt 0.01");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_THAT(piped.err, HasSubstr("'/dev/stdin' is a FIFO (named pipe) or a pipe"));
 }
 
 TEST(SpectrumBounds, AFailedWriteToStandardOutputIsAFailure) {

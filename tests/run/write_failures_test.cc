@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,7 +137,7 @@ TEST(FullDisk, AFailedDataFileWriteStopsTheRunAndLeavesOnlyCompleteFiles) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "rvtmatch: cannot write output file 'EX65.A06': File too large; files created before "
-            "the failure: report.txt EX65.R03 EX65.S06\n");
+            "the failure: report.txt EX65.R03 EX65.S06; remove them or rerun with --overwrite\n");
   // The random-vibration and time-domain listings were complete; the
   // acceleration record was not, and nothing of it stays.
   EXPECT_EQ(Names(dir.path()),
@@ -156,7 +157,7 @@ TEST(FullDisk, AReportThatOutgrowsTheDiskKeepsWhatFitted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "rvtmatch: cannot write output file 'report.txt': File too large; files created "
-            "before the failure: report.txt T1.R00\n");
+            "before the failure: report.txt T1.R00; remove them or rerun with --overwrite\n");
   const std::string report = ReadFile(dir.path() / "report.txt");
   EXPECT_EQ(report.size(), 2048u);
   EXPECT_THAT(report, StartsWith("1\n"));
@@ -190,7 +191,8 @@ TEST(FullDisk, OnASmallFileSystemTheRunFailsWithOneMessageAndKeepsTheReport) {
 }
 
 // A seed that never ends (a pipe fed without end) is read only as far as
-// its samples: the run completes.
+// its samples: the run completes. The writer is given time to open its end
+// first: a FIFO that nobody writes yet reads as empty.
 TEST(BoundedInput, ASeedIsReadOnlyAsFarAsTheSamplesUsed) {
   ScratchDir dir("endless_seed");
   WriteFile(dir.path() / "freq.dat", kFourFrequencies);
@@ -202,10 +204,37 @@ TEST(BoundedInput, ASeedIsReadOnlyAsFarAsTheSamplesUsed) {
   const RunResult r = RunShell(
       dir.path(),
       "timeout 60 sh -c \"(echo HEADER; yes ' 0.001000-0.002000 0.003000-0.004000 0.005000-0.006000"
-      " 0.007000-0.008000') > s.fifo\" 2> /dev/null & timeout 60",
+      " 0.007000-0.008000') > s.fifo\" 2> /dev/null & sleep 0.5; timeout 60",
       "deck.dat report.txt freq.dat", "2> .stderr");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(ReadFile(dir.path() / "report.txt"), HasSubstr(kBanner));
+}
+
+// A FIFO that nobody writes, named as the deck, the frequency list or the
+// seed, reads as empty: the run ends with the message of an empty input
+// instead of waiting in its open for ever (the timeout marks a hang, 124).
+TEST(BoundedInput, AFifoThatNobodyWritesIsAnEmptyInputNotAHang) {
+  struct Case {
+    const char* fifo;
+    const char* message;
+  };
+  const std::string seeded =
+      std::string(kDeckK5Zero).substr(0, std::string(kDeckK5Zero).size() - 12) +
+      "0 0 0 0 -1 0\ns.fifo\n 2048    1     0.010(8F9.6)\n0.0 0.0 0.0\n0 0\n"
+      "0.0 0 0.0 0\n";
+  for (const Case c : {Case{"deck.dat", "end of file in deck.dat, which is empty"},
+                       Case{"freq.dat", "freq.dat"}, Case{"s.fifo", "s.fifo"}}) {
+    SCOPED_TRACE(c.fifo);
+    ScratchDir dir(std::string("fifo_") + c.fifo);
+    WriteFile(dir.path() / "freq.dat", kFourFrequencies);
+    WriteFile(dir.path() / "deck.dat", seeded);
+    fs::remove(dir.path() / c.fifo);
+    ASSERT_EQ(::mkfifo((dir.path() / c.fifo).c_str(), 0644), 0);
+    const RunResult r =
+        RunShell(dir.path(), "timeout 20", "deck.dat report.txt freq.dat", "2> .stderr");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+  }
 }
 
 TEST(BoundedInput, TooLittleMemoryIsAMessageNotAnAbort) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,13 +132,14 @@ TEST_F(Files, ReplacingAnOutputFileRemovesItsNameAndLeavesOtherNamesOfTheFileAlo
   EXPECT_FALSE(fs::is_symlink(Path("link.txt")));
   EXPECT_EQ(Contents("deck.dat"), "the deck\n") << "the file behind a link keeps its contents";
   fs::create_directory(Path("folder"));
-  // A folder is never replaced: the complete file cannot take its name.
-  EXPECT_THAT(FailureOf([&] {
-                OutputFile out = OutputFile::CreateNew(Path("folder"), Existing::kReplace);
-                out.Close();
-              }),
-              ::testing::StartsWith("cannot name output file '" + Path("folder") +
-                                    "': Is a directory; the complete file is left as '"));
+  // A folder is never replaced: it is refused before anything is written.
+  EXPECT_EQ(FailureOf([&] {
+              OutputFile out = OutputFile::CreateNew(Path("folder"), Existing::kReplace);
+              out.Close();
+            }),
+            "output file '" + Path("folder") + "' is a folder, which is never replaced");
+  EXPECT_EQ(Names(),
+            (std::set<std::string>{"deck.dat", "folder", "link.txt", "new.txt", "report.txt"}));
   EXPECT_TRUE(fs::is_directory(Path("folder")));
 }
 
@@ -203,6 +205,44 @@ TEST_F(Files, AFailureDiscardsADataFileAndNamesTheReportWithWhatWasWritten) {
   EXPECT_EQ(Contents("report.txt"), "written before the failure\n");
 }
 
+// A data file is read back by programs: a number its field cannot show
+// stops the write. The report shows it as asterisks.
+TEST_F(Files, ANumberTooWideForItsFieldStopsADataFileButNotTheReport) {
+  static const Format kPeak = Format::Parse("(\"VMAX = \", F10.4)");
+  OutputFile data = OutputFile::CreateNew(Path("RUN1.V00"));
+  EXPECT_EQ(FailureOf([&] { data.Write(kPeak, {1.0e5f}); }),
+            "a number too large for its field was to be written to output file '" +
+                Path("RUN1.V00") + "' with the format " + kPeak.text());
+  data.Write(kPeak, {99999.99f});  // the nearest float is 99999.9921875
+  data.Close();
+  EXPECT_EQ(Contents("RUN1.V00"), "VMAX = 99999.9922\n") << "nothing of the refused line";
+  OutputFile report =
+      OutputFile::CreateNew(Path("report.txt"), ExistingFile::kRefuse, Unfinished::kKeep);
+  report.Write(kPeak, {1.0e5f});
+  report.Close();
+  EXPECT_EQ(Contents("report.txt"), "VMAX = **********\n");
+}
+
+// With kReplace only a regular file or a link is replaced, even one put at
+// the name while the file was written.
+TEST_F(Files, AFifoOrFolderPutAtTheNameWhileTheFileIsWrittenIsNeverReplaced) {
+  for (const char* kind : {"a FIFO", "a folder"}) {
+    OutputFile out = OutputFile::CreateNew(Path("RUN1.R00"), Existing::kReplace);
+    out.WriteText("this run\n");
+    if (std::string(kind) == "a FIFO") {
+      ASSERT_EQ(::mkfifo(Path("RUN1.R00").c_str(), 0644), 0);
+    } else {
+      fs::create_directory(Path("RUN1.R00"));
+    }
+    EXPECT_EQ(FailureOf([&] { out.Close(); }),
+              "output file '" + Path("RUN1.R00") + "' is now " + kind +
+                  ", which is never replaced; this run's copy was removed");
+    EXPECT_EQ(Names(), std::set<std::string>{"RUN1.R00"}) << "no temporary stays";
+    EXPECT_FALSE(fs::is_regular_file(Path("RUN1.R00")));
+    fs::remove(Path("RUN1.R00"));
+  }
+}
+
 TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
   OutputFile out = OutputFile::CreateNew(Path("RUN1.R00"));
   out.WriteText("this run\n");
@@ -210,9 +250,11 @@ TEST_F(Files, ANameThatAppearsWhileTheFileIsWrittenIsNotReplaced) {
   const std::string temp = out.temporary_path();
   EXPECT_EQ(FailureOf([&] { out.Close(); }),
             "output file '" + Path("RUN1.R00") +
-                "' appeared while it was written; the complete file is left as '" + temp + "'");
+                "' appeared while it was written (another run with the same name?); this run's "
+                "copy was removed");
   EXPECT_EQ(Contents("RUN1.R00"), "another run\n");
-  EXPECT_EQ(Contents(fs::path(temp).filename().string()), "this run\n");
+  EXPECT_FALSE(fs::exists(temp)) << "the losing run leaves no complete temporary";
+  EXPECT_FALSE(out.named()) << "the file bearing the name is the other run's";
 }
 
 // Dropped without an explicit Close(), no message could name the complete

@@ -1,8 +1,9 @@
 // Numbers read piece by piece: words across pieces, skipped lines, line
-// numbers in messages, and bounded reading of endless input.
+// numbers in messages, and inputs that are not regular files refused.
 #include "textio/number_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -45,7 +46,6 @@ class NumberStreamTest : public ::testing::Test {
     return numbers;
   }
 
- private:
   fs::path dir_;
 };
 
@@ -129,14 +129,26 @@ TEST_F(NumberStreamTest, PeekedLinesAreReadAgainUnlessSkipped) {
   EXPECT_EQ(FailureOf([&] { ReadAll(again); }), "unreadable sample 'A' in line 1 of " + path);
 }
 
-TEST_F(NumberStreamTest, AnEndlessDeviceEndsAtTheFirstOverlongWord) {
-  NumberStream in = NumberStream::Open("/dev/zero");
-  EXPECT_TRUE(in.PeekLines(4, 1024).empty());
-  std::string nuls;
-  for (size_t i = 0; i < kMaxNumberWord; ++i) nuls += "\\0";
-  double v = 0.0;
-  EXPECT_EQ(FailureOf([&] { in.Next(v, "sample"); }),
-            "unreadable sample '" + nuls + "...' in line 1 of /dev/zero");
+TEST_F(NumberStreamTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+  // A FIFO with no writer would block the open, a device of zeros never
+  // ends: both are refused before a byte is read, as a directory is.
+  const std::string fifo = (dir_ / "f.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  for (const Case& c : {Case{fifo, "'" + fifo +
+                                       "' is a FIFO (named pipe) or a pipe, not a regular "
+                                       "file; give the name of a file that holds the data"},
+                        Case{"/dev/zero",
+                             "'/dev/zero' is a device, not a regular file; give the "
+                             "name of a file that holds the data"},
+                        Case{dir_.string(), "'" + dir_.string() + "' is a directory, not a file"},
+                        Case{(dir_ / "none").string(),
+                             "input file '" + (dir_ / "none").string() + "' does not exist"}}) {
+    EXPECT_EQ(FailureOf([&] { NumberStream::Open(c.path); }), c.message);
+  }
 }
 
 TEST(ParseDecimal, ReadsFortranExponentsAndRefusesWhatIsNotAFiniteNumber) {

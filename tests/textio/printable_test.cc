@@ -40,5 +40,21 @@ TEST(PrintableText, ReplacesControlsAndWhatIsNotUtf8ByteForByteAndKeepsTheRest) 
   }
 }
 
+TEST(ConsoleText, WritesControlsAndWhatIsNotUtf8AsHexAndKeepsTheRest) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"unknown option '--x'", "unknown option '--x'"},
+      {"'\x1b[2J\x1b]0;owned\x07'", "'\\x1B[2J\\x1B]0;owned\\x07'"},
+      {"two\nlines\r\tand a tab", "two\\x0Alines\\x0D\\x09and a tab"},
+      {std::string("NUL\0\x7f", 5), "NUL\\x00\\x7F"},
+      {"R\xc3\xa9SEAU \xe2\x82\xac", "R\xc3\xa9SEAU \xe2\x82\xac"},
+      {"C1 CSI \xc2\x9b stray \x9b", "C1 CSI \\xC2\\x9B stray \\x9B"},
+      {"cut \xe2\x82", "cut \\xE2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConsoleText(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace rvtmatch

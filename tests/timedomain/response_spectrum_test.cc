@@ -201,6 +201,87 @@ TEST(ResponseSpectrum, LongSineReachesTheSteadyStateAmplitude) {
   }
 }
 
+// x(t) at every sample of an oscillator of period T (s) and damping xi from
+// rest under acc (g, linear between samples, step dt), by the classical
+// Runge–Kutta rule on x'' = −a − 2ξω·x' − ω²·x in long double with `sub`
+// steps per sample interval: an integration independent of the exact step,
+// whose truncation (ω·h)⁵ is below long-double rounding at the steps used.
+// T = infinity gives the ground displacement (with a minus sign).
+std::vector<long double> RungeKuttaHistory(const std::vector<double>& acc, double dt, double T,
+                                           double xi, int sub) {
+  const long double w = std::isinf(T) ? 0.0L : 2.0L * std::numbers::pi_v<long double> / T;
+  const long double h = static_cast<long double>(dt) / sub;
+  std::vector<long double> x_at{0.0L};
+  long double x = 0.0L, v = 0.0L;
+  for (size_t i = 0; i + 1 < acc.size(); ++i) {
+    const long double a0 = acc[i], slope = (static_cast<long double>(acc[i + 1]) - a0) / dt;
+    for (int j = 0; j < sub; ++j) {
+      const long double t = j * h;
+      auto f = [&](long double tt, long double xx, long double vv) {
+        return -(a0 + slope * tt) - 2.0L * xi * w * vv - w * w * xx;
+      };
+      const long double k1x = v, k1v = f(t, x, v);
+      const long double k2x = v + h / 2 * k1v, k2v = f(t + h / 2, x + h / 2 * k1x, v + h / 2 * k1v);
+      const long double k3x = v + h / 2 * k2v, k3v = f(t + h / 2, x + h / 2 * k2x, v + h / 2 * k2v);
+      const long double k4x = v + h * k3v, k4v = f(t + h, x + h * k3x, v + h * k3v);
+      x += h / 6 * (k1x + 2 * k2x + 2 * k3x + k4x);
+      v += h / 6 * (k1v + 2 * k2v + 2 * k3v + k4v);
+    }
+    x_at.push_back(x);
+  }
+  return x_at;
+}
+
+long double PeakOf(const std::vector<long double>& x) {
+  long double peak = 0.0L;
+  for (const long double value : x) peak = std::max(peak, std::fabs(value));
+  return peak;
+}
+
+TEST(ResponseSpectrum, LongPeriodsTendToThePeakGroundDisplacementAndZeroAcceleration) {
+  // A 1-s record (a sine burst with noise, so it ends moving): as the period
+  // grows from 10 s to 1e300 s the relative displacement tends to minus the
+  // ground displacement, so SD tends to the peak ground displacement (38 cm)
+  // and PSA = ω²·SD to zero. The exact step keeps its digits there (the
+  // recurrence with a0/ω² and 2ξΔa/(ω³h) in its terms gives 5037 cm at
+  // T = 1e6 s); what is left is rounding over 100 steps, measured at most
+  // 1.5e-14 of SD against the long-double integration.
+  constexpr double kDoubleRoundingRel = 1e-12;
+  // At T = 1e6 s the oscillator still departs from the free mass by about
+  // ξω times the duration (3e-7 measured).
+  constexpr double kFreeMassRel = 1e-5;
+  const double dt = 0.01;
+  std::mt19937 gen(30u);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  std::vector<double> acc(101);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    acc[i] = 0.4 * std::sin(2.0 * std::numbers::pi * 1.5 * i * dt) + noise(gen);
+  }
+  const long double pgd = PeakOf(RungeKuttaHistory(acc, dt, INFINITY, 0.0, 1));
+  struct Case {
+    double T, xi;
+  };
+  double last_psa = INFINITY, last_T = 0.0;
+  for (const Case c : {Case{10.0, 0.05}, Case{1e3, 0.05}, Case{1e4, 0.9}, Case{1e6, 0.05},
+                       Case{1e6, 0.0}, Case{1e9, 0.05}, Case{1e300, 0.05}}) {
+    const ResponseSpectrumPoint p = ResponseSpectrum(acc, dt, c.xi, {1.0 / c.T}).front();
+    const long double expected =
+        c.T > 1e9 ? pgd : PeakOf(RungeKuttaHistory(acc, dt, c.T, c.xi, 50));
+    EXPECT_NEAR(p.sd / (981.0 * static_cast<double>(expected)), 1.0, kDoubleRoundingRel)
+        << "T = " << c.T << " s, damping " << c.xi;
+    if (c.T > last_T) {
+      EXPECT_LT(p.psa, last_psa) << "T = " << c.T << " s";
+    }
+    if (c.T >= 1e6) {
+      EXPECT_NEAR(p.sd / (981.0 * static_cast<double>(pgd)), 1.0, kFreeMassRel)
+          << "T = " << c.T << " s";
+    }
+    last_psa = p.psa;
+    last_T = c.T;
+  }
+  EXPECT_EQ(ResponseSpectrum(acc, dt, 0.05, {1e-300}).front().psa, 0.0);
+}
+
 TEST(OscillatorPeaks, FloatInstantiationIsTheRunsSinglePrecisionIntegrator) {
   // The template the double kernel uses, instantiated with float, must be
   // CMPMAX/UCMPMX bit for bit, in both regimes and at the boundary.

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "common/kernel_path.h"
-#include "timedomain/oscillator_step.h"
+#include "timedomain/oscillator_transition.h"
+#include "timedomain/response_setup.h"
 #include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
@@ -30,17 +31,14 @@ std::vector<double> Noise(uint32_t seed, size_t n, double sigma) {
 // x(t) after every step and sub-step, by the rule of the kernel's header.
 std::vector<double> History(const std::vector<double>& acc, double dt,
                             const SpectrumOscillator& o) {
-  const double W = kTwoPi * o.freq;
-  const int32_t NSUB = SubStepsOf(dt, 1.0 / o.freq);
-  const OscillatorConstants<double> k = MakeOscillatorConstants(
-      W, W * W, W * (W * W), W * std::sqrt(1.0 - o.damping * o.damping), o.damping, dt / NSUB);
+  const auto [NSUB, k] = ResponseOscillatorOf(dt, o);
   std::vector<double> x;
   double xs = 0.0, vs = 0.0;
   for (size_t i = 0; i + 1 < acc.size(); ++i) {
     const double da = (acc[i + 1] - acc[i]) / NSUB;
     double a0 = acc[i];
     for (int32_t j = 0; j < NSUB; ++j) {
-      AdvanceOscillator(k, SegmentTermsOf(k, da), a0, xs, vs);
+      AdvanceTransition(k, a0, da, xs, vs);
       x.push_back(xs);
       a0 = a0 + da;
     }

@@ -1,0 +1,45 @@
+// A response spectrum written for the tests from the textbook recurrence of
+// Nigam and Jennings (1969): the exact response of a damped oscillator to
+// ground acceleration linear between samples, in long double, the peak
+// taken at every sample and at ten sub-steps per oscillator period where
+// samples are sparser than that. Independent of the program's oscillator
+// (another formulation of the same exact solution).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rvtmatch::testing {
+
+inline double IndependentPsa(const std::vector<double>& acc_g, double dt, double damping,
+                             double T) {
+  using R = long double;
+  const int sub = std::max(1, static_cast<int>(std::ceil(10.0 * dt / T)));
+  const R h = static_cast<R>(dt) / sub, xi = damping, w = 2.0L * 3.14159265358979323846264L / T;
+  const R root = std::sqrt(1.0L - xi * xi), wd = w * root;
+  const R E = std::exp(-xi * w * h), S = std::sin(wd * h), C = std::cos(wd * h);
+  const R a11 = E * (xi / root * S + C), a12 = E * S / wd;
+  const R a21 = -w / root * E * S, a22 = E * (C - xi / root * S);
+  const R k1 = (2.0L * xi * xi - 1.0L) / (w * w * h), k2 = 2.0L * xi / (w * w * w * h);
+  const R b11 = E * ((k1 + xi / w) * S / wd + (k2 + 1.0L / (w * w)) * C) - k2;
+  const R b12 = -E * (k1 * S / wd + k2 * C) - 1.0L / (w * w) + k2;
+  const R b21 =
+      E * ((k1 + xi / w) * (C - xi / root * S) - (k2 + 1.0L / (w * w)) * (wd * S + xi * w * C)) +
+      1.0L / (w * w * h);
+  const R b22 = -E * (k1 * (C - xi / root * S) - k2 * (wd * S + xi * w * C)) - 1.0L / (w * w * h);
+  R x = 0.0L, v = 0.0L, peak = 0.0L;
+  for (size_t i = 0; i + 1 < acc_g.size(); ++i) {
+    for (int s = 0; s < sub; ++s) {
+      const R g0 = acc_g[i] + (acc_g[i + 1] - acc_g[i]) * static_cast<R>(s) / sub;
+      const R g1 = acc_g[i] + (acc_g[i + 1] - acc_g[i]) * static_cast<R>(s + 1) / sub;
+      const R xn = a11 * x + a12 * v + b11 * g0 + b12 * g1;
+      v = a21 * x + a22 * v + b21 * g0 + b22 * g1;
+      x = xn;
+      peak = std::max(peak, std::fabs(x));
+    }
+  }
+  return static_cast<double>(w * w * peak);
+}
+
+}  // namespace rvtmatch::testing
