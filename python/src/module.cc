@@ -223,6 +223,7 @@ py::object Shown(const CheckVerdict& v) {
   d["name"] = v.name;
   d["passed"] = v.passed;
   d["quantity"] = v.quantity;
+  d["pair_rotd"] = v.pair_rotd.empty() ? py::object(py::none()) : py::object(py::str(v.pair_rotd));
   d["band"] = py::make_tuple(v.rule.band_lo, v.rule.band_hi);
   d["points"] = v.points;
   d["lo_hz"] = v.lo_hz;
@@ -299,6 +300,11 @@ RunChoices ChoicesOf(const py::dict& options) {
       } else {
         SetFile(choices, *o, text, Spelling::kKeyword);
       }
+    } else if (o->type == OptionType::kRotD) {
+      if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
+        throw py::type_error(keyword + " must be 50 or 100, not " + std::string(py::repr(value)));
+      }
+      SetRotD(choices, *o, value.cast<int32_t>(), Spelling::kKeyword);
     } else if (o->type == OptionType::kRatioRange) {
       const InArray band = RealArray(value, keyword);
       if (band.size() != 2) throw py::value_error(keyword + " must be a pair (LO, HI) of ratios");
@@ -358,6 +364,7 @@ py::list OptionTable() {
                        : o.type == OptionType::kCheckName  ? "'band' or 'srp371'"
                        : o.type == OptionType::kRatioRange ? "(LO, HI) ratios"
                        : o.type == OptionType::kFile       ? "file name"
+                       : o.type == OptionType::kRotD       ? "50 or 100"
                        : o.type == OptionType::kTarget     ? "str or path"
                                                            : "(TMIN, TMAX) periods in s";
     table.append(

@@ -56,9 +56,10 @@ struct CheckVerdict {
   bool asked = false;  // a check was asked for (--check)
   CheckRule rule;
   bool passed = false;
-  std::string name;      // "band" or "srp371"
-  std::string quantity;  // "SA" (g) or "SV" (cm/s), as the design spectrum
-  double damping = 0.0;  // of the oscillators, fraction of critical
+  std::string name;       // "band" or "srp371"
+  std::string quantity;   // "SA" (g) or "SV" (cm/s), as the design spectrum
+  std::string pair_rotd;  // "RotD100" or "RotD50" when a pair is judged; empty for one record
+  double damping = 0.0;   // of the oscillators, fraction of critical
 
   // The dense spectrum: points per decade, range (Hz), the number of points,
   // the smallest and largest ratio and where.

@@ -8,6 +8,7 @@
 // "preserve_seed" (the name without its dashes, '-' read as '_').
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
@@ -48,6 +49,13 @@ struct RunChoices {
   double band_lo = 0.90, band_hi = 1.30;
   bool min_psd = false;  // `min_psd` was given
   std::string min_psd_file;
+  // Two horizontal components matched together (--pair, --rotd): the
+  // deck's seed is the first, pair_file the second; the design spectrum is
+  // the target of the pair's RotD100, or of its RotD50.
+  bool pair = false;  // `pair` was given
+  std::string pair_file;
+  bool rotd = false;  // `rotd` was given
+  int32_t rotd_percent = 100;
 };
 
 enum class OptionType {
@@ -56,7 +64,8 @@ enum class OptionType {
   kTarget,       // a target spectrum (target/design_target.h): RunChoices::target_spec
   kCheckName,    // band or srp371: RunChoices::check_name
   kRatioRange,   // LO,HI, 0 < LO < HI: RunChoices::band_lo, band_hi
-  kFile,         // a file name: RunChoices::min_psd_file
+  kFile,         // a file name: RunChoices::min_psd_file or pair_file
+  kRotD,         // 50 or 100: RunChoices::rotd_percent
   kHelp,         // the command line only: show the help and exit
   kVersion,      // the command line only: show the version and exit
 };
@@ -113,6 +122,18 @@ inline constexpr OptionSpec kRunOptions[] = {
      "Arias), averaged over +-20 % in frequency, at or above this table of\n"
      "frequency (Hz) and one-sided PSD (g^2/Hz) from 0.3 Hz up",
      &RunChoices::min_psd},
+    {"--pair", "", OptionType::kFile, "FILE", "None",
+     "match two horizontal components together: the deck's seed file is\n"
+     "the first, FILE (PEER .AT2, or the layout of deck records 10 and 11)\n"
+     "the second, at the same DT; the design spectrum is the target of the\n"
+     "pair's RotD100; both are corrected by the same ratio at each\n"
+     "frequency, which keeps the pair's polarisation; the second's files\n"
+     "are BASE_2.A05, ... (every option applies to both)",
+     &RunChoices::pair},
+    {"--rotd", "", OptionType::kRotD, "50|100", "None",
+     "with --pair: the design spectrum is the target of RotD50 or of\n"
+     "RotD100 (default 100)",
+     &RunChoices::rotd},
     {"--match-range", "", OptionType::kPeriodRange, "TMIN,TMAX", "None",
      "with --summary or --check: check the match only at periods from\n"
      "TMIN to TMAX seconds (default: every listed oscillator)",

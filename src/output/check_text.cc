@@ -108,10 +108,16 @@ std::string RecordCriteria(const CheckVerdict& v) {
   return text;
 }
 
+// What is judged: one record's spectrum or a pair's RotDnn.
+std::string Judged(const CheckVerdict& v) {
+  return v.pair_rotd.empty() ? v.quantity + " of the record written"
+                             : v.pair_rotd + " " + v.quantity + " of the pair written";
+}
+
 std::string Headline(const CheckVerdict& v) {
-  std::string text = "check " + v.name + (v.passed ? " passed: " : " FAILED: ") + v.quantity +
-                     " of the record written / target at " + std::to_string(v.points) +
-                     " points (" + std::to_string(v.per_decade) + " per decade";
+  std::string text = "check " + v.name + (v.passed ? " passed: " : " FAILED: ") + Judged(v) +
+                     " / target at " + std::to_string(v.points) + " points (" +
+                     std::to_string(v.per_decade) + " per decade";
   if (v.points > 0) text += Printf(", %.4g to %.4g Hz", v.lo_hz, v.hi_hz);
   text += Printf(", %g %% damping)", 100.0 * v.damping);
   if (v.points > 0) {
@@ -133,7 +139,8 @@ std::string CheckConsoleText(const CheckVerdict& v) {
 std::string CheckSummaryText(const CheckVerdict& v) {
   const std::string indent(16, ' ');
   std::string text = v.name + (v.passed ? " passed" : " FAILED (exit status 3)") + "; " +
-                     v.quantity + " / target at " + std::to_string(v.points) + " points";
+                     (v.pair_rotd.empty() ? "" : v.pair_rotd + " ") + v.quantity + " / target at " +
+                     std::to_string(v.points) + " points";
   if (v.points > 0) {
     text += Printf(", %.4g to %.4g Hz:\n", v.lo_hz, v.hi_hz) + indent +
             Printf("smallest %.4f at %.4g Hz, largest %.4f at %.4g Hz", v.min_ratio, v.min_hz,
@@ -196,9 +203,12 @@ std::string DenseMatchWarning(const CheckVerdict& v) {
                    (v.above_band.empty() || std::log(v.max_ratio) < -std::log(v.min_ratio));
   const double worst = low ? v.min_ratio : v.max_ratio;
   const double worst_hz = low ? v.min_hz : v.max_hz;
-  return "the " + v.quantity + " of the acceleration record written leaves " +
-         Printf("%g to %g", v.rule.band_lo, v.rule.band_hi) + " times the design spectrum at " +
-         Printf("periods %.4g to %.4g s", 1.0 / hi, 1.0 / lo) + StretchCount(all.size()) +
+  return "the " +
+         (v.pair_rotd.empty() ? v.quantity + " of the acceleration record written"
+                              : v.pair_rotd + " " + v.quantity + " of the pair written") +
+         " leaves " + Printf("%g to %g", v.rule.band_lo, v.rule.band_hi) +
+         " times the design spectrum at " + Printf("periods %.4g to %.4g s", 1.0 / hi, 1.0 / lo) +
+         StretchCount(all.size()) +
          Printf(" (worst ratio %.4f at %.4g s, %.4g Hz)", worst, 1.0 / worst_hz, worst_hz) +
          "; judged at " + std::to_string(v.per_decade) +
          " points per decade; --check band judges every point";

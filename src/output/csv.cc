@@ -37,11 +37,25 @@ void AppendRow(std::string& out, const std::vector<std::string>& fields) {
   out += kLineEnd;
 }
 
-std::vector<std::string> SpectraHeader(SpectrumKind kind) {
-  const std::string q = kind == SpectrumKind::kSa ? "SA (g)" : "SV (cm/s)";
-  return {"frequency (Hz)",         "period (s)",       "target " + q,
-          "random-vibration " + q,  "time-domain " + q, "time-domain / target",
-          "Fourier amplitude (g.s)"};
+// A pair's table: the ratio is the pair's RotDnn to the target, and the
+// second component's spectrum and the pair's follow.
+std::vector<std::string> SpectraHeader(const RunResults& r) {
+  const std::string q = r.kind == SpectrumKind::kSa ? "SA (g)" : "SV (cm/s)";
+  const std::string rotd = "RotD" + std::to_string(r.rotd_percent);
+  std::vector<std::string> header = {"frequency (Hz)",
+                                     "period (s)",
+                                     "target " + q,
+                                     "random-vibration " + q,
+                                     "time-domain " + q,
+                                     r.pair ? rotd + " / target" : "time-domain / target",
+                                     "Fourier amplitude (g.s)"};
+  if (r.pair) {
+    for (const char* name :
+         {"second component ", "RotD50 ", "RotD100 ", "seed pair RotD50 ", "seed pair RotD100 "}) {
+      header.push_back(name + q);
+    }
+  }
+  return header;
 }
 
 // Decimals that print DT without loss of its intended value: the fewest d
@@ -88,13 +102,20 @@ std::string CsvField(std::string_view raw) {
 
 std::string SpectraCsv(const RunResults& r) {
   std::string out;
-  AppendRow(out, SpectraHeader(r.kind));
+  AppendRow(out, SpectraHeader(r));
   for (std::size_t i = 0; i < r.freq.size(); ++i) {
     const float row[] = {r.freq[i],   At(r.period, i), At(r.target, i), At(r.rvt, i),
                          At(r.td, i), At(r.ratio, i),  At(r.fas, i)};
     for (std::size_t k = 0; k < std::size(row); ++k) {
       if (k > 0) out += ',';
       AppendValue(out, row[k]);
+    }
+    if (r.pair) {
+      for (const std::vector<float>* column :
+           {&r.td2, &r.rotd50, &r.rotd100, &r.seed_rotd50, &r.seed_rotd100}) {
+        out += ',';
+        AppendValue(out, At(*column, i));
+      }
     }
     out += kLineEnd;
   }
@@ -113,6 +134,18 @@ std::string HistoriesCsv(const RunResults& r) {
     header.push_back(r.baseline ? "displacement integrated from rest (cm)"
                                 : "displacement of the periodic synthesis (cm)");
     columns.push_back(&r.dis);
+  }
+  if (r.pair) {
+    header.push_back("second acceleration (g)");
+    columns.push_back(&r.acc2);
+    if (!r.vel2.empty()) {
+      header.push_back("second " + header[2]);
+      columns.push_back(&r.vel2);
+    }
+    if (!r.dis2.empty()) {
+      header.push_back("second " + header[r.vel.empty() ? 2 : 3]);
+      columns.push_back(&r.dis2);
+    }
   }
   std::string out;
   AppendRow(out, header);

@@ -129,7 +129,7 @@ Axis FrequencyAxis(const RunResults& r, const PlotArea& area) {
 void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   const bool sa = r.kind == SpectrumKind::kSa;
   const std::vector<float> upper = Scaled(r.target, MatchWindow{}.band_hi);
-  const std::span<const float> values[] = {r.target, upper, r.rvt, r.td};
+  const std::span<const float> values[] = {r.target, upper, r.rvt, r.td, r.rotd100, r.rotd50};
   const Axis x = FrequencyAxis(r, area);
   const Axis y = Axis::Log(DecadeRange(values, 5), area.y + area.height, area.y);
   OpenPanel(doc, "a", area,
@@ -147,7 +147,15 @@ void PanelSpectra(SvgDocument& doc, const RunResults& r, const PlotArea& area) {
   }
   Curve(doc, x, y, r.freq, r.rvt, "rvt");
   legend.push_back({"random vibration", "rvt", LegendMark::kLine});
-  if (!r.td.empty()) {
+  if (r.pair) {
+    // A pair: its orientation-independent spectra instead of one record's.
+    // (the time-domain colour for the matched RotD100, the green of the
+    // peak-velocity curve for RotD50)
+    Curve(doc, x, y, r.freq, r.rotd100, "td");
+    legend.push_back({"RotD100 of the pair", "td", LegendMark::kLine});
+    Curve(doc, x, y, r.freq, r.rotd50, "pgv");
+    legend.push_back({"RotD50 of the pair", "pgv", LegendMark::kLine});
+  } else if (!r.td.empty()) {
     Curve(doc, x, y, r.freq, r.td, "td");
     legend.push_back({"time domain, final record", "td", LegendMark::kLine});
   }

@@ -115,11 +115,13 @@ std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindo
   if (s.count == 0) {
     return "no listed oscillator with a design value" + (w.all() ? "" : " at " + periods);
   }
-  const char* name = r.kind == SpectrumKind::kSa ? "SA" : "SV";
+  const std::string name =
+      std::string(r.pair ? "pair RotD" + std::to_string(r.rotd_percent) + " " : "") +
+      (r.kind == SpectrumKind::kSa ? "SA" : "SV");
   const std::string hz =
       Printf("%.4g to %.4g Hz", static_cast<double>(s.first_hz), static_cast<double>(s.last_hz));
   std::string text =
-      "time-domain " + std::string(name) + " / target over " +
+      "time-domain " + name + " / target over " +
       (w.all() ? "all " + std::to_string(s.count) + " listed oscillators, " + hz
                : std::to_string(s.count) + " oscillators, " + periods + " (" + hz + ")") +
       ":\n";
@@ -135,6 +137,50 @@ std::string MatchText(const RunResults& r, const MatchStats& s, const MatchWindo
   }
   text += WhereText("below", w.band_lo, s.below_hz);
   text += WhereText("above", w.band_hi, s.above_hz);
+  return text;
+}
+
+// The smallest, largest and mean of value / ref over the oscillators where
+// both are defined.
+std::string RatioRangeText(const std::vector<float>& value, const std::vector<float>& ref) {
+  double lo = 0.0, hi = 0.0, sum = 0.0;
+  int32_t n = 0;
+  for (std::size_t k = 0; k < value.size() && k < ref.size(); ++k) {
+    if (!(ref[k] > 0.0f)) continue;
+    const double q = static_cast<double>(value[k]) / static_cast<double>(ref[k]);
+    lo = n == 0 ? q : std::min(lo, q);
+    hi = n == 0 ? q : std::max(hi, q);
+    sum += q;
+    ++n;
+  }
+  if (n == 0) return "none defined";
+  return Printf("smallest %.4f, largest %.4f, mean %.4f", lo, hi, sum / n);
+}
+
+// The pair: the second component's record and character, the pair's
+// orientation-independent spectra and the correlation of its components.
+std::string PairText(const RunResults& r) {
+  const std::string indent = "\n" + std::string(16, ' ');
+  std::string text = "second component " + PrintableText(r.seed2) +
+                     "; the design spectrum is the " + "target of RotD" +
+                     std::to_string(r.rotd_percent);
+  text += indent + Printf("second record: PGA %.4f g", static_cast<double>(r.PKA2));
+  if (!r.vel2.empty()) text += Printf(", PGV %.4f cm/s", static_cast<double>(r.PKV2));
+  if (!r.dis2.empty()) text += Printf(", PGD %.4f cm", static_cast<double>(r.PKD2));
+  text += indent + Printf("second record integrated from rest ends at %.4g cm/s, %.4g cm",
+                          r.rest2_end_velocity, r.rest2_end_displacement);
+  if (r.baseline) text += Printf(" (largest change of a sample %.3g g)", r.baseline_change2);
+  text += indent + Printf("5-95 %% duration seed %.3f s, record %.3f s; largest Husid gap %.3f",
+                          r.seed2_duration, r.record2_duration, r.husid_gap2);
+  if (r.has_target) {
+    text += indent + "RotD100 / target: " + RatioRangeText(r.rotd100, r.target);
+    text += indent + "RotD50 / target:  " + RatioRangeText(r.rotd50, r.target);
+  }
+  text += indent +
+          "RotD100 / RotD50 of the seed pair: " + RatioRangeText(r.seed_rotd100, r.seed_rotd50);
+  text += indent + "RotD100 / RotD50 of the records:   " + RatioRangeText(r.rotd100, r.rotd50);
+  text += indent + Printf("correlation coefficient of the components: seed pair %.3f, records %.3f",
+                          r.seed_correlation, r.record_correlation);
   return text;
 }
 
@@ -201,6 +247,7 @@ std::string SummaryText(const RunResults& results, const MatchStats& stats,
   text += Item("output peaks", PeaksText(results));
   if (results.synthesis) text += Item("from rest", RestText(results));
   if (results.synthesis) text += Item("seed kept", CharacterText(results));
+  if (results.pair && results.synthesis) text += Item("pair", PairText(results));
   text += Item("match", MatchText(results, stats, window));
   if (results.check.asked) {
     text += Item("check", CheckSummaryText(results.check));

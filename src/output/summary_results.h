@@ -77,6 +77,23 @@ struct RunResults {
   double seed_arias = 0.0, record_arias = 0.0;
   double husid_gap = 0.0;
 
+  // Two horizontal components matched together (--pair): the second
+  // component's seed and records (NPT samples at DT, as written), the
+  // pair's RotD50 and RotD100 of the seeds and of the records at the listed
+  // oscillators (in `kind`; with a pair, `ratio` is RotDnn / target), the
+  // second's own spectrum, its character as for the first, and the
+  // correlation coefficient of the two components, seeds and records.
+  bool pair = false;
+  int32_t rotd_percent = 100;  // the target is that of RotD100, or of RotD50
+  std::string seed2;
+  std::vector<float> acc2, vel2, dis2;
+  float PKA2 = 0.0f, PKV2 = 0.0f, PKD2 = 0.0f;
+  std::vector<float> td2;
+  std::vector<float> rotd50, rotd100, seed_rotd50, seed_rotd100;
+  double seed2_duration = 0.0, record2_duration = 0.0, husid_gap2 = 0.0;
+  double baseline_change2 = 0.0, rest2_end_velocity = 0.0, rest2_end_displacement = 0.0;
+  double seed_correlation = 0.0, record_correlation = 0.0;
+
   // The warnings of the run, in the order they arose, each as one line
   // without the program's prefix.
   std::vector<std::string> warnings;
@@ -158,6 +175,46 @@ inline constexpr std::tuple kResultFields{
                         "Arias intensity of the acceleration record written (m/s)"},
     ResultField<double>{"husid_gap", &RunResults::husid_gap,
                         "largest gap between the normalised Husid curves of seed and record"},
+    ResultField<bool>{"pair", &RunResults::pair, "two horizontal components matched together"},
+    ResultField<int32_t>{"rotd_percent", &RunResults::rotd_percent,
+                         "the design spectrum is the target of RotD100 (100) or RotD50 (50)"},
+    ResultField<std::string>{"seed2", &RunResults::seed2,
+                             "the second component's seed file ('' without a pair)"},
+    ResultField<std::vector<float>>{"acc2", &RunResults::acc2,
+                                    "the second acceleration record written (g)"},
+    ResultField<std::vector<float>>{"vel2", &RunResults::vel2,
+                                    "the second velocity record written (cm/s)"},
+    ResultField<std::vector<float>>{"dis2", &RunResults::dis2,
+                                    "the second displacement record written (cm)"},
+    ResultField<float>{"PKA2", &RunResults::PKA2, "peak of the second acceleration record (g)"},
+    ResultField<float>{"PKV2", &RunResults::PKV2, "peak of the second velocity record (cm/s)"},
+    ResultField<float>{"PKD2", &RunResults::PKD2, "peak of the second displacement record (cm)"},
+    ResultField<std::vector<float>>{"td2", &RunResults::td2,
+                                    "the spectrum of the second record written, in `kind`"},
+    ResultField<std::vector<float>>{"rotd50", &RunResults::rotd50,
+                                    "RotD50 of the records written, in `kind`"},
+    ResultField<std::vector<float>>{"rotd100", &RunResults::rotd100,
+                                    "RotD100 of the records written, in `kind`"},
+    ResultField<std::vector<float>>{"seed_rotd50", &RunResults::seed_rotd50,
+                                    "RotD50 of the seed pair, in `kind`"},
+    ResultField<std::vector<float>>{"seed_rotd100", &RunResults::seed_rotd100,
+                                    "RotD100 of the seed pair, in `kind`"},
+    ResultField<double>{"seed2_duration", &RunResults::seed2_duration,
+                        "5-95 % Arias duration of the second seed (s)"},
+    ResultField<double>{"record2_duration", &RunResults::record2_duration,
+                        "5-95 % Arias duration of the second record (s)"},
+    ResultField<double>{"husid_gap2", &RunResults::husid_gap2,
+                        "largest Husid gap of the second seed and record"},
+    ResultField<double>{"baseline_change2", &RunResults::baseline_change2,
+                        "largest change of a sample of the second record by the correction (g)"},
+    ResultField<double>{"rest2_end_velocity", &RunResults::rest2_end_velocity,
+                        "where the second record integrated from rest ends (cm/s)"},
+    ResultField<double>{"rest2_end_displacement", &RunResults::rest2_end_displacement,
+                        "and its displacement there (cm)"},
+    ResultField<double>{"seed_correlation", &RunResults::seed_correlation,
+                        "correlation coefficient of the two seed components"},
+    ResultField<double>{"record_correlation", &RunResults::record_correlation,
+                        "correlation coefficient of the two records written"},
     ResultField<std::vector<std::string>>{"warnings", &RunResults::warnings,
                                           "the run's warnings, in the order they arose"},
     ResultField<CheckVerdict>{

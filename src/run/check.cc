@@ -87,7 +87,8 @@ std::vector<double> AsWritten(const float THOUT[], int32_t NPT) {
 
 CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& options,
                                 const RunContext& ctx, std::span<const double> written,
-                                const PsdTable* psd) {
+                                const PsdTable* psd, std::span<const double> written2,
+                                bool rotd50) {
   const MAINVARS& mv = ctx.main;
   const int32_t n = ctx.spdata.NFREQ;
   const auto count = static_cast<int32_t>(mv.NTARG < 0 ? -int64_t{mv.NTARG} : mv.NTARG);
@@ -103,7 +104,9 @@ CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& optio
                           {mv.TFREQ.data(), mv.TVAL.data(), count, mv.NTARG <= 0},
                           {listed_lo, listed_hi, static_cast<double>(mv.TFREQ[0]),
                            static_cast<double>(mv.TFREQ[static_cast<size_t>(count - 1)]),
-                           static_cast<double>(ctx.tmdata.DT), options.tmin_s, options.tmax_s}};
+                           static_cast<double>(ctx.tmdata.DT), options.tmin_s, options.tmax_s},
+                          written2,
+                          rotd50};
   return CheckRecord(rule, record, psd);
 }
 

@@ -56,8 +56,11 @@ std::vector<double> AsWritten(const float THOUT[], int32_t NPT);
 // the run's DT) against the run's design table, at the deck's damping, over
 // the listed oscillators (entries 3..NFREQ) and the period window of the
 // options. psd may be null.
+// With written2 (the second component of a pair, as written) the pair's
+// RotD100, or with rotd50 its RotD50, is judged.
 CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& options,
                                 const RunContext& ctx, std::span<const double> written,
-                                const PsdTable* psd);
+                                const PsdTable* psd, std::span<const double> written2 = {},
+                                bool rotd50 = false);
 
 }  // namespace rvtmatch

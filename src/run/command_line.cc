@@ -227,6 +227,19 @@ CommandLine ParseOptionWords(int argc, const char* const* argv) {
         }
         break;
       }
+      case OptionType::kRotD: {
+        const std::string value = ValueOf(*o, a, argc, argv, i);
+        try {
+          SetRotD(cl.choices, *o,
+                  value == "50"    ? 50
+                  : value == "100" ? 100
+                                   : 0,
+                  Spelling::kCommandLine);
+        } catch (const ArgumentError& e) {
+          fail(e.what());
+        }
+        break;
+      }
       case OptionType::kCheckName:
       case OptionType::kFile: {
         const std::string value = ValueOf(*o, a, argc, argv, i);
@@ -314,7 +327,12 @@ std::vector<std::string> OptionWordsOf(const RunChoices& choices) {
       case OptionType::kFile:
         // The runs start in folders of their own: the file by its full name.
         words.push_back(std::string(o.name) + "=" +
-                        std::filesystem::absolute(choices.min_psd_file).string());
+                        std::filesystem::absolute(
+                            o.field == &RunChoices::pair ? choices.pair_file : choices.min_psd_file)
+                            .string());
+        break;
+      case OptionType::kRotD:
+        words.push_back(std::string(o.name) + "=" + std::to_string(choices.rotd_percent));
         break;
       case OptionType::kTarget:
       case OptionType::kHelp:
@@ -352,7 +370,15 @@ void SetFile(RunChoices& choices, const OptionSpec& option, const std::string& p
     throw ArgumentError(OptionName(option, spelling) + " wants the name of a file");
   }
   choices.*(option.field) = true;
-  choices.min_psd_file = path;
+  (option.field == &RunChoices::pair ? choices.pair_file : choices.min_psd_file) = path;
+}
+
+void SetRotD(RunChoices& choices, const OptionSpec& option, int32_t percent, Spelling spelling) {
+  if (option.type != OptionType::kRotD || (percent != 50 && percent != 100)) {
+    throw ArgumentError(OptionName(option, spelling) + " wants 50 or 100");
+  }
+  choices.*(option.field) = true;
+  choices.rotd_percent = percent;
 }
 
 void CheckChoices(const RunChoices& choices, Spelling spelling) {
@@ -368,6 +394,10 @@ void CheckChoices(const RunChoices& choices, Spelling spelling) {
   if (choices.band && !(choices.check && choices.check_name == CheckName::kBand)) {
     throw ArgumentError(name(&RunChoices::band) + " sets the limits of " + check +
                         " band; srp371 fixes its own (0.90 to 1.30)");
+  }
+  if (choices.rotd && !choices.pair) {
+    throw ArgumentError(name(&RunChoices::rotd) + " names the target of a pair; give " +
+                        name(&RunChoices::pair) + " FILE too");
   }
   if (choices.min_psd && !(choices.check && choices.check_name == CheckName::kSrp371)) {
     throw ArgumentError(name(&RunChoices::min_psd) + " is a criterion of " + check +

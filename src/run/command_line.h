@@ -68,6 +68,8 @@ void SetRatioRange(RunChoices& choices, const OptionSpec& option, double lo, dou
                    Spelling spelling);
 void SetFile(RunChoices& choices, const OptionSpec& option, const std::string& path,
              Spelling spelling);
+// --rotd: 50 or 100; any other percentage is refused.
+void SetRotD(RunChoices& choices, const OptionSpec& option, int32_t percent, Spelling spelling);
 
 // The checks between options: a period range limits the match of the
 // summary or of the check and needs one of them; a band belongs to the

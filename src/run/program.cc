@@ -72,7 +72,8 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
-                             {r.seed, "the seed accelerogram"}};
+                             {r.seed, "the seed accelerogram"},
+                             {r.seed2, "the second component of the pair"}};
   const auto create = [&](const std::string& name, auto write) {
     if (name.empty()) return;
     if (cl.overwrite) RefuseToReplaceInput(name, inputs);
@@ -102,6 +103,16 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
       create(record.name, [&](const std::string& name) {
         WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
       });
+      // A pair's second component under the base followed by "_2".
+      const std::vector<float>& second = record.kind == PeerKind::kAcceleration ? r.acc2
+                                         : record.kind == PeerKind::kVelocity   ? r.vel2
+                                                                                : r.dis2;
+      if (r.pair && !record.name.empty() && !second.empty()) {
+        create(r.base + "_2" + std::string(PeerExtension(record.kind)),
+               [&](const std::string& name) {
+                 WritePeerRecord(name, record.kind, r.title, r.DT, second, existing);
+               });
+      }
     }
     create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
   } catch (const Failure& e) {

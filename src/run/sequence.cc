@@ -26,6 +26,7 @@
 #include "run/design.h"
 #include "run/option_files.h"
 #include "run/overwrite.h"
+#include "run/pair_run.h"
 #include "run/results.h"
 #include "run/seed.h"
 #include "run/seed_checks.h"
@@ -62,6 +63,10 @@ struct Channels {
   const PsdTable* psd = nullptr;        // its minimum PSD; null without one
   std::vector<double> written;          // the acceleration record as written (g)
   CheckVerdict verdict;                 // of the check asked for
+  PairRun* pair = nullptr;              // the second component; null for one
+  // The factors that normalised the first velocity and displacement
+  // syntheses (a pair's second records take the same).
+  float vel_factor = 1.0f, dis_factor = 1.0f;
 };
 
 // The run's large blocks in one allocation (common/large_block.h): together
@@ -237,8 +242,17 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   }
   in.written_digits = kHistoryDigits;
   TdWarnings warn;
-  TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
-                      warn);
+  if (ch.pair != nullptr) {
+    PairWarnings pw;
+    PairTimeDomain(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, *ch.pair,
+                   mv.PKA, pw);
+    warn.zero_response_entries = pw.zero_response_entries;
+    warn.zero_peak = pw.zero_peak;
+    warn.baseline = ch.pair->c1.baseline;
+  } else {
+    TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
+                        warn);
+  }
   CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
   WarnZeroResponses(*ch.warnings, "time-domain", warn.zero_response_entries, ctx.list);
   if (ch.results != nullptr) {
@@ -250,6 +264,7 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
                               mv.NITT,   mv.NTARG,        mv.TSVMAX};
   WriteSdfListing(ch.report, ch.family.S, listing, ctx.list, ctx.spdata);
+  if (ch.pair != nullptr) WritePairListing(ch.report, ctx.spdata, ctx.list, mv.NTARG, *ch.pair);
 }
 
 void WriteRecord(const TMDATA& tm, Channels& ch, HistoryKind kind, OutputFile& file,
@@ -303,8 +318,10 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
     WriteHistoryFileHead(ch.family.V, HistoryKind::kVelocity, mv.TITLE1, mv.NITT);
     if (mv.FACTV != 0.0f) {
       const float target = mv.FACTV > 0.0f ? mv.FACTV : mv.PEAK.VMAX;
+      const float raw = mv.PKV;
       if (!NormalizeToTarget(bl.THOUT.data(), tm.NPT, target, mv.PKV))
         WarnZeroPeak(*ch.warnings, "velocity");
+      if (raw != 0.0f) ch.vel_factor = mv.PKV / raw;
     }
     CheckRecord(ch.deck.name(), "velocity", mv, tm, bl.THOUT.data(), mv.PKV);
     WriteRecord(tm, ch, HistoryKind::kVelocity, ch.family.V, ch.names.V, mv.PKV, bl.THOUT.data());
@@ -313,9 +330,11 @@ void SynthesisedRecords(RunContext& ctx, Channels& ch, TimeWork& work, bool velo
     TIME(2, mv.FC1, mv.NF1, mv.FC2, mv.NF2, tm, ctx.pidata, bl.PHCOS.data(), bl.PHSIN.data(),
          bl.THOUT.data(), mv.PKD, work);
     WriteHistoryFileHead(ch.family.D, HistoryKind::kDisplacement, mv.TITLE1, mv.NITT);
+    const float raw = mv.PKD;
     if (!NormalizeDisplacement(bl.THOUT.data(), tm.NPT, mv.FACTD, mv.PEAK.AMAX, mv.PKA, mv.PKD)) {
       WarnZeroPeak(*ch.warnings, "displacement");
     }
+    if (raw != 0.0f) ch.dis_factor = mv.PKD / raw;
     CheckRecord(ch.deck.name(), "displacement", mv, tm, bl.THOUT.data(), mv.PKD);
     WriteRecord(tm, ch, HistoryKind::kDisplacement, ch.family.D, ch.names.D, mv.PKD,
                 bl.THOUT.data());
@@ -399,6 +418,34 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   WritePeakRatios(ch, ch.report, velocity, displacement, mv.PKA, mv.PKV, mv.PKD);
 }
 
+std::span<const double> SecondWritten(const Channels& ch) {
+  return ch.pair != nullptr ? std::span<const double>(ch.pair->written) : std::span<const double>();
+}
+
+bool RotD50Asked(const Channels& ch) {
+  return ch.pair != nullptr && ch.pair->kind == RotDKind::kRotD50;
+}
+
+// A pair's second component, read after the seed; a pair needs a design
+// spectrum to match.
+void ReadSecondComponent(const RunFiles& files, const RunOptions& options, RunContext& ctx,
+                         Channels& ch) {
+  if (ctx.main.KEY5 < 0 && ctx.main.NITT == 0) {
+    throw ArgumentError("--pair matches a pair to the design spectrum, and " + files.deck +
+                        " reads none (NIT1 = NIT2 = 0)");
+  }
+  ReadPairComponent(options.pair, files.deck, ch.report, ctx.main, ctx.tmdata, *ch.warnings,
+                    *ch.pair);
+  ch.pair->kind = options.rotd;
+}
+
+// The second component's records, after the first's.
+void SecondComponentOutputs(const RunFiles& files, RunContext& ctx, Channels& ch, TimeWork& work) {
+  const SecondComponentInputs in{files.deck,    ctx.main,      ctx.pidata, ch.baseline,
+                                 ch.vel_factor, ch.dis_factor, ch.existing};
+  WriteSecondComponent(in, ch.report, work, *ch.pair, ch.results);
+}
+
 // The acceleration record written, judged at 100 points per decade: by the
 // check asked for, whose section goes to the report, or else against a wide
 // band whose breach earns one warning.
@@ -407,12 +454,14 @@ void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
   const CheckOptions& o = *ch.check;
   if (o.asked) {
     const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
-    ch.verdict = CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd);
+    ch.verdict =
+        CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd, SecondWritten(ch), RotD50Asked(ch));
     WriteCheckSection(ch.report, ch.verdict);
     return;
   }
   const CheckRule wide = CheckRuleOf(CheckName::kBand, kWarnBandLo, kWarnBandHi);
-  ch.warnings->Add(DenseMatchWarning(CheckWrittenRecord(wide, o, ctx, ch.written, nullptr)));
+  ch.warnings->Add(DenseMatchWarning(
+      CheckWrittenRecord(wide, o, ctx, ch.written, nullptr, SecondWritten(ch), RotD50Asked(ch))));
 }
 
 // Ends the files that a failure cut short and says what the run leaves
@@ -450,6 +499,13 @@ void RecordFilesWritten(const RunFiles& files, const RunContext& ctx, const File
   if (ctx.main.KEY6 == 2 || ctx.main.KEY6 == 3) results.files.push_back(names.D);
 }
 
+// The second component's files, after the first's.
+void AddSecondFiles(const RunContext& ctx, const PairRun& pair, RunResults& results) {
+  results.files.push_back(pair.names.A);
+  if (ctx.main.KEY6 == 1 || ctx.main.KEY6 == 3) results.files.push_back(pair.names.V);
+  if (ctx.main.KEY6 == 2 || ctx.main.KEY6 == 3) results.files.push_back(pair.names.D);
+}
+
 }  // namespace
 
 RunOptions RunOptionsOf(const RunChoices& choices) {
@@ -461,6 +517,8 @@ RunOptions RunOptionsOf(const RunChoices& choices) {
   if (choices.target) options.target = ParseTargetSpec(choices.target_spec);
   options.check = CheckOptionsOf(choices);
   options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
+  if (choices.pair) options.pair = choices.pair_file;
+  options.rotd = choices.rotd_percent == 50 ? RotDKind::kRotD50 : RotDKind::kRotD100;
   return options;
 }
 
@@ -518,12 +576,19 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
               psd ? &*psd : nullptr,
               {},
               {}};
+  std::unique_ptr<PairRun> pair;
+  if (!options.pair.empty()) {
+    pair = std::make_unique<PairRun>();
+    ch.pair = pair.get();
+  }
   try {
     ReadInputs(files, options, table, ctx, ch);
+    if (ch.pair != nullptr) ReadSecondComponent(files, options, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);
       TimeHistoryOutputs(ctx, ch, blocks->work);
+      if (ch.pair != nullptr) SecondComponentOutputs(files, ctx, ch, blocks->work);
       JudgeWrittenRecord(ctx, ch);
     }
     WriteClosingBanner(ch.report);
@@ -539,6 +604,10 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     results->warnings = warnings.texts();
     RecordFilesWritten(files, ctx, ch.names, *results);
     CompleteResults(ctx, ch.seed, *results);
+    if (ch.pair != nullptr && ctx.main.KEY5 != 0) {
+      AddSecondFiles(ctx, *pair, *results);
+      CompletePairResults(*pair, ctx.spdata, ctx.main.NTARG, *results);
+    }
     results->check = ch.verdict;
   }
   return ch.verdict;

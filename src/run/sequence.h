@@ -15,6 +15,7 @@
 #include "run/check.h"
 #include "run/option_files.h"
 #include "target/design_target.h"
+#include "timedomain/pair_match.h"
 
 namespace rvtmatch {
 
@@ -59,6 +60,10 @@ struct RunOptions {
   // The acceptance check of the acceleration record written (--check); it
   // needs a synthesis and a design spectrum.
   CheckOptions check;
+  // --pair: the second horizontal component's file (empty: a single
+  // component), and the spectrum of the pair the design spectrum targets.
+  std::string pair;
+  RotDKind rotd = RotDKind::kRotD100;
 };
 
 // The options of the run that the choices of the command line or of a

@@ -162,6 +162,23 @@ std::vector<double> DenseRecordSpectrum(std::span<const double> acc_g, double dt
   return values;
 }
 
+std::vector<double> DensePairSpectrum(std::span<const double> acc1_g,
+                                      std::span<const double> acc2_g, double dt, double damping,
+                                      bool sv, bool rotd50, std::span<const double> freqs) {
+  std::vector<SpectrumOscillator> osc;
+  osc.reserve(freqs.size());
+  for (const double f : freqs) osc.push_back({f, damping});
+  const std::vector<ResponsePeaks> peaks = ResponsePeaksOf(GroundMotion{acc1_g, acc2_g, dt}, osc);
+  std::vector<double> values;
+  values.reserve(freqs.size());
+  for (size_t k = 0; k < freqs.size(); ++k) {
+    const ResponseSpectrumPoint p =
+        SpectrumPointOf(freqs[k], rotd50 ? peaks[k].rotd50 : peaks[k].rotd100);
+    values.push_back(sv ? p.psv : p.psa);
+  }
+  return values;
+}
+
 void JudgeSpectrum(const CheckRule& rule, std::span<const double> freqs,
                    std::span<const double> ratios, CheckVerdict& v) {
   const size_t n = std::min(freqs.size(), ratios.size());
@@ -271,11 +288,15 @@ CheckVerdict CheckRecord(const CheckRule& rule, const RecordUnderCheck& record,
   v.name = rule.name == CheckName::kSrp371 ? "srp371" : "band";
   v.per_decade = kCheckPointsPerDecade;
   v.quantity = record.design.sv ? "SV" : "SA";
+  if (!record.acc2_g.empty()) v.pair_rotd = record.rotd50 ? "RotD50" : "RotD100";
   v.damping = record.damping;
   const double dt = static_cast<double>(record.DT);
   const std::vector<double> freqs = DenseFrequencies(CheckRangeOf(rule, record.range));
   const std::vector<double> values =
-      DenseRecordSpectrum(record.acc_g, dt, record.damping, record.design.sv, freqs);
+      record.acc2_g.empty()
+          ? DenseRecordSpectrum(record.acc_g, dt, record.damping, record.design.sv, freqs)
+          : DensePairSpectrum(record.acc_g, record.acc2_g, dt, record.damping, record.design.sv,
+                              record.rotd50, freqs);
   const std::vector<double> targets = DenseTargets(record.design, freqs);
   std::vector<double> ratios(freqs.size());
   for (size_t k = 0; k < freqs.size(); ++k) {

@@ -137,13 +137,23 @@ void ConcludeVerdict(CheckVerdict& verdict);
 // against the design table, at the deck's damping; a PSD table only when
 // `psd` is not null (the PSD is taken of the samples rounded to single
 // precision).
+// With acc2_g (the second horizontal component of a pair, as long as
+// acc_g) the spectrum judged is the pair's RotD100, or with rotd50 its
+// RotD50 (timedomain/rotd.h); the PSD and length are those of acc_g.
 struct RecordUnderCheck {
   std::span<const double> acc_g;
   float DT;
   double damping;
   DesignTable design;
   CheckRangeInputs range;
+  std::span<const double> acc2_g = {};
+  bool rotd50 = false;
 };
+
+// RotD100 (or RotD50) of a pair at each frequency, in PSA (g) or PSV (cm/s).
+std::vector<double> DensePairSpectrum(std::span<const double> acc1_g,
+                                      std::span<const double> acc2_g, double dt, double damping,
+                                      bool sv, bool rotd50, std::span<const double> freqs);
 CheckVerdict CheckRecord(const CheckRule& rule, const RecordUnderCheck& record,
                          const PsdTable* psd);
 

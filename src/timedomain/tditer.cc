@@ -26,11 +26,7 @@ void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
           bl.FASG[static_cast<size_t>(j)] * bl.SPRATG[static_cast<size_t>(j)];
     }
   }
-  for (int32_t k = 1; k <= tm.NF; ++k) {
-    const auto idx = static_cast<size_t>(k - 1);
-    tm.FBIN[idx] = static_cast<float>(static_cast<double>(k - 1) * static_cast<double>(in.DF) +
-                                      static_cast<double>(in.F1));
-  }
+  SetBinFrequencies(in.F1, in.DF, tm);
   InterpSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
 }
 

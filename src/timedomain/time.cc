@@ -157,4 +157,11 @@ void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm,
   PEAK = PeakAbsolute(THOUT, tm.NPT);
 }
 
+void SetBinFrequencies(float F1, float DF, TMDATA& tm) {
+  for (int32_t k = 1; k <= tm.NF; ++k) {
+    tm.FBIN[static_cast<size_t>(k - 1)] = static_cast<float>(
+        static_cast<double>(k - 1) * static_cast<double>(DF) + static_cast<double>(F1));
+  }
+}
+
 }  // namespace rvtmatch

@@ -54,6 +54,10 @@ struct TimeWork {
 void TIME(int32_t K, float FC1, int32_t NF1, float FC2, int32_t NF2, TMDATA& tm, const PIDATA& pi,
           float PHCOS[], float PHSIN[], float THOUT[], float& PEAK, TimeWork& work);
 
+// The frequencies of the transform bins: FBIN(k) = (k−1)·DF + F1, formed in
+// double and rounded once, k = 1..NF of tm.
+void SetBinFrequencies(float F1, float DF, TMDATA& tm);
+
 // Largest absolute value of A(1..N), scanning forward with ≥ so that an equal
 // later value replaces the earlier one; 0 for an empty or all-zero record.
 float PeakAbsolute(const float A[], int32_t N);

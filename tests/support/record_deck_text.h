@@ -79,5 +79,46 @@ inline std::string Deck(const Case& c) {
   return d.str();
 }
 
+// A recorded pair matched together (--pair): the first component is the
+// deck's named seed, the second is given on the command line; both under
+// tests/data/`folder`, `points` samples at `dt` s.
+struct PairCase {
+  const char* name;
+  bool code;
+  const char* folder;
+  const char* first;
+  const char* second;
+  int points;
+  double dt;
+};
+
+inline void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum)";
+}
+
+inline std::string PairDeck(const PairCase& c) {
+  std::ostringstream d;
+  d << "PAIR " << c.name << "\nCASE\n";
+  d << "100.0 2.8 20.0 10.0 3.6\n250.0 1.0 0.6 6.5\n5.0 12.0 4 0.035\n0 0 0 0 -1 3\n";
+  char record[64];
+  std::snprintf(record, sizeof record, "%5d%5d%10.3f(5E15.7)\n", c.points, 4, c.dt);
+  d << c.first << "\n" << record << "0.0 -1.0 25.0\n5 10\n";
+  const std::vector<Pair> s = c.code ? CodeSpectrum() : ScenarioSpectrum();
+  d << s.size() << "\n";
+  for (const Pair& p : s) d << p.f << " " << p.value << "\n";
+  d << "0.1 -4 0.0 0\n";
+  return d.str();
+}
+
+// The committed recorded pairs: Chino Hills (RSN8883), Coyote Lake (Gilroy
+// Array #4) and Northridge (Port Hueneme, DT = 0.02 s).
+inline constexpr PairCase kChinoHills{
+    "ChinoHills", true, "peer", "RSN8883_14383980_13849090.AT2", "RSN8883_14383980_13849360.AT2",
+    16396,        0.005};
+inline constexpr PairCase kCoyoteLake{"CoyoteLake",          false, "pairs", "COYOTELK_G04_H1.AT2",
+                                      "COYOTELK_G04_H2.AT2", 5437,  0.005};
+inline constexpr PairCase kNorthridge{"Northridge",        true, "pairs", "NORTHR_PTH_H1.AT2",
+                                      "NORTHR_PTH_H2.AT2", 2000, 0.02};
+
 }  // namespace deck_text
 }  // namespace rvtmatch::testing

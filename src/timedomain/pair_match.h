@@ -1,0 +1,99 @@
+// Two horizontal components of one recording matched together to a design
+// spectrum given for their orientation-independent spectrum (RotD100, or
+// RotD50): the time-domain passes of a pair.
+//
+// Each component keeps its own Fourier phase and starts from its own
+// Fourier modulus, the two scaled by one common factor. Every pass
+// synthesises both records (TIME), baseline-corrects each when asked, takes
+// the pair's RotDnn at the listed oscillators (entries 3..NFREQ, the exact
+// double-precision oscillator of timedomain/response_spectrum.h with RotD
+// over 180 angles) and corrects both moduli by the same ratio target/RotDnn
+// at each frequency (INTERB of the ratios onto the bins). The same factor on
+// both keeps the ratio of the components' amplitudes at each frequency, and
+// so the pair's polarisation (RotD100 against RotD50) and, nearly, the
+// correlation of its components.
+//
+// With preserve_seed each record is reshaped to its own seed's energy
+// envelope between passes (as a single component is), and the output
+// records are finished by wavelet corrections (MatchByWavelets): each
+// component is adjusted towards its own spectrum times target/RotDnn, which
+// moves both by the same ratio; kPairFinishRounds rounds, each with the
+// ratio taken anew from the pair; then, with kCorrectTogether, both moduli
+// are multiplied by the same ratio aim / RotDnn on the share grid and the
+// records resynthesised on their phases (baseline-corrected when asked).
+//
+// The normalisation FACTA is taken from the first component and the same
+// factor applied to the second, so the pair keeps its ratios. With baseline
+// and written_digits each record is rounded as it is written before its
+// response is taken (as a single run does).
+//
+// Reads: in (the TdInputs of the run), SPDATA, FREQ and TSV of the list,
+// each component's seed ACC(1..NPIA) with NPIA, NPT, NP2, NF, DT of its
+// TMDATA (the same for both), PIDATA. Writes: each component's TMDATA (ACC
+// prepared by TIME's phase mode, FBIN, AMOD), its phasors and its record
+// THOUT (g), and the list's PAA, PRV (the first component's oscillator
+// response, SPECT), SPRAT (target / pair RotDnn) and FAS (the Fourier
+// amplitude of the first record at the oscillators). No I/O.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/blocks.h"
+#include "timedomain/tditer.h"
+#include "timedomain/time.h"
+
+namespace rvtmatch {
+
+// Rounds of the wavelet finish, and the points a decade of the grid on
+// which each round takes the components' shares of the pair's RotDnn (the
+// shares vary between the listed oscillators as much as the spectra do).
+inline constexpr int32_t kPairFinishRounds = 2;
+inline constexpr double kShareGridPerDecade = 50.0;
+// Whether the finish ends with one more common correction of both records:
+// their moduli times aim / RotDnn on the share grid (the wavelets move each
+// component towards its share; this brings the pair's RotDnn back to the
+// aim where the maximum direction moved).
+inline constexpr bool kCorrectTogether = true;
+
+// Which orientation-independent spectrum the design spectrum is the target of.
+enum class RotDKind { kRotD100, kRotD50 };
+
+// One component's blocks: its transform, phase and record.
+struct PairComponent {
+  TMDATA* tm;
+  float* PHCOS;
+  float* PHSIN;
+  float* THOUT;
+  float PKA = 0.0f;  // peak of THOUT (g)
+  BaselineResult baseline;
+};
+
+// The pair's spectra at list entries 3..NFREQ (index k − 1 for entry k, the
+// first two entries 0), in the design spectrum's quantity (SA in g for
+// NTARG > 0, SV in cm/s otherwise).
+struct PairSpectra {
+  std::vector<double> rotd50, rotd100;
+  std::vector<double> comp1, comp2;  // each component's own
+};
+
+PairSpectra PairSpectraOf(const SPDATA& sp, const FREQLIST& fl, int32_t NTARG, const float A1[],
+                          const float A2[], int32_t N, float DT);
+
+// The same at the frequencies given (Hz), at the damping given.
+PairSpectra PairSpectraAt(const std::vector<double>& freqs, float damping, int32_t NTARG,
+                          const float A1[], const float A2[], int32_t N, float DT);
+
+// RotD50 or RotD100 of the spectra.
+const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind);
+
+struct PairWarnings {
+  std::vector<int32_t> zero_response_entries;  // list entries k (1-based)
+  bool zero_peak = false;
+};
+
+void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             PairWarnings& warn);
+
+}  // namespace rvtmatch
