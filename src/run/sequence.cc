@@ -107,18 +107,34 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
     if (mv.KEY6 == 1 || mv.KEY6 == 3) outputs.push_back({names.V, "velocity record"});
     if (mv.KEY6 == 2 || mv.KEY6 == 3) outputs.push_back({names.D, "displacement record"});
   }
-  for (const std::string& name :
-       NameOptionFiles(options.option_files, BaseName(mv.TITLE2), mv.KEY5, mv.KEY6).All()) {
+  const std::string base = BaseName(mv.TITLE2);
+  const OptionFileNames option_names =
+      NameOptionFiles(options.option_files, base, mv.KEY5, mv.KEY6);
+  for (const std::string& name : option_names.All()) {
     outputs.push_back({name, "file of an option"});
+  }
+  // A pair's second component has its records under BASE_2.
+  if (!options.pair.empty()) {
+    for (const std::string* name :
+         {&names.A, &names.V, &names.D, &option_names.AT2, &option_names.VT2, &option_names.DT2}) {
+      const bool written = std::any_of(outputs.begin(), outputs.end(),
+                                       [&](const auto& o) { return o.first == *name; });
+      if (written && !name->empty()) {
+        outputs.push_back({SecondName(*name, base), "second component's file"});
+      }
+    }
   }
   const std::string seed = mv.KEY5 != 0 ? mv.SEEDPATH : std::string();
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
-                             {seed, "the seed accelerogram"}};
+                             {seed, "the seed accelerogram"},
+                             {options.pair, "the second component"}};
   try {
-    if (!seed.empty() && SameFile(files.report, seed)) {
-      throw Failure("the report '" + files.report + "' is the seed accelerogram '" + seed +
-                    "', which is never replaced; choose another report name");
+    for (const RunInput& input : {inputs[2], inputs[3]}) {
+      if (!input.path.empty() && SameFile(files.report, input.path)) {
+        throw Failure("the report '" + files.report + "' is " + input.what + " '" + input.path +
+                      "', which is never replaced; choose another report name");
+      }
     }
     for (const auto& [name, what] : outputs) {
       if (SameFile(files.report, name)) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -238,7 +239,10 @@ struct Refusal {
   std::vector<std::string> args;
   int status;
   const char* message;
+  const char* report = "report.txt";
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class PairRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -258,10 +262,12 @@ TEST_P(PairRefusal, IsRefusedWithAMessageNamingWhatIsWrong) {
     fs::copy_file(TestDataDir() / "peer" / f, dir.path() / f);
   fs::copy_file(TestDataDir() / "pairs" / "NORTHR_PTH_H1.AT2", dir.path() / "NORTHR_PTH_H1.AT2");
   std::vector<std::string> args = r.args;
-  for (const char* a : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(a);
+  const std::string second = ReadFile(dir.path() / c.second);
+  for (const char* a : {"deck.dat", r.report, "freq.dat"}) args.push_back(a);
   const RunResult run = RunProgram(dir.path(), args);
   EXPECT_EQ(run.status, r.status) << run.err;
   EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir.path() / c.second), second) << "an input was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +285,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RotDOtherPercentage",
                 {"--pair", "RSN8883_14383980_13849360.AT2", "--rotd", "70"},
                 2,
-                "--rotd wants 50 or 100"}),
+                "--rotd wants 50 or 100"},
+        Refusal{"ReportIsTheSecondComponent",
+                {"--overwrite", "--pair", "RSN8883_14383980_13849360.AT2"},
+                1,
+                "--overwrite does not replace 'RSN8883_14383980_13849360.AT2'",
+                "RSN8883_14383980_13849360.AT2"},
+        Refusal{"ReportIsASecondComponentsRecord",
+                {"--pair", "RSN8883_14383980_13849360.AT2"},
+                1,
+                "bears the name of the run's second component's file 'CASE_2.A15'",
+                "CASE_2.A15"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(PairLength, ComponentsOfDifferentLengthsUseTheirCommonLengthWithAWarning) {
