@@ -11,6 +11,7 @@
 #include "common/simd.h"
 #include "common/two_part.h"
 #include "model/interp.h"
+#include "timedomain/least_squares_kernels.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/wavelet_track_kernels.h"
 
@@ -214,10 +215,17 @@ void PlacedSpan(const WaveletShape& w, int32_t at, int32_t N, int32_t& from, int
   to = std::min(N - 1, at + w.first + static_cast<int32_t>(w.w.size()) - 1);
 }
 
+// The level of the least-squares loops: the widest available, or the base
+// instruction set's on the straightforward kernel path (the same bits).
+SimdLevel LeastSquaresLevel() {
+  return StraightforwardKernels() ? SimdLevel::kPortable : BestSimdLevel();
+}
+
 // Solves the M×M system C·b = rhs (row-major, both overwritten) by Gaussian
 // elimination with partial pivoting; false when C is singular.
 bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vector<double>& b) {
   auto c = [&](int32_t i, int32_t j) -> double& { return C[static_cast<size_t>(i * M + j)]; };
+  const SimdLevel level = LeastSquaresLevel();
   for (int32_t p = 0; p < M; ++p) {
     int32_t best = p;
     for (int32_t i = p + 1; i < M; ++i) {
@@ -231,7 +239,7 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
     for (int32_t i = p + 1; i < M; ++i) {
       const double f = c(i, p) / c(p, p);
       if (f == 0.0) continue;
-      for (int32_t j = p; j < M; ++j) c(i, j) -= f * c(p, j);
+      SubtractMultiple(level, f, &c(p, p), &c(i, p), M - p);
       rhs[static_cast<size_t>(i)] -= f * rhs[static_cast<size_t>(p)];
     }
   }
@@ -416,14 +424,11 @@ void NormalEquations(int32_t rows, int32_t M, WaveletWork& work) {
   const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
   work.product.assign(MM, 0.0);
   work.projected.assign(static_cast<size_t>(M), 0.0);
+  const SimdLevel level = LeastSquaresLevel();
   for (int32_t k = 0; k < rows; ++k) {
     const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
-    const double rk = work.rhs[static_cast<size_t>(k)];
-    for (int32_t i = 0; i < M; ++i) {
-      double* out = work.product.data() + static_cast<size_t>(i) * static_cast<size_t>(M);
-      for (int32_t j = i; j < M; ++j) out[j] += row[i] * row[j];
-      work.projected[static_cast<size_t>(i)] += row[i] * rk;
-    }
+    AddRowProducts(level, row, work.rhs[static_cast<size_t>(k)], M, work.product.data(),
+                   work.projected.data());
   }
   for (int32_t i = 0; i < M; ++i) {
     for (int32_t j = 0; j < i; ++j) {
