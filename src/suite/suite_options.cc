@@ -1,5 +1,8 @@
 #include "suite/suite_options.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -39,7 +42,7 @@ const char* const kSuiteUsage =
     "  --target SPEC      the target instead of the deck's design points (see rvtmatch --help)\n"
     "  --out FOLDER       where the runs and the suite's files go, inside the working\n"
     "                     folder (default: suite)\n"
-    "  --jobs N           runs at a time (default: the machine's cores)\n"
+    "  --jobs N           runs at a time (default: the cores this process may use)\n"
     "  --shard I/N        only the I-th of N slices of the seeds, not judged (a job array);\n"
     "                     judge the folder after with --judge\n"
     "  --judge FOLDER     judge the finished runs of FOLDER\n"
@@ -47,6 +50,15 @@ const char* const kSuiteUsage =
     "  -h, --help         show this help and exit\n";
 
 namespace {
+
+// The cores this process may run on (its affinity mask, which taskset and
+// a batch system's cpuset narrow), else the machine's.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 [[noreturn]] void Usage(const std::string& message) { throw SuiteUsageError{message}; }
 
@@ -146,7 +158,7 @@ void CheckSuite(SuiteOptions& o, const std::vector<std::string>& names) {
   if (o.pairs && o.seeds.size() % 2 != 0) {
     Usage("--pairs reads the seeds two by two; got " + std::to_string(o.seeds.size()) + " seeds");
   }
-  if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (o.jobs == 0) o.jobs = UsableCores();
 }
 
 }  // namespace
