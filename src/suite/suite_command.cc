@@ -278,6 +278,15 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
   return rule.code != SuiteCode::kNone && !r.judgement.pass ? 3 : 0;
 }
 
+// What suite.txt says of runs aimed above the target.
+std::string AimText(double aim, double level) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "each run matched to the target times %.4g, so that the mean clears %.4g", aim,
+                level);
+  return text;
+}
+
 std::string Label(size_t index, size_t count, const std::string& path) {
   const int width = std::max(2, static_cast<int>(std::to_string(count).size()));
   std::string nn = std::to_string(index + 1);
@@ -384,13 +393,7 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   const size_t end = n * static_cast<size_t>(o.shard) / static_cast<size_t>(o.shards);
   SuiteReport r;
   r.deck = o.deck;
-  if (aim != 1.0) {
-    char text[120];
-    std::snprintf(text, sizeof text,
-                  "each run matched to the target times %.4g, so that the mean clears %.4g", aim,
-                  rule.level);
-    r.aim = text;
-  }
+  if (aim != 1.0) r.aim = AimText(aim, rule.level);
   std::vector<fs::path> folders;
   for (size_t i = begin; i < end; ++i) {
     r.runs.push_back({Label(i, n, o.seeds[i * per]), true, "", 0.0, 0.0, {}});

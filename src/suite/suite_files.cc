@@ -79,6 +79,7 @@ std::string SuiteText(const SuiteReport& r) {
     t += (r.pairs ? "\nMean RotD100 of " : "\nMean of ") + std::to_string(r.members.size()) +
          (r.pairs ? " pairs / target: " : " records / target: ") +
          RatioLine(r.judgement.mean_ratio) + "\n";
+    if (r.pairs) t += "Mean PGA of the larger component of each pair:\n";
     t += Shown("Mean PGA %.4f g, target's zero-period value %.4f g\n", r.judgement.mean_pga,
                r.target_pga);
   }
