@@ -297,8 +297,11 @@ SuiteResult.__doc__ = """The outcome of suite(): status, the exit status the com
     RunResult (or the Failure it raised) by its label NN-NAME."""
 
 
-def _suite_run(label, folder, freqs, options):
-    """One run of a suite in its prepared folder (a worker's task)."""
+def _suite_run(label, folder, freqs, options, pair=""):
+    """One run of a suite in its prepared folder (a worker's task); pair, the
+    second component of a pair's run (empty for a single record)."""
+    if pair:
+        options = dict(options, pair=pair)
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", RunWarning)
@@ -313,11 +316,13 @@ def _code_spec(target):
 
 
 def suite(deck, freqs, seeds, workdir, code=None, periods=None, scale_only=False, target=None,
-          jobs=None, client=None, **options):
+          jobs=None, client=None, pairs=False, **options):
     """A suite of runs of deck, one per seed, judged together, as ``rvtmatch
     suite DECK FREQS SEED... --out WORKDIR`` makes it: the same folders and
-    files. code ("ec8"), periods (TLO, THI) in s, scale_only and target are
-    the command's --code, --periods, --scale-only and --target; the other
+    files. code ("ec8" or "asce7-22"), periods (TLO, THI) in s, scale_only,
+    target and pairs (the seeds two by two, the two horizontal components of
+    one recording) are the command's --code, --periods, --scale-only,
+    --target and --pairs; the other
     keywords are run()'s options, given to every run. The runs go to the
     workers of client (a dask.distributed Client, whose workers need the
     package and the folder on a shared file system) when one is given,
@@ -340,20 +345,21 @@ def suite(deck, freqs, seeds, workdir, code=None, periods=None, scale_only=False
     if target is not None:
         shared += ["--target", _code_spec(target)]
     words += ["--out", out] + shared + (["--scale-only"] if scale_only else [])
+    words += ["--pairs"] if pairs else []
     status, prepared = _core.suite_prepare(words)
     if scale_only:
         with open(os.path.join(out, "suite.txt"), encoding="utf-8") as f:
             return SuiteResult(status, status == 0, f.read(), {})
-    runs = {label: Failure(failure) for label, _, failure in prepared if failure}
-    todo = [(label, folder) for label, folder, failure in prepared if not failure]
+    runs = {label: Failure(failure) for label, _, failure, _ in prepared if failure}
+    todo = [(label, folder, pair) for label, folder, failure, pair in prepared if not failure]
     if client is not None:
         n = len(todo)
         futures = client.map(_suite_run, [t[0] for t in todo], [t[1] for t in todo], [freqs] * n,
-                             [options] * n, pure=False)
+                             [options] * n, [t[2] for t in todo], pure=False)
         runs.update(client.gather(futures))
     else:
         from concurrent.futures import ThreadPoolExecutor
         with ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) as pool:
-            runs.update(pool.map(lambda t: _suite_run(t[0], t[1], freqs, options), todo))
+            runs.update(pool.map(lambda t: _suite_run(t[0], t[1], freqs, options, t[2]), todo))
     status, text = _core.suite_judge(judge + shared)
     return SuiteResult(status, status == 0, text, dict(sorted(runs.items())))

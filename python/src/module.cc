@@ -420,7 +420,9 @@ PYBIND11_MODULE(_rvtmatch, m) {
           runs = PrepareSuite(words, status);
         }
         py::list list;
-        for (const PreparedRun& r : runs) list.append(py::make_tuple(r.label, r.folder, r.failure));
+        for (const PreparedRun& r : runs) {
+          list.append(py::make_tuple(r.label, r.folder, r.failure, r.pair));
+        }
         return py::make_tuple(status, list);
       },
       py::arg("words"));

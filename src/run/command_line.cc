@@ -17,7 +17,7 @@ constexpr const char* kUsageHead =
     "Usage: rvtmatch [OPTIONS] [DECK REPORT FREQS]\n"
     "       rvtmatch spectrum RECORD [RECORD2] [--dt S] [--units g|m/s2|cm/s2]\n"
     "                         [--damping P[,P...]] [--freqs FILE | --periods FILE]\n"
-    "       rvtmatch suite DECK FREQS SEED... [--code ec8] [--periods TLO,THI] [OPTIONS]\n"
+    "       rvtmatch suite DECK FREQS SEED... [--pairs] [--code ec8|asce7-22] [OPTIONS]\n"
     "\n"
     "Builds the Fourier spectrum of an earthquake scenario, estimates peak motions and the\n"
     "response spectrum by random-vibration theory, matches a design spectrum, and synthesises\n"

@@ -18,6 +18,8 @@
 #include "output/peer.h"
 #include "run/command_line.h"
 #include "run/deck.h"
+#include "run/pair_run.h"
+#include "run/spectrum_peaks.h"
 #include "run/target_file.h"
 #include "suite/deck_outline.h"
 #include "suite/suite_files.h"
@@ -39,6 +41,7 @@ struct SuiteSetup {
   double tlo = 0.0, thi = 0.0;          // the range
   double span_lo = 0.0, span_hi = 0.0;  // the periods shown
   bool scale_only = false;
+  bool pairs = false;  // each member a pair, judged by its RotD100
 };
 
 std::string Number(double v) {
@@ -76,6 +79,25 @@ std::vector<double> TargetAt(const DesignTarget& t, const std::vector<double>& p
   return sa;
 }
 
+// The member of a pair: its RotD100 at the grid's periods (the spectrum
+// command's double-precision oscillators rotated over 180 angles) and the
+// larger of its components' PGAs.
+SuiteMember MemberOfPair(const std::string& name, const SuiteRecord& r1, const SuiteRecord& r2,
+                         const JudgePeriodGrid& g, double damping_percent) {
+  const size_t n = std::min(r1.acc_g.size(), r2.acc_g.size());
+  const std::span<const double> a1(r1.acc_g.data(), n), a2(r2.acc_g.data(), n);
+  std::vector<SpectrumOscillator> oscillators;
+  for (const double T : g.periods) oscillators.push_back({1.0 / T, damping_percent / 100.0});
+  SuiteMember m{name, {}, 0.0};
+  const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(
+      GroundMotion{a1, a2, r1.dt}, oscillators, "the pair " + r1.path + " and " + r2.path);
+  for (size_t k = 0; k < peaks.size(); ++k) {
+    m.sa.push_back(SpectrumPointOf(oscillators[k].freq, peaks[k].rotd100).psa);
+  }
+  for (size_t i = 0; i < n; ++i) m.pga = std::max({m.pga, std::fabs(a1[i]), std::fabs(a2[i])});
+  return m;
+}
+
 // The member of a record: its spectrum at the grid's periods and its PGA.
 SuiteMember MemberOf(const std::string& name, const SuiteRecord& r, const JudgePeriodGrid& g,
                      double damping_percent) {
@@ -99,7 +121,8 @@ void WriteText(const fs::path& path, const std::string& text, Existing existing)
 std::string SetupText(const SuiteSetup& s) {
   return "target=" + s.target + "\ndamping_percent=" + Number(s.damping_percent) +
          "\nperiods=" + Number(s.tlo) + "," + Number(s.thi) + "\nspan=" + Number(s.span_lo) + "," +
-         Number(s.span_hi) + "\nscale_only=" + (s.scale_only ? "1" : "0") + "\n";
+         Number(s.span_hi) + "\nscale_only=" + (s.scale_only ? "1" : "0") +
+         "\npairs=" + (s.pairs ? "1" : "0") + "\n";
 }
 
 SuiteSetup ReadSetup(const fs::path& path) {
@@ -119,6 +142,7 @@ SuiteSetup ReadSetup(const fs::path& path) {
     if (key == "periods") pair(s.tlo, s.thi);
     if (key == "span") pair(s.span_lo, s.span_hi);
     if (key == "scale_only") s.scale_only = value == "1";
+    if (key == "pairs") s.pairs = value == "1";
   }
   if (!(s.tlo > 0.0 && s.tlo < s.thi && s.span_lo > 0.0 && s.span_lo <= s.span_hi)) {
     in.Fail("a set-up without its period range");
@@ -167,18 +191,41 @@ class Progress {
   Clock::time_point start_ = Clock::now();
 };
 
-// The record a run folder holds: the run's acceleration record (named from
-// its deck), or the scaled record the suite wrote there.
-SuiteRecord RecordInFolder(const fs::path& folder) {
+// The records a run folder holds: the run's acceleration record (named from
+// its deck) and, for a pair, its second component's (BASE_2.Ann); or the
+// scaled records the suite wrote there (NAME.AT2, and NAME_2.AT2 for a
+// pair's second component).
+std::vector<SuiteRecord> RecordsInFolder(const fs::path& folder, bool pairs) {
   if (fs::exists(folder / "deck.dat")) {
     const DeckOutline d = ReadDeckOutline((folder / "deck.dat").string());
     const FileFamily names = ComposeFamily(d.TITLE2, d.NIT1, d.NIT1 + d.NIT2);
-    return ReadRunRecord((folder / names.A).string());
+    std::vector<SuiteRecord> records{ReadRunRecord((folder / names.A).string())};
+    if (pairs) {
+      const std::string second = SecondName(names.A, BaseName(d.TITLE2));
+      records.push_back(ReadRunRecord((folder / second).string()));
+    }
+    return records;
   }
+  std::vector<fs::path> scaled;
   for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-    if (e.path().extension() == ".AT2") return ReadPeerRecord(e.path().string());
+    if (e.path().extension() == ".AT2") scaled.push_back(e.path());
   }
-  throw Failure("the folder " + folder.string() + " holds no record of a run");
+  std::sort(scaled.begin(), scaled.end());  // NAME.AT2 before NAME_2.AT2
+  if (scaled.size() != (pairs ? 2u : 1u)) {
+    throw Failure("the folder " + folder.string() + " holds " + std::to_string(scaled.size()) +
+                  " scaled records; a " + (pairs ? "pair's holds 2" : "record's holds 1"));
+  }
+  std::vector<SuiteRecord> records;
+  for (const fs::path& p : scaled) records.push_back(ReadPeerRecord(p.string()));
+  return records;
+}
+
+// The member of a run's folder.
+SuiteMember MemberInFolder(const std::string& label, const fs::path& folder,
+                           const SuiteSetup& setup, const JudgePeriodGrid& grid) {
+  const std::vector<SuiteRecord> rec = RecordsInFolder(folder, setup.pairs);
+  return setup.pairs ? MemberOfPair(label, rec[0], rec[1], grid, setup.damping_percent)
+                     : MemberOf(label, rec[0], grid, setup.damping_percent);
 }
 
 struct Judged {
@@ -194,6 +241,7 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
                   Existing existing) {
   r.rule = rule;
   r.scale_only = setup.scale_only;
+  r.pairs = setup.pairs;
   r.damping_percent = setup.damping_percent;
   r.target = target.Description();
   r.grid = JudgePeriods(setup.tlo, setup.thi, setup.span_lo, setup.span_hi);
@@ -202,8 +250,7 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
   for (size_t i = 0; i < r.runs.size(); ++i) {
     if (!r.runs[i].ok) continue;
     try {
-      const SuiteRecord rec = RecordInFolder(folders[i]);
-      r.members.push_back(MemberOf(r.runs[i].label, rec, r.grid, setup.damping_percent));
+      r.members.push_back(MemberInFolder(r.runs[i].label, folders[i], setup, r.grid));
     } catch (const Failure& e) {
       r.runs[i].ok = false;
       r.runs[i].message = fs::exists(folders[i] / "console.txt")
@@ -217,10 +264,9 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
   WriteSuiteSvg((out / "suite.svg").string(), r, existing);
   bool failed = false;
   for (const SuiteRunLine& run : r.runs) failed = failed || !run.ok;
-  std::printf(
-      "suite: %zu of %zu records judged; mean / target over the range lowest %.4f at %.4f s",
-      r.members.size(), r.runs.size(), r.judgement.mean_ratio.lowest,
-      r.judgement.mean_ratio.lowest_period);
+  std::printf("suite: %zu of %zu %s judged; mean / target over the range lowest %.4f at %.4f s",
+              r.members.size(), r.runs.size(), r.pairs ? "pairs" : "records",
+              r.judgement.mean_ratio.lowest, r.judgement.mean_ratio.lowest_period);
   if (rule.code != SuiteCode::kNone) {
     std::printf("; %s %s", std::string(rule.name).c_str(), r.judgement.pass ? "met" : "NOT met");
     for (const Criterion& c : r.judgement.criteria) {
@@ -232,6 +278,15 @@ int JudgeAndWrite(const fs::path& out, const SuiteSetup& setup, const DesignTarg
   return rule.code != SuiteCode::kNone && !r.judgement.pass ? 3 : 0;
 }
 
+// What suite.txt says of runs aimed above the target.
+std::string AimText(double aim, double level) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "each run matched to the target times %.4g, so that the mean clears %.4g", aim,
+                level);
+  return text;
+}
+
 std::string Label(size_t index, size_t count, const std::string& path) {
   const int width = std::max(2, static_cast<int>(std::to_string(count).size()));
   std::string nn = std::to_string(index + 1);
@@ -239,37 +294,71 @@ std::string Label(size_t index, size_t count, const std::string& path) {
   return nn + "-" + RecordStem(path);
 }
 
-// Writes a run's seed and deck into its folder (created new).
-void PrepareRun(const fs::path& folder, const SuiteRecord& seed, const DeckOutline& deck,
-                const std::optional<std::vector<DesignPoint>>& design) {
+// The seeds of one member: one record, or a pair's two components cut to
+// their common length. Throws Failure naming both files of a pair whose
+// steps differ.
+std::vector<SuiteRecord> ReadMemberSeeds(const std::vector<std::string>& paths,
+                                         const DeckOutline& deck) {
+  std::vector<SuiteRecord> seeds;
+  for (const std::string& p : paths) seeds.push_back(ReadSuiteSeed(p, deck));
+  if (seeds.size() == 2) {
+    if (seeds[0].dt != seeds[1].dt) {
+      throw Failure("the components " + seeds[0].path + " (DT " + ShownInMessage(seeds[0].dt) +
+                    " s) and " + seeds[1].path + " (DT " + ShownInMessage(seeds[1].dt) +
+                    " s) of a pair differ in their time step");
+    }
+    const size_t n = std::min(seeds[0].acc_g.size(), seeds[1].acc_g.size());
+    for (SuiteRecord& r : seeds) r.acc_g.resize(n);
+  }
+  return seeds;
+}
+
+// Writes a run's seed (and a pair's second component, seed2.txt, in the
+// same layout) and deck into its folder (created new).
+void PrepareRun(const fs::path& folder, const std::vector<SuiteRecord>& seeds,
+                const DeckOutline& deck, const std::optional<std::vector<DesignPoint>>& design) {
   SeedRecords records{"seed.txt", ""};
-  const std::string seed_text = SeedFileText(seed, records.record11);
+  const std::string seed_text = SeedFileText(seeds[0], records.record11);
   WriteText(folder / "seed.txt", seed_text, Existing::kRefuse);
+  if (seeds.size() == 2) {
+    std::string record11;
+    WriteText(folder / "seed2.txt", SeedFileText(seeds[1], record11), Existing::kRefuse);
+  }
   WriteText(folder / "deck.dat", DeckWithSeed(deck, records, design), Existing::kRefuse);
 }
 
-// --scale-only: each seed's factor, and its record written as NAME.AT2.
-void ScaleSeeds(const std::vector<SuiteRecord>& seeds, const std::vector<fs::path>& folders,
-                const SuiteSetup& setup, const DesignTarget& target, const SuiteRule& rule,
-                SuiteReport& r) {
+// Writes seed times factor in PEER layout.
+void WriteScaled(const fs::path& file, const SuiteRecord& seed, double factor) {
+  std::vector<float> scaled;
+  for (const double a : seed.acc_g) scaled.push_back(static_cast<float>(factor * a));
+  WritePeerRecord(file.string(), PeerKind::kAcceleration,
+                  RecordStem(seed.path) + " SCALED BY " + Number(factor),
+                  static_cast<float>(seed.dt), scaled, Existing::kRefuse);
+}
+
+// --scale-only: each member's factor, and its record written as NAME.AT2
+// (a pair's second component, by the same factor, as NAME_2.AT2).
+void ScaleSeeds(const std::vector<std::vector<SuiteRecord>>& seeds,
+                const std::vector<fs::path>& folders, const SuiteSetup& setup,
+                const DesignTarget& target, const SuiteRule& rule, SuiteReport& r) {
   const JudgePeriodGrid grid = JudgePeriods(setup.tlo, setup.thi, setup.span_lo, setup.span_hi);
   std::vector<SuiteMember> members;
   std::vector<size_t> which;
   for (size_t i = 0; i < seeds.size(); ++i) {
     if (!r.runs[i].ok) continue;
-    members.push_back(MemberOf(r.runs[i].label, seeds[i], grid, setup.damping_percent));
+    const std::vector<SuiteRecord>& s = seeds[i];
+    members.push_back(s.size() == 2
+                          ? MemberOfPair(r.runs[i].label, s[0], s[1], grid, setup.damping_percent)
+                          : MemberOf(r.runs[i].label, s[0], grid, setup.damping_percent));
     which.push_back(i);
   }
   const std::vector<double> factors =
       ScaleFactors(rule, grid, TargetAt(target, grid.periods), target.At(0.0), members, r.lift);
   for (size_t m = 0; m < which.size(); ++m) {
     const size_t i = which[m];
-    std::vector<float> scaled;
-    for (const double a : seeds[i].acc_g) scaled.push_back(static_cast<float>(factors[m] * a));
-    const std::string stem = RecordStem(seeds[i].path);
-    WritePeerRecord((folders[i] / (stem + ".AT2")).string(), PeerKind::kAcceleration,
-                    stem + " SCALED BY " + Number(factors[m]), static_cast<float>(seeds[i].dt),
-                    scaled, Existing::kRefuse);
+    const std::string stem = RecordStem(seeds[i][0].path);
+    WriteScaled(folders[i] / (stem + ".AT2"), seeds[i][0], factors[m]);
+    if (seeds[i].size() == 2) WriteScaled(folders[i] / (stem + "_2.AT2"), seeds[i][1], factors[m]);
     r.runs[i].factor = factors[m];
   }
 }
@@ -283,6 +372,7 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   SuiteSetup setup;
   setup.damping_percent = deck.DAMPPCT;
   setup.scale_only = o.scale_only;
+  setup.pairs = o.pairs;
   setup.tlo = o.periods ? o.tlo : 1.0 / *fmax;
   setup.thi = o.periods ? o.thi : 1.0 / *fmin;
   setup.span_lo = std::min(setup.tlo, 1.0 / *fmax);
@@ -296,22 +386,24 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   const Existing existing = o.run.overwrite ? Existing::kReplace : Existing::kRefuse;
   const fs::path out(o.out);
   fs::create_directories(out);
-  const size_t n = o.seeds.size();
+  // The members: the seeds, or with --pairs the seeds two by two.
+  const size_t per = o.pairs ? 2 : 1;
+  const size_t n = o.seeds.size() / per;
   const size_t begin = n * static_cast<size_t>(o.shard - 1) / static_cast<size_t>(o.shards);
   const size_t end = n * static_cast<size_t>(o.shard) / static_cast<size_t>(o.shards);
   SuiteReport r;
   r.deck = o.deck;
-  if (aim != 1.0) r.aim = "each run matched to the target times " + Number(aim);
+  if (aim != 1.0) r.aim = AimText(aim, rule.level);
   std::vector<fs::path> folders;
   for (size_t i = begin; i < end; ++i) {
-    r.runs.push_back({Label(i, n, o.seeds[i]), true, "", 0.0, 0.0, {}});
+    r.runs.push_back({Label(i, n, o.seeds[i * per]), true, "", 0.0, 0.0, {}});
     folders.push_back(out / r.runs.back().label);
     if (fs::exists(folders.back())) {
       throw Failure("the folder " + folders.back().string() +
                     " exists already; a suite makes each run's folder new");
     }
   }
-  std::vector<SuiteRecord> seeds(folders.size());
+  std::vector<std::vector<SuiteRecord>> seeds(folders.size());
   std::vector<SuiteRun> runs;
   std::vector<size_t> started;
   std::vector<std::string> words = OptionWordsOf(o.run);
@@ -319,9 +411,11 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   for (size_t i = 0; i < folders.size(); ++i) {
     fs::create_directory(folders[i]);
     try {
-      seeds[i] = ReadSuiteSeed(o.seeds[begin + i], deck);
+      const auto first = o.seeds.begin() + static_cast<std::ptrdiff_t>((begin + i) * per);
+      seeds[i] = ReadMemberSeeds({first, first + static_cast<std::ptrdiff_t>(per)}, deck);
       if (!o.scale_only) PrepareRun(folders[i], seeds[i], deck, design);
       runs.push_back({r.runs[i].label, folders[i].string(), words});
+      if (o.pairs) runs.back().args.push_back("--pair=seed2.txt");
       started.push_back(i);
     } catch (const Failure& e) {
       r.runs[i].ok = false;
@@ -334,8 +428,9 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   }
   if (prepared != nullptr && !o.scale_only) {
     for (size_t i = 0; i < folders.size(); ++i) {
-      prepared->push_back({r.runs[i].label, fs::absolute(folders[i]).string(),
-                           r.runs[i].ok ? "" : r.runs[i].message});
+      const fs::path folder = fs::absolute(folders[i]);
+      prepared->push_back({r.runs[i].label, folder.string(), r.runs[i].ok ? "" : r.runs[i].message,
+                           o.pairs ? (folder / "seed2.txt").string() : ""});
     }
     WriteText(out / "judge.txt", SetupText(setup), existing);
     if (target.is_table()) WriteText(out / "target.txt", TargetTableText(target), existing);
@@ -378,6 +473,15 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
 int JudgeFolder(const SuiteOptions& o) {
   const fs::path out(o.judge);
   SuiteSetup setup = ReadSetup(out / "judge.txt");
+  const SuiteRule rule = RuleOf(o.code, setup.scale_only);
+  if (rule.code != SuiteCode::kNone && rule.pairs != setup.pairs) {
+    throw SuiteUsageError{"--code " + std::string(rule.name) + " judges " +
+                          (rule.pairs ? "pairs" : "single records") + "; the runs of " +
+                          out.string() + " are " + (setup.pairs ? "pairs" : "single records")};
+  }
+  if (o.pairs && !setup.pairs) {
+    throw SuiteUsageError{"the runs of " + out.string() + " are single records, not pairs"};
+  }
   if (o.periods) setup.tlo = o.tlo, setup.thi = o.thi;
   setup.span_lo = std::min(setup.span_lo, setup.tlo);
   setup.span_hi = std::max(setup.span_hi, setup.thi);
@@ -398,7 +502,7 @@ int JudgeFolder(const SuiteOptions& o) {
   std::sort(folders.begin(), folders.end());
   for (const fs::path& f : folders) r.runs.push_back({f.filename().string(), true, "", 0, 0, {}});
   const Existing existing = o.run.overwrite ? Existing::kReplace : Existing::kRefuse;
-  return JudgeAndWrite(out, setup, target, RuleOf(o.code, setup.scale_only), r, folders, existing);
+  return JudgeAndWrite(out, setup, target, rule, r, folders, existing);
 }
 
 SuiteOptions OptionsOfWords(const std::vector<std::string>& words) {
@@ -438,7 +542,12 @@ std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int
 int JudgeSuiteFolder(const std::vector<std::string>& words, std::string& text) {
   const SuiteOptions o = OptionsOfWords(words);
   if (o.judge.empty()) throw ArgumentError("judging a suite needs --judge FOLDER");
-  const int status = JudgeFolder(o);
+  int status = 0;
+  try {
+    status = JudgeFolder(o);
+  } catch (const SuiteUsageError& e) {
+    throw ArgumentError(e.message);
+  }
   std::ifstream in(fs::path(o.judge) / "suite.txt");
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return status;
@@ -464,6 +573,9 @@ int SuiteCommand(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     return o.judge.empty() ? NewSuite(o) : JudgeFolder(o);
+  } catch (const SuiteUsageError& e) {
+    std::fprintf(stderr, "rvtmatch suite: %s\n\n%s", e.message.c_str(), kSuiteUsage);
+    return 2;
   } catch (const Failure& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rvtmatch suite: %s\n", e.what());

@@ -39,6 +39,7 @@ int SuiteCommand(int argc, char** argv);
 // ArgumentError.
 struct PreparedRun {
   std::string label, folder, failure;  // failure: empty when the folder is ready
+  std::string pair;                    // --pairs: the second component the run gets as --pair
 };
 std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int& status);
 

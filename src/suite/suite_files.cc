@@ -33,8 +33,10 @@ std::string Heading(const SuiteReport& r) {
   t += "range     " + Shown("%.4f to %.4f s, ", tlo, thi) +
        std::to_string(r.grid.last - r.grid.first + 1) + " periods (100 per decade), damping " +
        Shown("%g %%", r.damping_percent) + "\n";
-  t += "spectra   of the records written, double precision, exact for excitation linear\n"
-       "          between samples\n";
+  t += r.pairs ? "spectra   RotD100 of the pairs written (both components, 180 angles), double\n"
+                 "          precision, exact for excitation linear between samples\n"
+               : "spectra   of the records written, double precision, exact for excitation linear\n"
+                 "          between samples\n";
   if (r.rule.code == SuiteCode::kNone) {
     t += "rule      none (no --code): matched and summarised, not judged\n";
   } else {
@@ -45,7 +47,8 @@ std::string Heading(const SuiteReport& r) {
 }
 
 std::string RunLines(const SuiteReport& r) {
-  std::string t = "\nRuns (record / target over the range):\n";
+  std::string t = r.pairs ? "\nRuns (pair's RotD100 / target over the range):\n"
+                          : "\nRuns (record / target over the range):\n";
   size_t member = 0;
   for (const SuiteRunLine& run : r.runs) {
     t += "  " + run.label;
@@ -73,8 +76,10 @@ std::string SuiteText(const SuiteReport& r) {
         r.lift);
   }
   if (!r.members.empty()) {
-    t += "\nMean of " + std::to_string(r.members.size()) +
-         " records / target: " + RatioLine(r.judgement.mean_ratio) + "\n";
+    t += (r.pairs ? "\nMean RotD100 of " : "\nMean of ") + std::to_string(r.members.size()) +
+         (r.pairs ? " pairs / target: " : " records / target: ") +
+         RatioLine(r.judgement.mean_ratio) + "\n";
+    if (r.pairs) t += "Mean PGA of the larger component of each pair:\n";
     t += Shown("Mean PGA %.4f g, target's zero-period value %.4f g\n", r.judgement.mean_pga,
                r.target_pga);
   }
@@ -100,8 +105,9 @@ void WriteSuiteText(const std::string& path, const SuiteReport& r, Existing exis
 }
 
 void WriteSuiteCsv(const std::string& path, const SuiteReport& r, Existing existing) {
-  std::string csv = "period_s,target_g,mean_g";
-  for (const SuiteMember& m : r.members) csv += "," + m.name + "_g";
+  const std::string unit = r.pairs ? "_rotd100_g" : "_g";
+  std::string csv = "period_s,target_g,mean" + unit;
+  for (const SuiteMember& m : r.members) csv += "," + m.name + unit;
   csv += "\r\n";
   for (size_t k = 0; k < r.grid.periods.size(); ++k) {
     csv += Shown("%.9g,%.9g", r.grid.periods[k], r.target_sa[k]);
@@ -151,7 +157,8 @@ void WriteSuiteSvg(const std::string& path, const SuiteReport& r, Existing exist
   std::vector<std::span<const float>> spans(values.begin(), values.end());
   const Axis y = Axis::Log(DecadeRange(spans, 4), area.y + area.height, area.y);
   doc.Text(area.x, 36.0,
-           "Response spectra of " + std::to_string(r.members.size()) + " records, " +
+           (r.pairs ? "RotD100 of " + std::to_string(r.members.size()) + " pairs, "
+                    : "Response spectra of " + std::to_string(r.members.size()) + " records, ") +
                Shown("%g %% damping", r.damping_percent),
            SvgAnchor::kStart, "title");
   const double x0 = x.Map(T[r.grid.first]), x1 = x.Map(T[r.grid.last]);
@@ -162,7 +169,7 @@ void WriteSuiteSvg(const std::string& path, const SuiteReport& r, Existing exist
   for (const SuiteMember& m : r.members) {
     doc.Polyline(Points(x, y, T, m.sa), "curve record", {{"data-series", m.name}});
   }
-  std::vector<LegendItem> legend{{"records", "curve record"}};
+  std::vector<LegendItem> legend{{r.pairs ? "pairs (RotD100)" : "records", "curve record"}};
   if (!r.members.empty()) {
     doc.Polyline(Points(x, y, T, r.judgement.mean), "curve mean", {{"data-series", "mean"}});
     legend.push_back({"mean", "curve mean"});

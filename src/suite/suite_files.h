@@ -30,6 +30,7 @@ struct SuiteReport {
   std::string aim;     // what the runs aimed at, empty when at the target
   SuiteRule rule;      // code kNone: not judged
   bool scale_only = false;
+  bool pairs = false;  // members are pairs, their spectra RotD100
   double damping_percent = 0.0;
   JudgePeriodGrid grid;
   std::vector<double> target_sa;  // at each period of the grid

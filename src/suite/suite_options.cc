@@ -1,5 +1,8 @@
 #include "suite/suite_options.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -9,9 +12,11 @@
 namespace rvtmatch {
 
 const char* const kSuiteUsage =
-    "Usage: rvtmatch suite DECK FREQS SEED... [--code ec8] [--periods TLO,THI] [--scale-only]\n"
-    "                      [--target SPEC] [--out FOLDER] [--jobs N] [--shard I/N] [OPTIONS]\n"
-    "       rvtmatch suite --judge FOLDER [--code ec8] [--periods TLO,THI] [--target SPEC]\n"
+    "Usage: rvtmatch suite DECK FREQS SEED... [--pairs] [--code ec8|asce7-22]\n"
+    "                      [--periods TLO,THI] [--scale-only] [--target SPEC] [--out FOLDER]\n"
+    "                      [--jobs N] [--shard I/N] [OPTIONS]\n"
+    "       rvtmatch suite --judge FOLDER [--code ec8|asce7-22] [--periods TLO,THI]\n"
+    "                      [--target SPEC]\n"
     "\n"
     "Runs the deck once per seed (its own seed replaced), each run in FOLDER/NN-NAME/, several\n"
     "at a time, then compares the records written, by their double-precision response\n"
@@ -22,17 +27,22 @@ const char* const kSuiteUsage =
     "\n"
     "  SEED...            the seeds: PEER .AT2, time and acceleration, or, with a deck\n"
     "                     that names its seed, files in that seed's layout (record 11)\n"
+    "  --pairs            the seeds two by two, the two horizontal components of one\n"
+    "                     recording, each pair run with --pair in its own folder and\n"
+    "                     judged by its RotD100\n"
     "  --code ec8         EN 1998-1 3.2.3.1.2 (4): at least 3 records, mean spectrum at least\n"
     "                     0.90 x target over the range, mean PGA at least the target's\n"
     "                     zero-period value; needs --periods (0.2 T1, 2 T1)\n"
-    "  --code asce7-22    ASCE 7-22 16.2.3: needs pairs (--pairs), not available yet\n"
+    "  --code asce7-22    ASCE 7-22 16.2.3: pairs (--pairs), at least 11, mean RotD100 at\n"
+    "                     least 1.10 x target over the range for matched records (each run\n"
+    "                     aims at 1.12 x target), 0.90 with --scale-only\n"
     "  --periods TLO,THI  the period range of the rule, s (default: the listed oscillators)\n"
     "  --scale-only       no matching: each seed times one factor (least squares of ln ratio\n"
     "                     over the range, then the smallest common lift meeting the rule)\n"
     "  --target SPEC      the target instead of the deck's design points (see rvtmatch --help)\n"
     "  --out FOLDER       where the runs and the suite's files go, inside the working\n"
     "                     folder (default: suite)\n"
-    "  --jobs N           runs at a time (default: the machine's cores)\n"
+    "  --jobs N           runs at a time (default: the cores this process may use)\n"
     "  --shard I/N        only the I-th of N slices of the seeds, not judged (a job array);\n"
     "                     judge the folder after with --judge\n"
     "  --judge FOLDER     judge the finished runs of FOLDER\n"
@@ -40,6 +50,15 @@ const char* const kSuiteUsage =
     "  -h, --help         show this help and exit\n";
 
 namespace {
+
+// The cores this process may run on (its affinity mask, which taskset and
+// a batch system's cpuset narrow), else the machine's.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 [[noreturn]] void Usage(const std::string& message) { throw SuiteUsageError{message}; }
 
@@ -94,11 +113,7 @@ bool SuiteOption(int argc, char** argv, int& i, SuiteOptions& o) {
     return argv[++i];
   };
   if (a == "--scale-only") return o.scale_only = true;
-  if (a == "--pairs") {
-    Usage(
-        "--pairs (the two horizontal components of each recording, judged by their RotD100) "
-        "is not available yet; a suite runs single records");
-  }
+  if (a == "--pairs") return o.pairs = true;
   if (name == "--code") return ParseCode(value(), o), true;
   if (name == "--periods") return ParsePeriods(value(), o), true;
   if (name == "--out") return !(o.out = value()).empty() || (Usage("--out wants a folder"), true);
@@ -114,10 +129,16 @@ bool SuiteOption(int argc, char** argv, int& i, SuiteOptions& o) {
 }
 
 void CheckSuite(SuiteOptions& o, const std::vector<std::string>& names) {
-  if (o.code == SuiteCode::kAsce722) {
+  if (o.run.pair || o.run.rotd) {
+    Usage("a suite gives each run its second component itself: give --pairs, not --pair or --rotd");
+  }
+  if (o.judge.empty() && o.code == SuiteCode::kAsce722 && !o.pairs) {
     Usage(
-        "--code asce7-22 judges pairs of horizontal components (--pairs), which a suite cannot "
-        "run yet; use --code ec8 for single records");
+        "--code asce7-22 judges pairs of horizontal components by their RotD100: give --pairs "
+        "and the seeds two by two");
+  }
+  if (o.code == SuiteCode::kEc8 && o.pairs) {
+    Usage("--code ec8 judges single records; it takes no --pairs");
   }
   if (o.code != SuiteCode::kNone && !o.periods) {
     Usage("--code wants the period range of its rule, --periods TLO,THI (for ec8: 0.2 T1,2 T1)");
@@ -134,7 +155,10 @@ void CheckSuite(SuiteOptions& o, const std::vector<std::string>& names) {
   o.deck = names[0];
   o.freqs = names[1];
   o.seeds.assign(names.begin() + 2, names.end());
-  if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (o.pairs && o.seeds.size() % 2 != 0) {
+    Usage("--pairs reads the seeds two by two; got " + std::to_string(o.seeds.size()) + " seeds");
+  }
+  if (o.jobs == 0) o.jobs = UsableCores();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The command line of `rvtmatch suite` (argv[0] is "suite"):
 //
-//   DECK FREQS SEED... [--code ec8|asce7-22] [--periods TLO,THI]
+//   DECK FREQS SEED... [--pairs] [--code ec8|asce7-22] [--periods TLO,THI]
 //   [--scale-only] [--target SPEC] [--out FOLDER] [--jobs N] [--shard I/N]
 //   [run options]
 //   --judge FOLDER [--code ...] [--periods TLO,THI] [--target SPEC]
@@ -29,6 +29,7 @@ struct SuiteOptions {
   bool periods = false;  // --periods given
   double tlo = 0.0, thi = 0.0;
   bool scale_only = false;
+  bool pairs = false;  // --pairs: the seeds two by two, the horizontals of one recording
   std::string out = "suite";
   int jobs = 0;  // 0: the machine's cores
   int shard = 1, shards = 1;

@@ -14,6 +14,14 @@ namespace {
 // that the lift meets exactly.
 constexpr double kLiftMargin = 1e-5;
 
+// The aim of pairs matched for ASCE 7-22's 110 %: a matched pair's RotD100
+// scatters about its aim by a few per cent between the oscillators, and the
+// mean of eleven recorded pairs dipped to 0.980 of the aim at 100 periods a
+// decade (0.2-2 s, both component pairs of eleven recordings), so an aim of
+// 1.12 fell short of 1.10; 1.14 keeps the mean above 1.10 with about 1.5 % to
+// spare.
+constexpr double kAsce722Aim = 1.14;
+
 std::string Fixed(double value, int decimals) {
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -66,7 +74,7 @@ SuiteRule RuleOf(SuiteCode code, bool scale_only) {
               true,
               scale_only ? 0.90 : 1.10,
               false,
-              scale_only ? 1.0 : 1.12};
+              scale_only ? 1.0 : kAsce722Aim};
     case SuiteCode::kNone:
       break;
   }

@@ -12,11 +12,14 @@
 
 namespace rvtmatch::testing {
 
-inline double IndependentPsa(const std::vector<double>& acc_g, double dt, double damping,
-                             double T) {
+inline long double CircularFrequency(double T) { return 2.0L * 3.14159265358979323846264L / T; }
+
+// The relative displacement (g·s²) after every step and sub-step.
+inline std::vector<long double> IndependentDisplacements(const std::vector<double>& acc_g,
+                                                         double dt, double damping, double T) {
   using R = long double;
   const int sub = std::max(1, static_cast<int>(std::ceil(10.0 * dt / T)));
-  const R h = static_cast<R>(dt) / sub, xi = damping, w = 2.0L * 3.14159265358979323846264L / T;
+  const R h = static_cast<R>(dt) / sub, xi = damping, w = CircularFrequency(T);
   const R root = std::sqrt(1.0L - xi * xi), wd = w * root;
   const R E = std::exp(-xi * w * h), S = std::sin(wd * h), C = std::cos(wd * h);
   const R a11 = E * (xi / root * S + C), a12 = E * S / wd;
@@ -28,7 +31,9 @@ inline double IndependentPsa(const std::vector<double>& acc_g, double dt, double
       E * ((k1 + xi / w) * (C - xi / root * S) - (k2 + 1.0L / (w * w)) * (wd * S + xi * w * C)) +
       1.0L / (w * w * h);
   const R b22 = -E * (k1 * (C - xi / root * S) - k2 * (wd * S + xi * w * C)) - 1.0L / (w * w * h);
-  R x = 0.0L, v = 0.0L, peak = 0.0L;
+  R x = 0.0L, v = 0.0L;
+  std::vector<R> xs;
+  xs.reserve(acc_g.size() * static_cast<size_t>(sub));
   for (size_t i = 0; i + 1 < acc_g.size(); ++i) {
     for (int s = 0; s < sub; ++s) {
       const R g0 = acc_g[i] + (acc_g[i + 1] - acc_g[i]) * static_cast<R>(s) / sub;
@@ -36,10 +41,37 @@ inline double IndependentPsa(const std::vector<double>& acc_g, double dt, double
       const R xn = a11 * x + a12 * v + b11 * g0 + b12 * g1;
       v = a21 * x + a22 * v + b21 * g0 + b22 * g1;
       x = xn;
-      peak = std::max(peak, std::fabs(x));
+      xs.push_back(x);
     }
   }
+  return xs;
+}
+
+inline double IndependentPsa(const std::vector<double>& acc_g, double dt, double damping,
+                             double T) {
+  long double peak = 0.0L;
+  for (const long double x : IndependentDisplacements(acc_g, dt, damping, T)) {
+    peak = std::max(peak, std::fabs(x));
+  }
+  const long double w = CircularFrequency(T);
   return static_cast<double>(w * w * peak);
+}
+
+// The largest radius of the pair's oscillator responses, w²·max √(x1² + x2²)
+// over the common samples: the peak over every direction. RotD100 over 180
+// directions a degree apart lies between it times cos(0.5°) and it.
+inline double IndependentMaxRadiusPsa(const std::vector<double>& acc1_g,
+                                      const std::vector<double>& acc2_g, double dt, double damping,
+                                      double T) {
+  const size_t n = std::min(acc1_g.size(), acc2_g.size());
+  const std::vector<double> a1(acc1_g.begin(), acc1_g.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<double> a2(acc2_g.begin(), acc2_g.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<long double> x1 = IndependentDisplacements(a1, dt, damping, T);
+  const std::vector<long double> x2 = IndependentDisplacements(a2, dt, damping, T);
+  long double peak = 0.0L;
+  for (size_t i = 0; i < x1.size(); ++i) peak = std::max(peak, x1[i] * x1[i] + x2[i] * x2[i]);
+  const long double w = CircularFrequency(T);
+  return static_cast<double>(w * w * std::sqrt(peak));
 }
 
 }  // namespace rvtmatch::testing

@@ -16,6 +16,7 @@
 #include "output/png_check.h"
 #include "run_helpers.h"
 #include "suite/independent_spectrum.h"
+#include "suite/suite_records.h"
 
 namespace rvtmatch::testing {
 namespace {
@@ -43,44 +44,6 @@ std::vector<double> ReviewPeriods() {
   std::vector<double> T;
   for (int k = 0; k <= 100; ++k) T.push_back(kTlo * std::pow(kThi / kTlo, k / 100.0));
   return T;
-}
-
-struct Record {
-  std::vector<double> acc;
-  double dt = 0.0;
-};
-
-// The run's acceleration file: three header lines (NPT, DT in columns
-// 16-25 of the third), then six fields of 12 columns a line.
-Record ReadHistory(const fs::path& file) {
-  std::istringstream in(ReadFile(file));
-  std::string line;
-  Record r;
-  for (int i = 0; i < 3; ++i) std::getline(in, line);
-  r.dt = std::stod(line.substr(15, 10));
-  while (std::getline(in, line)) {
-    for (size_t c = 0; c + 12 <= line.size(); c += 12)
-      r.acc.push_back(std::stod(line.substr(c, 12)));
-  }
-  return r;
-}
-
-// A PEER file: four header lines, NPTS= and DT= on the fourth.
-Record ReadPeer(const fs::path& file) {
-  std::istringstream in(ReadFile(file));
-  std::string line;
-  Record r;
-  for (int i = 0; i < 4; ++i) std::getline(in, line);
-  r.dt = std::stod(line.substr(line.find("DT=") + 3));
-  double x;
-  while (in >> x) r.acc.push_back(x);
-  return r;
-}
-
-double Pga(const Record& r) {
-  double p = 0.0;
-  for (const double a : r.acc) p = std::max(p, std::fabs(a));
-  return p;
 }
 
 struct Review {
@@ -281,13 +244,12 @@ TEST(SuiteSeeds, AreReadInTheDecksOwnSeedLayoutAsWellAsAsPeerFiles) {
   EXPECT_NE(ReadFile(dir.path() / "s" / "suite.txt").find("not judged"), std::string::npos);
 }
 
-TEST(SuiteUsage, RefusesWhatItCannotDoYetWithStatus2NamingTheOption) {
+TEST(SuiteUsage, RefusesAWrongCommandLineWithStatus2NamingTheOption) {
   ScratchDir dir("suite-usage");
   const struct {
     std::vector<std::string> args;
     const char* named;
   } cases[] = {{{"d", "f", "s", "--pairs"}, "--pairs"},
-               {{"d", "f", "s", "--code", "asce7-22", "--periods=0.1,1"}, "--pairs"},
                {{"d", "f", "s", "--code", "ec8"}, "--periods"},
                {{"d", "f"}, "SEED"},
                {{"d", "f", "s", "--code", "uk"}, "--code"},
