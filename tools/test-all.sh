@@ -8,8 +8,8 @@
 #   release     the Release build, warnings in the program's code as errors,
 #               and its whole suite (the install check uses a prefix in the
 #               build folder);
-#   python      the package installed with pip into BUILD/venv, a wheel made
-#               with pip wheel and installed into BUILD/venv-wheel, and the
+#   python      a wheel made with pip wheel from this folder, installed with
+#               pip and the test dependencies into BUILD/venv, and the
 #               Python tests run from another folder against the installed
 #               package;
 #   sanitizer   a Debug build with clang, the address and undefined-behaviour
@@ -135,24 +135,22 @@ if wanted release; then
 fi
 
 if wanted python; then
-  stage "python: pip install into $build/venv"
+  # The package as a user gets it: a wheel built by pip from this folder
+  # (the same build backend as `pip install .`), installed with pip and its
+  # test dependencies into an environment of its own.
+  stage "python: pip wheel, installed into $build/venv"
   venv=$build/venv
-  rm -rf "$venv" "$build/venv-wheel" "$build/wheel" "$build/pytest"
+  rm -rf "$venv" "$build/wheel" "$build/pytest"
   python3 -m venv "$venv" || fail python "python3 -m venv failed"
-  # The package's own build folder under ours, so that a second build (the
-  # wheel) reuses the first one's objects.
-  pip_build=(--config-settings=build-dir="$build/pip/{wheel_tag}")
-  "$venv/bin/pip" install -q --disable-pip-version-check "${pip_build[@]}" "$root[test]" ||
-    fail python "pip install of the package and its test dependencies failed"
-  stage "python: pip wheel, installed into $build/venv-wheel"
-  "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps "${pip_build[@]}" \
-    -w "$build/wheel" "$root" || fail python "pip wheel failed"
-  python3 -m venv "$build/venv-wheel"
-  "$build/venv-wheel/bin/pip" install -q --disable-pip-version-check "$build"/wheel/rvtmatch-*.whl ||
-    fail python "the wheel does not install into a second environment"
+  "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
+    --config-settings=build-dir="$build/pip/{wheel_tag}" -w "$build/wheel" "$root" ||
+    fail python "pip wheel of the package failed"
+  wheel=$(ls "$build"/wheel/rvtmatch-*.whl)
+  "$venv/bin/pip" install -q --disable-pip-version-check "$wheel[test]" ||
+    fail python "the wheel and its test dependencies do not install"
   mkdir -p "$build/pytest"
-  (cd "$build/pytest" && "$build/venv-wheel/bin/rvtmatch" --version &&
-    "$build/venv-wheel/bin/python" -c "import rvtmatch; print('wheel:', rvtmatch.__file__)")
+  (cd "$build/pytest" && "$venv/bin/rvtmatch" --version &&
+    "$venv/bin/python" -c "import rvtmatch; print('installed:', rvtmatch.__file__)")
   stage "python: tests"
   # From a folder outside the source tree, so that the package imported is
   # the installed one.
