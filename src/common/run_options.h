@@ -39,9 +39,9 @@ struct RunChoices {
   bool match_range = false;      // `match` was given
   bool overwrite = false;        // replace files of the run's own names (never an input)
   bool straightforward = false;  // the plain single-threaded kernels
-  bool target = false;           // `target_spec` replaces the deck's design spectrum
+  bool target = false;           // `target_text` replaces the deck's design spectrum
   MatchWindow match;             // the periods the summary's match check covers
-  std::string target_spec;       // --target as given (target/design_target.h)
+  std::string target_text;       // --target as given (target/design_target.h)
   // The acceptance check of the record written (--check, --band, --min-psd).
   bool check = false;  // `check` was given
   CheckName check_name = CheckName::kBand;
@@ -61,7 +61,7 @@ struct RunChoices {
 enum class OptionType {
   kFlag,         // no value; sets its field of RunChoices
   kPeriodRange,  // TMIN,TMAX in seconds, 0 < TMIN < TMAX: RunChoices::match
-  kTarget,       // a target spectrum (target/design_target.h): RunChoices::target_spec
+  kTarget,       // a target spectrum (target/design_target.h): RunChoices::target_text
   kCheckName,    // band or srp371: RunChoices::check_name
   kRatioRange,   // LO,HI, 0 < LO < HI: RunChoices::band_lo, band_hi
   kFile,         // a file name: RunChoices::min_psd_file or pair_file
@@ -138,7 +138,7 @@ inline constexpr OptionSpec kRunOptions[] = {
      "with --summary or --check: check the match only at periods from\n"
      "TMIN to TMAX seconds (default: every listed oscillator)",
      &RunChoices::match_range},
-    {"--target", "", OptionType::kTarget, "SPEC", "None",
+    {"--target", "", OptionType::kTarget, "TARGET", "None",
      "the target spectrum instead of the deck's design points (record\n"
      "14, which may then be a count of 0 alone): asce7-22:SDS=..,SD1=..,TL=..\n"
      "(ASCE 7-22 11.4.5.2), ec8:ag=..,ground=A..E,type=1|2 (EN 1998-1\n"

@@ -292,14 +292,14 @@ void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s
   choices.match.tmax_s = tmax_s;
 }
 
-void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& choice,
                Spelling spelling) {
   if (option.type != OptionType::kTarget) {
     throw ArgumentError(OptionName(option, spelling) + " takes no target spectrum");
   }
-  ParseTargetSpec(spec);
+  ParseTargetChoice(choice);
   choices.*(option.field) = true;
-  choices.target_spec = spec;
+  choices.target_text = choice;
 }
 
 std::vector<std::string> OptionWordsOf(const RunChoices& choices) {

@@ -50,9 +50,9 @@ void SetFlag(RunChoices& choices, const OptionSpec& option, bool on);
 void SetPeriodRange(RunChoices& choices, const OptionSpec& option, double tmin_s, double tmax_s,
                     Spelling spelling);
 
-// Sets the target spectrum: throws ArgumentError when `spec` is not one
-// that ParseTargetSpec (target/design_target.h) takes.
-void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& spec,
+// Sets the target spectrum: throws ArgumentError when `choice` is not one
+// that ParseTargetChoice (target/design_target.h) takes.
+void SetTarget(RunChoices& choices, const OptionSpec& option, const std::string& choice,
                Spelling spelling);
 
 // The command-line words that give the same choices again (as a suite

@@ -530,7 +530,7 @@ RunOptions RunOptionsOf(const RunChoices& choices) {
   options.baseline = choices.baseline;
   options.overwrite = choices.overwrite;
   options.preserve_seed = choices.preserve_seed;
-  if (choices.target) options.target = ParseTargetSpec(choices.target_spec);
+  if (choices.target) options.target = ParseTargetChoice(choices.target_text);
   options.check = CheckOptionsOf(choices);
   options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
   if (choices.pair) options.pair = choices.pair_file;

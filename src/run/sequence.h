@@ -56,7 +56,7 @@ struct RunOptions {
   // --target: the target spectrum that replaces the deck's design points
   // (a code's spectrum is drawn for the deck's damping; a table is read
   // before the report is created).
-  std::optional<TargetSpec> target;
+  std::optional<TargetChoice> target;
   // The acceptance check of the acceleration record written (--check); it
   // needs a synthesis and a design spectrum.
   CheckOptions check;

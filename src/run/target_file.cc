@@ -61,9 +61,9 @@ DesignTarget ReadTargetTable(const std::string& path) {
   return DesignTarget::OfTable(path, std::move(points));
 }
 
-DesignTarget ResolveTarget(const TargetSpec& spec, double damping_percent) {
-  if (spec.kind == TargetKind::kTable) return ReadTargetTable(spec.file);
-  return DesignTarget::OfCode(spec, damping_percent);
+DesignTarget ResolveTarget(const TargetChoice& choice, double damping_percent) {
+  if (choice.kind == TargetKind::kTable) return ReadTargetTable(choice.file);
+  return DesignTarget::OfCode(choice, damping_percent);
 }
 
 }  // namespace rvtmatch

@@ -16,7 +16,7 @@ namespace rvtmatch {
 DesignTarget ReadTargetTable(const std::string& path);
 
 // The target of a run or a suite: a code's spectrum drawn for the deck's
-// damping (percent), or the table of the file the spec names.
-DesignTarget ResolveTarget(const TargetSpec& spec, double damping_percent);
+// damping (percent), or the table of the file the choice names.
+DesignTarget ResolveTarget(const TargetChoice& choice, double damping_percent);
 
 }  // namespace rvtmatch

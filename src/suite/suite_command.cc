@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 // The suite's set-up as judge.txt keeps it, one NAME=VALUE a line.
 struct SuiteSetup {
-  std::string target = "target.txt";  // a --target spec, or the table beside judge.txt
+  std::string target = "target.txt";  // a --target choice, or the table beside judge.txt
   double damping_percent = 5.0;
   double tlo = 0.0, thi = 0.0;          // the range
   double span_lo = 0.0, span_hi = 0.0;  // the periods shown
@@ -63,7 +63,7 @@ std::vector<double> ListedOscillators(const std::string& path) {
 }
 
 DesignTarget TargetOf(const SuiteOptions& o, const DeckOutline& d) {
-  if (o.run.target) return ResolveTarget(ParseTargetSpec(o.run.target_spec), d.DAMPPCT);
+  if (o.run.target) return ResolveTarget(ParseTargetChoice(o.run.target_text), d.DAMPPCT);
   if (d.NTARG <= 0) {
     throw Failure("the deck " + d.name +
                   " gives no design spectrum in SA (record 14) to judge by; give --target");
@@ -377,7 +377,7 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   setup.thi = o.periods ? o.thi : 1.0 / *fmin;
   setup.span_lo = std::min(setup.tlo, 1.0 / *fmax);
   setup.span_hi = std::max(setup.thi, 1.0 / *fmin);
-  setup.target = target.is_table() ? "target.txt" : o.run.target_spec;
+  setup.target = target.is_table() ? "target.txt" : o.run.target_text;
   const double aim = o.scale_only ? 1.0 : rule.aim;
   std::optional<std::vector<DesignPoint>> design;
   if (o.run.target || aim != 1.0) {
@@ -485,10 +485,10 @@ int JudgeFolder(const SuiteOptions& o) {
   if (o.periods) setup.tlo = o.tlo, setup.thi = o.thi;
   setup.span_lo = std::min(setup.span_lo, setup.tlo);
   setup.span_hi = std::max(setup.span_hi, setup.thi);
-  const std::string spec = o.run.target                   ? o.run.target_spec
-                           : setup.target == "target.txt" ? (out / "target.txt").string()
-                                                          : setup.target;
-  const DesignTarget target = ResolveTarget(ParseTargetSpec(spec), setup.damping_percent);
+  const std::string choice = o.run.target                   ? o.run.target_text
+                             : setup.target == "target.txt" ? (out / "target.txt").string()
+                                                            : setup.target;
+  const DesignTarget target = ResolveTarget(ParseTargetChoice(choice), setup.damping_percent);
   SuiteReport r;
   r.deck = "(the decks of the runs in " + out.string() + ")";
   std::vector<fs::path> folders;

@@ -13,10 +13,10 @@ namespace rvtmatch {
 
 const char* const kSuiteUsage =
     "Usage: rvtmatch suite DECK FREQS SEED... [--pairs] [--code ec8|asce7-22]\n"
-    "                      [--periods TLO,THI] [--scale-only] [--target SPEC] [--out FOLDER]\n"
+    "                      [--periods TLO,THI] [--scale-only] [--target TARGET] [--out FOLDER]\n"
     "                      [--jobs N] [--shard I/N] [OPTIONS]\n"
     "       rvtmatch suite --judge FOLDER [--code ec8|asce7-22] [--periods TLO,THI]\n"
-    "                      [--target SPEC]\n"
+    "                      [--target TARGET]\n"
     "\n"
     "Runs the deck once per seed (its own seed replaced), each run in FOLDER/NN-NAME/, several\n"
     "at a time, then compares the records written, by their double-precision response\n"
@@ -39,7 +39,7 @@ const char* const kSuiteUsage =
     "  --periods TLO,THI  the period range of the rule, s (default: the listed oscillators)\n"
     "  --scale-only       no matching: each seed times one factor (least squares of ln ratio\n"
     "                     over the range, then the smallest common lift meeting the rule)\n"
-    "  --target SPEC      the target instead of the deck's design points (see rvtmatch --help)\n"
+    "  --target TARGET      the target instead of the deck's design points (see rvtmatch --help)\n"
     "  --out FOLDER       where the runs and the suite's files go, inside the working\n"
     "                     folder (default: suite)\n"
     "  --jobs N           runs at a time (default: the cores this process may use)\n"

@@ -1,9 +1,9 @@
 // The command line of `rvtmatch suite` (argv[0] is "suite"):
 //
 //   DECK FREQS SEED... [--pairs] [--code ec8|asce7-22] [--periods TLO,THI]
-//   [--scale-only] [--target SPEC] [--out FOLDER] [--jobs N] [--shard I/N]
+//   [--scale-only] [--target TARGET] [--out FOLDER] [--jobs N] [--shard I/N]
 //   [run options]
-//   --judge FOLDER [--code ...] [--periods TLO,THI] [--target SPEC]
+//   --judge FOLDER [--code ...] [--periods TLO,THI] [--target TARGET]
 //
 // Valued options take their value as the next argument or after '='. The
 // run options are those of the run's table (common/run_options.h), given to

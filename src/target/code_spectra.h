@@ -17,7 +17,7 @@
 // up to 4 s; it is continued beyond, where a design spectrum from these
 // parameters has no other definition.
 //
-// Not checked here: positive parameters (ParseTargetSpec refuses others).
+// Not checked here: positive parameters (ParseTargetChoice refuses others).
 #pragma once
 
 namespace rvtmatch {

@@ -104,31 +104,31 @@ double MidpointError(const DesignTarget& t, const DesignPoint& a, const DesignPo
 
 }  // namespace
 
-TargetSpec ParseTargetSpec(std::string_view text) {
-  TargetSpec spec;
+TargetChoice ParseTargetChoice(std::string_view text) {
+  TargetChoice choice;
   const size_t colon = text.find(':');
   const std::string_view code = text.substr(0, colon);
   if (colon != std::string_view::npos && (code == "asce7-22" || code == "ec8")) {
     const auto values = ParameterList(code, text.substr(colon + 1));
     if (code == "ec8") {
-      spec.kind = TargetKind::kEc8;
-      spec.ec8 = Ec8Of(values);
+      choice.kind = TargetKind::kEc8;
+      choice.ec8 = Ec8Of(values);
     } else {
-      spec.kind = TargetKind::kAsce722;
-      spec.asce = AsceOf(values);
+      choice.kind = TargetKind::kAsce722;
+      choice.asce = AsceOf(values);
     }
-    return spec;
+    return choice;
   }
   if (text.empty()) throw ArgumentError("--target wants a code's spectrum or a file name");
-  spec.file = std::string(text);
-  return spec;
+  choice.file = std::string(text);
+  return choice;
 }
 
-DesignTarget DesignTarget::OfCode(const TargetSpec& spec, double damping_percent) {
+DesignTarget DesignTarget::OfCode(const TargetChoice& choice, double damping_percent) {
   DesignTarget t;
-  t.spec_ = spec;
-  if (spec.kind == TargetKind::kEc8) {
-    Ec8RecommendedShape(spec.ec8.ground, spec.ec8.type, t.shape_);
+  t.choice_ = choice;
+  if (choice.kind == TargetKind::kEc8) {
+    Ec8RecommendedShape(choice.ec8.ground, choice.ec8.type, t.shape_);
     t.eta_ = Ec8Eta(damping_percent);
   }
   return t;
@@ -136,7 +136,7 @@ DesignTarget DesignTarget::OfCode(const TargetSpec& spec, double damping_percent
 
 DesignTarget DesignTarget::OfTable(std::string name, std::vector<TargetPoint> points) {
   DesignTarget t;
-  t.spec_.file = std::move(name);
+  t.choice_.file = std::move(name);
   std::sort(points.begin(), points.end(),
             [](const TargetPoint& a, const TargetPoint& b) { return a.period_s > b.period_s; });
   for (const TargetPoint& p : points) {
@@ -148,11 +148,11 @@ DesignTarget DesignTarget::OfTable(std::string name, std::vector<TargetPoint> po
 }
 
 double DesignTarget::At(double T) const {
-  switch (spec_.kind) {
+  switch (choice_.kind) {
     case TargetKind::kAsce722:
-      return factor_ * Asce722SA(spec_.asce, T);
+      return factor_ * Asce722SA(choice_.asce, T);
     case TargetKind::kEc8:
-      return factor_ * Ec8SA(spec_.ec8.ag, shape_, eta_, T);
+      return factor_ * Ec8SA(choice_.ec8.ag, shape_, eta_, T);
     case TargetKind::kTable:
       break;
   }
@@ -177,20 +177,20 @@ DesignTarget DesignTarget::Raised(double factor) const {
 
 std::string DesignTarget::Description() const {
   std::string text;
-  switch (spec_.kind) {
+  switch (choice_.kind) {
     case TargetKind::kAsce722:
-      text = "ASCE 7-22 11.4.5.2 design spectrum, SDS = " + Shown(spec_.asce.SDS) +
-             " g, SD1 = " + Shown(spec_.asce.SD1) + " g, TL = " + Shown(spec_.asce.TL) + " s";
+      text = "ASCE 7-22 11.4.5.2 design spectrum, SDS = " + Shown(choice_.asce.SDS) +
+             " g, SD1 = " + Shown(choice_.asce.SD1) + " g, TL = " + Shown(choice_.asce.TL) + " s";
       break;
     case TargetKind::kEc8:
-      text = "EN 1998-1 3.2.2.2 elastic spectrum, ag = " + Shown(spec_.ec8.ag) + " g, ground " +
-             spec_.ec8.ground + ", type " + std::to_string(spec_.ec8.type) +
+      text = "EN 1998-1 3.2.2.2 elastic spectrum, ag = " + Shown(choice_.ec8.ag) + " g, ground " +
+             choice_.ec8.ground + ", type " + std::to_string(choice_.ec8.type) +
              ", S = " + Shown(shape_.S) + ", TB = " + Shown(shape_.TB) +
              " s, TC = " + Shown(shape_.TC) + " s, TD = " + Shown(shape_.TD) +
              " s, eta = " + Shown(eta_);
       break;
     case TargetKind::kTable:
-      text = "the table of " + spec_.file;
+      text = "the table of " + choice_.file;
       break;
   }
   if (factor_ != 1.0) text += ", times " + Shown(factor_);
@@ -198,10 +198,10 @@ std::string DesignTarget::Description() const {
 }
 
 std::vector<double> DesignTarget::Corners() const {
-  switch (spec_.kind) {
+  switch (choice_.kind) {
     case TargetKind::kAsce722: {
-      const double TS = spec_.asce.SD1 / spec_.asce.SDS;
-      return {0.2 * TS, TS, spec_.asce.TL};
+      const double TS = choice_.asce.SD1 / choice_.asce.SDS;
+      return {0.2 * TS, TS, choice_.asce.TL};
     }
     case TargetKind::kEc8:
       return {shape_.TB, shape_.TC, shape_.TD};

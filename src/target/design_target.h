@@ -2,7 +2,7 @@
 // deck's design points (record 14): a code's spectrum from its parameters
 // or a table of points, and the design points that stand for it in a run.
 //
-// Spellings (ParseTargetSpec):
+// Spellings (ParseTargetChoice):
 //   asce7-22:SDS=1.0,SD1=0.6,TL=8     ASCE 7-22, 11.4.5.2
 //   ec8:ag=0.25,ground=C,type=1       EN 1998-1, 3.2.2.2 (type 1 if omitted)
 //   FILE                              a table of period (s) and SA (g), one
@@ -36,7 +36,7 @@ inline constexpr double kDesignPointRelError = 1e-4;
 
 enum class TargetKind { kAsce722, kEc8, kTable };
 
-struct TargetSpec {
+struct TargetChoice {
   TargetKind kind = TargetKind::kTable;
   Asce722Parameters asce;
   Ec8Parameters ec8;
@@ -46,7 +46,7 @@ struct TargetSpec {
 // Throws ArgumentError naming the parameter that is missing, unknown,
 // repeated or not a positive number, or a ground type or spectrum type the
 // code does not have.
-TargetSpec ParseTargetSpec(std::string_view text);
+TargetChoice ParseTargetChoice(std::string_view text);
 
 struct TargetPoint {
   double period_s;
@@ -57,7 +57,7 @@ struct TargetPoint {
 class DesignTarget {
  public:
   // A code's spectrum; damping_percent gives EC8's η (ignored for ASCE).
-  static DesignTarget OfCode(const TargetSpec& spec, double damping_percent);
+  static DesignTarget OfCode(const TargetChoice& choice, double damping_percent);
   // A table of points of positive SA, periods >= 0 (0: the zero-period
   // value), in any order, distinct periods (the caller checks).
   static DesignTarget OfTable(std::string name, std::vector<TargetPoint> points);
@@ -71,16 +71,16 @@ class DesignTarget {
   // What the target is, as reports show it ("EN 1998-1 3.2.2.2 elastic
   // spectrum, ag = 0.25 g, ground C, type 1, eta = 1").
   std::string Description() const;
-  const TargetSpec& spec() const { return spec_; }
+  const TargetChoice& choice() const { return choice_; }
   // The periods (s) where the code's spectrum changes branch, or the
   // table's periods.
   std::vector<double> Corners() const;
-  bool is_table() const { return spec_.kind == TargetKind::kTable; }
+  bool is_table() const { return choice_.kind == TargetKind::kTable; }
   // The table's points of positive period, ascending in frequency.
   const std::vector<TargetPoint>& table() const { return table_; }
 
  private:
-  TargetSpec spec_;
+  TargetChoice choice_;
   double eta_ = 1.0;
   Ec8Shape shape_{};
   double factor_ = 1.0;

@@ -102,8 +102,8 @@ TEST(TargetOption, RefusesATableOrASpecThatCannotBeATargetNamingWhatIsWrong) {
   ScratchDir dir("target-refused");
   CopyScenario(TestScenario("standard"), dir.path());
   const struct {
-    const char* table;  // null: the spec alone
-    const char* spec;
+    const char* table;  // null: the choice alone
+    const char* choice;
     int status;
     const char* named;
   } cases[] = {{"0.1 0.5 7\n", "t.txt", 1, "line 1 of t.txt"},
@@ -118,11 +118,11 @@ TEST(TargetOption, RefusesATableOrASpecThatCannotBeATargetNamingWhatIsWrong) {
     if (c.table) WriteFile(dir.path() / "t.txt", c.table);
     fs::remove(dir.path() / "report.txt");
     const RunResult r =
-        RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat", "--target", c.spec});
-    EXPECT_EQ(r.status, c.status) << c.spec << r.err;
+        RunProgram(dir.path(), {"deck.dat", "report.txt", "freq.dat", "--target", c.choice});
+    EXPECT_EQ(r.status, c.status) << c.choice << r.err;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     if (c.status == 1) {
-      EXPECT_FALSE(fs::exists(dir.path() / "report.txt")) << c.spec;
+      EXPECT_FALSE(fs::exists(dir.path() / "report.txt")) << c.choice;
     }
   }
 }

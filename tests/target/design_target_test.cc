@@ -42,7 +42,7 @@ const double kPeriods[] = {0.0,  0.01, 0.05, 0.12, 0.2, 0.35, 0.6,
 
 TEST(Asce722Target, EqualsTheTwoPeriodSpectrumOfTheClauseAtEveryBranch) {
   const DesignTarget t =
-      DesignTarget::OfCode(ParseTargetSpec("asce7-22:SDS=1.0,SD1=0.6,TL=8"), 5.0);
+      DesignTarget::OfCode(ParseTargetChoice("asce7-22:SDS=1.0,SD1=0.6,TL=8"), 5.0);
   for (const double T : kPeriods) {
     const long double want = AsceByHand(1.0L, 0.6L, 8.0L, T);
     EXPECT_NEAR(t.At(T), static_cast<double>(want), kFormulaRel * static_cast<double>(want))
@@ -53,7 +53,7 @@ TEST(Asce722Target, EqualsTheTwoPeriodSpectrumOfTheClauseAtEveryBranch) {
 
 TEST(Ec8Target, EqualsTheElasticSpectrumWithTheRecommendedShapeAndEta) {
   const struct {
-    const char* spec;
+    const char* choice;
     int type;
     double damping;
   } cases[] = {{"ec8:ag=0.25,ground=C,type=1", 1, 5.0},
@@ -61,12 +61,12 @@ TEST(Ec8Target, EqualsTheElasticSpectrumWithTheRecommendedShapeAndEta) {
                {"ec8:ag=0.3,ground=C,type=2", 2, 2.0},
                {"ec8:ag=0.3,ground=C,type=2", 2, 40.0}};  // eta held at 0.55
   for (const auto& c : cases) {
-    const TargetSpec spec = ParseTargetSpec(c.spec);
-    const DesignTarget t = DesignTarget::OfCode(spec, c.damping);
+    const TargetChoice choice = ParseTargetChoice(c.choice);
+    const DesignTarget t = DesignTarget::OfCode(choice, c.damping);
     for (const double T : kPeriods) {
-      const long double want = Ec8GroundCByHand(spec.ec8.ag, c.type, c.damping, T);
+      const long double want = Ec8GroundCByHand(choice.ec8.ag, c.type, c.damping, T);
       EXPECT_NEAR(t.At(T), static_cast<double>(want), kFormulaRel * static_cast<double>(want))
-          << c.spec << " damping " << c.damping << " T = " << T;
+          << c.choice << " damping " << c.damping << " T = " << T;
     }
   }
 }
@@ -77,15 +77,15 @@ TEST(Ec8Target, GivesEveryGroundTypeItsTabulatedSoilFactorAtZeroPeriod) {
     const std::string ground(1, static_cast<char>('A' + g));
     for (const int type : {1, 2}) {
       const DesignTarget t = DesignTarget::OfCode(
-          ParseTargetSpec("ec8:ag=0.2,ground=" + ground + ",type=" + std::to_string(type)), 5.0);
+          ParseTargetChoice("ec8:ag=0.2,ground=" + ground + ",type=" + std::to_string(type)), 5.0);
       EXPECT_NEAR(t.At(0.0), 0.2 * (type == 1 ? S1[g] : S2[g]), 1e-15) << ground << type;
     }
   }
 }
 
-TEST(ParseTargetSpec, RefusesWhatTheCodesDoNotDefineNamingIt) {
+TEST(ParseTargetChoice, RefusesWhatTheCodesDoNotDefineNamingIt) {
   const struct {
-    const char* spec;
+    const char* choice;
     const char* named;
   } cases[] = {{"asce7-22:SDS=1.0,SD1=0.6", "TL"},
                {"asce7-22:SDS=1.0,SD1=-0.6,TL=8", "SD1"},
@@ -98,13 +98,13 @@ TEST(ParseTargetSpec, RefusesWhatTheCodesDoNotDefineNamingIt) {
                {"", "--target"}};
   for (const auto& c : cases) {
     try {
-      ParseTargetSpec(c.spec);
-      ADD_FAILURE() << c.spec << " was taken";
+      ParseTargetChoice(c.choice);
+      ADD_FAILURE() << c.choice << " was taken";
     } catch (const ArgumentError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
   }
-  EXPECT_EQ(ParseTargetSpec("my:target.txt").kind, TargetKind::kTable);
+  EXPECT_EQ(ParseTargetChoice("my:target.txt").kind, TargetKind::kTable);
 }
 
 // Linear interpolation in frequency between the design points, as the
@@ -122,13 +122,13 @@ double Interpolated(const std::vector<DesignPoint>& p, double f) {
 TEST(DesignPointsOf, FollowTheCodeAtTheOscillatorsAndCloselyBetweenWithinTheDeckLimit) {
   std::vector<double> list;  // 100 oscillators from 0.1 to 100 Hz, as the standard list
   for (int i = 0; i < 100; ++i) list.push_back(0.1 * std::pow(1000.0, i / 99.0));
-  for (const char* spec : {"ec8:ag=0.25,ground=C,type=1", "asce7-22:SDS=1.0,SD1=0.6,TL=8"}) {
-    const DesignTarget t = DesignTarget::OfCode(ParseTargetSpec(spec), 5.0);
+  for (const char* choice : {"ec8:ag=0.25,ground=C,type=1", "asce7-22:SDS=1.0,SD1=0.6,TL=8"}) {
+    const DesignTarget t = DesignTarget::OfCode(ParseTargetChoice(choice), 5.0);
     const std::vector<DesignPoint> p = DesignPointsOf(t, list, 303);
-    ASSERT_LE(p.size(), 303u) << spec;
-    for (size_t i = 1; i < p.size(); ++i) ASSERT_GT(p[i].freq_hz, p[i - 1].freq_hz) << spec;
+    ASSERT_LE(p.size(), 303u) << choice;
+    for (size_t i = 1; i < p.size(); ++i) ASSERT_GT(p[i].freq_hz, p[i - 1].freq_hz) << choice;
     for (const double f : list) {
-      EXPECT_NEAR(Interpolated(p, f), t.At(1.0 / f), 1e-12 * t.At(1.0 / f)) << spec << " " << f;
+      EXPECT_NEAR(Interpolated(p, f), t.At(1.0 / f), 1e-12 * t.At(1.0 / f)) << choice << " " << f;
     }
     // Between them, at 1000 points per decade: within the refinement's
     // bound (kDesignPointRelError at mid-interval; a parabola's largest
@@ -136,7 +136,7 @@ TEST(DesignPointsOf, FollowTheCodeAtTheOscillatorsAndCloselyBetweenWithinTheDeck
     for (int k = 0; k <= 3000; ++k) {
       const double f = 0.1 * std::pow(10.0, k / 1000.0);
       EXPECT_NEAR(Interpolated(p, f), t.At(1.0 / f), 1.01 * kDesignPointRelError * t.At(1.0 / f))
-          << spec << " " << f;
+          << choice << " " << f;
     }
   }
 }
