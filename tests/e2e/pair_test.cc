@@ -61,33 +61,6 @@ constexpr double kRotDAgreement = 2e-3;
 using deck_text::PairCase;
 using deck_text::PairDeck;
 
-// The relative displacement history of one oscillator (the closed-form
-// step of dense_spectrum.h, its states kept), in g·s² for a in g.
-std::vector<double> Displacements(const std::vector<double>& a, double dt, double f) {
-  const double w = 2.0 * 3.141592653589793 * f, z = kDamping;
-  const double wd = w * std::sqrt(1.0 - z * z);
-  const double e = std::exp(-z * w * dt), s = std::sin(wd * dt), c = std::cos(wd * dt);
-  const double zr = z / std::sqrt(1.0 - z * z);
-  const double a11 = e * (zr * s + c), a12 = e * s / wd;
-  const double a21 = -w / std::sqrt(1.0 - z * z) * e * s, a22 = e * (c - zr * s);
-  const double t1 = (2.0 * z * z - 1.0) / (w * w * dt), t2 = 2.0 * z / (w * w * w * dt);
-  const double b11 = e * ((t1 + z / w) * s / wd + (t2 + 1.0 / (w * w)) * c) - t2;
-  const double b12 = -e * (t1 * s / wd + t2 * c) - 1.0 / (w * w) + t2;
-  const double b21 =
-      e * ((t1 + z / w) * (c - zr * s) - (t2 + 1.0 / (w * w)) * (wd * s + z * w * c)) +
-      1.0 / (w * w * dt);
-  const double b22 = -e * (t1 * (c - zr * s) - t2 * (wd * s + z * w * c)) - 1.0 / (w * w * dt);
-  std::vector<double> x(a.size(), 0.0);
-  double xn = 0.0, v = 0.0;
-  for (size_t n = 0; n + 1 < a.size(); ++n) {
-    const double next = a11 * xn + a12 * v + b11 * a[n] + b12 * a[n + 1];
-    v = a21 * xn + a22 * v + b21 * a[n] + b22 * a[n + 1];
-    xn = next;
-    x[n + 1] = xn;
-  }
-  return x;
-}
-
 struct RotDPoint {
   double rotd50, rotd100;  // PSA, g
 };
@@ -95,7 +68,8 @@ struct RotDPoint {
 // RotD50 (median of the 180 rotated peaks) and RotD100 (their largest).
 RotDPoint RotDOf(const std::vector<double>& a1, const std::vector<double>& a2, double dt,
                  double f) {
-  const std::vector<double> x1 = Displacements(a1, dt, f), x2 = Displacements(a2, dt, f);
+  const std::vector<double> x1 = Displacements(a1, dt, f, kDamping);
+  const std::vector<double> x2 = Displacements(a2, dt, f, kDamping);
   std::vector<double> peaks(180, 0.0);
   for (int k = 0; k < 180; ++k) {
     const double c = std::cos(k * 3.141592653589793 / 180.0);

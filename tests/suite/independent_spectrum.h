@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include "dense_spectrum.h"
+
 namespace rvtmatch::testing {
 
 inline long double CircularFrequency(double T) { return 2.0L * 3.14159265358979323846264L / T; }
@@ -19,18 +21,8 @@ inline std::vector<long double> IndependentDisplacements(const std::vector<doubl
                                                          double dt, double damping, double T) {
   using R = long double;
   const int sub = std::max(1, static_cast<int>(std::ceil(10.0 * dt / T)));
-  const R h = static_cast<R>(dt) / sub, xi = damping, w = CircularFrequency(T);
-  const R root = std::sqrt(1.0L - xi * xi), wd = w * root;
-  const R E = std::exp(-xi * w * h), S = std::sin(wd * h), C = std::cos(wd * h);
-  const R a11 = E * (xi / root * S + C), a12 = E * S / wd;
-  const R a21 = -w / root * E * S, a22 = E * (C - xi / root * S);
-  const R k1 = (2.0L * xi * xi - 1.0L) / (w * w * h), k2 = 2.0L * xi / (w * w * w * h);
-  const R b11 = E * ((k1 + xi / w) * S / wd + (k2 + 1.0L / (w * w)) * C) - k2;
-  const R b12 = -E * (k1 * S / wd + k2 * C) - 1.0L / (w * w) + k2;
-  const R b21 =
-      E * ((k1 + xi / w) * (C - xi / root * S) - (k2 + 1.0L / (w * w)) * (wd * S + xi * w * C)) +
-      1.0L / (w * w * h);
-  const R b22 = -E * (k1 * (C - xi / root * S) - k2 * (wd * S + xi * w * C)) - 1.0L / (w * w * h);
+  const R h = static_cast<R>(dt) / sub;
+  const ExactStep<R> k = ExactStepOf(h, CircularFrequency(T), static_cast<R>(damping));
   R x = 0.0L, v = 0.0L;
   std::vector<R> xs;
   xs.reserve(acc_g.size() * static_cast<size_t>(sub));
@@ -38,9 +30,7 @@ inline std::vector<long double> IndependentDisplacements(const std::vector<doubl
     for (int s = 0; s < sub; ++s) {
       const R g0 = acc_g[i] + (acc_g[i + 1] - acc_g[i]) * static_cast<R>(s) / sub;
       const R g1 = acc_g[i] + (acc_g[i + 1] - acc_g[i]) * static_cast<R>(s + 1) / sub;
-      const R xn = a11 * x + a12 * v + b11 * g0 + b12 * g1;
-      v = a21 * x + a22 * v + b21 * g0 + b22 * g1;
-      x = xn;
+      Advance(k, g0, g1, x, v);
       xs.push_back(x);
     }
   }
