@@ -7,7 +7,6 @@
 // two modes of one case. Run with --benchmark_repetitions=5 and read the
 // medians.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -37,12 +36,6 @@ const Case kCases[] = {
     {"scenario_chino", false, 6.5, 30.0, true},
     {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
 
-fs::path FreshFolder() {
-  std::string pattern = (fs::temp_directory_path() / "rvtmatch-dense-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream out(path);
   out << text;
@@ -66,34 +59,14 @@ void PrepareCase(const fs::path& dir, const Case& c) {
   }
 }
 
-double ChildCpuMs() {
-  rusage u{};
-  ::getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 void BM_DenseMatchCase(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];
   std::vector<std::string> args = {RVTMATCH_BINARY};
   if (state.range(1) != 0) args.insert(args.end(), {"--baseline", "--preserve-seed"});
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.emplace_back(name);
-  double cpu_ms = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path dir = FreshFolder();
-    PrepareCase(dir, c);
-    const double before = ChildCpuMs();
-    state.ResumeTiming();
-    const int status = rvtmatch::RunProgramIn(dir, args);
-    state.PauseTiming();
-    cpu_ms += ChildCpuMs() - before;
-    fs::remove_all(dir);
-    if (status != 0) state.SkipWithError("the run failed");
-    state.ResumeTiming();
-  }
+  rvtmatch::RunInFreshFolders(state, args, "dense",
+                              [&](const fs::path& dir) { PrepareCase(dir, c); });
   state.SetLabel(c.name);
-  state.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_DenseMatchCase)

@@ -6,7 +6,6 @@
 // Counter: the child's CPU time (user + system, ms); compare the two modes
 // of one case. Run with --benchmark_repetitions=5 and read the medians.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,12 +35,6 @@ const PairCase kCases[] = {
     Spectrum(rvtmatch::testing::deck_text::kNorthridge, false),
 };
 
-fs::path FreshFolder() {
-  std::string pattern = (fs::temp_directory_path() / "rvtmatch-pair-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 void PrepareCase(const fs::path& dir, const PairCase& c) {
   std::ofstream(dir / "deck.dat") << rvtmatch::testing::deck_text::PairDeck(c);
   const fs::path data = fs::path(RVTMATCH_SOURCE_DIR) / "tests" / "data";
@@ -50,34 +43,14 @@ void PrepareCase(const fs::path& dir, const PairCase& c) {
   fs::copy_file(data / c.folder / c.second, dir / c.second);
 }
 
-double ChildCpuMs() {
-  rusage u{};
-  ::getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 void BM_PairCase(benchmark::State& state) {
   const PairCase& c = kCases[state.range(0)];
   std::vector<std::string> args = {RVTMATCH_BINARY, "--baseline", "--preserve-seed"};
   if (state.range(1) != 0) args.insert(args.end(), {"--pair", c.second});
   for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.emplace_back(name);
-  double cpu_ms = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path dir = FreshFolder();
-    PrepareCase(dir, c);
-    const double before = ChildCpuMs();
-    state.ResumeTiming();
-    const int status = rvtmatch::RunProgramIn(dir, args);
-    state.PauseTiming();
-    cpu_ms += ChildCpuMs() - before;
-    fs::remove_all(dir);
-    if (status != 0) state.SkipWithError("the run failed");
-    state.ResumeTiming();
-  }
+  rvtmatch::RunInFreshFolders(state, args, "pair",
+                              [&](const fs::path& dir) { PrepareCase(dir, c); });
   state.SetLabel(std::string(c.name) + (c.code ? " code" : " scenario"));
-  state.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_PairCase)

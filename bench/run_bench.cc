@@ -24,13 +24,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-// A new empty folder under the system temporary folder.
-fs::path FreshFolder() {
-  std::string pattern = (fs::temp_directory_path() / "rvtmatch-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 // The scenarios a run benchmark can take: the standard one of bench/standard
 // and the bundled example of examples/.
 const char* const kScenarioFolders[] = {"bench/standard", "examples"};
@@ -38,22 +31,6 @@ const char* const kScenarioFolders[] = {"bench/standard", "examples"};
 void CopyScenario(const fs::path& to, int scenario) {
   const fs::path from = fs::path(RVTMATCH_SOURCE_DIR) / kScenarioFolders[scenario];
   for (const char* name : {"deck.dat", "freq.dat"}) fs::copy_file(from / name, to / name);
-}
-
-// Runs the program in `dir`, standard input and output on /dev/null; returns
-// its exit status.
-int RunIn(const fs::path& dir, const std::vector<std::string>& options) {
-  std::vector<std::string> args = {RVTMATCH_BINARY};
-  args.insert(args.end(), options.begin(), options.end());
-  for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
-  return rvtmatch::RunProgramIn(dir, std::move(args));
-}
-
-double ChildCpuMs() {
-  rusage u{};
-  ::getrusage(RUSAGE_CHILDREN, &u);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // Largest resident set of any child waited for so far (MiB).
@@ -64,21 +41,11 @@ double ChildPeakMiB() {
 }
 
 void RunScenario(benchmark::State& state, int scenario, const std::vector<std::string>& options) {
-  double cpu_ms = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path dir = FreshFolder();
-    CopyScenario(dir, scenario);
-    const double cpu_before = ChildCpuMs();
-    state.ResumeTiming();
-    const int status = RunIn(dir, options);
-    state.PauseTiming();
-    cpu_ms += ChildCpuMs() - cpu_before;
-    fs::remove_all(dir);
-    if (status != 0) state.SkipWithError("the run failed");
-    state.ResumeTiming();
-  }
-  state.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  std::vector<std::string> args = {RVTMATCH_BINARY};
+  args.insert(args.end(), options.begin(), options.end());
+  for (const char* name : {"deck.dat", "report.txt", "freq.dat"}) args.push_back(name);
+  rvtmatch::RunInFreshFolders(state, args, "run",
+                              [&](const fs::path& dir) { CopyScenario(dir, scenario); });
   state.counters["peak_rss_MiB"] = ChildPeakMiB();
 }
 
