@@ -5,22 +5,28 @@
 // Each component keeps its own Fourier phase and starts from its own
 // Fourier modulus, the two scaled by one common factor. Every pass
 // synthesises both records (TIME), baseline-corrects each when asked, takes
-// the pair's RotDnn at the listed oscillators (entries 3..NFREQ, the exact
-// double-precision oscillator of timedomain/response_spectrum.h with RotD
-// over 180 angles) and corrects both moduli by the same ratio target/RotDnn
-// at each frequency (INTERB of the ratios onto the bins). The same factor on
-// both keeps the ratio of the components' amplitudes at each frequency, and
-// so the pair's polarisation (RotD100 against RotD50) and, nearly, the
-// correlation of its components.
+// the pair's RotDnn at the listed oscillators (entries 3..NFREQ) and
+// corrects both moduli by the same ratio target/RotDnn at each frequency
+// (INTERB of the ratios onto the bins). The same factor on both keeps the
+// ratio of the components' amplitudes at each frequency, and so the pair's
+// polarisation (RotD100 against RotD50). Between the passes RotDnn is
+// estimated from the components' own responses (SPECT) as
+// rho·sqrt((S1² + S2²)/2), rho the seed pair's ratio of its RotDnn to that
+// mean, which the same correction of both nearly keeps; the records written
+// are measured exactly (the double-precision oscillator of
+// timedomain/response_spectrum.h with RotD over 180 angles).
 //
 // With preserve_seed each record is reshaped to its own seed's energy
 // envelope between passes (as a single component is), and the output
-// records are finished by wavelet corrections (MatchByWavelets): each
-// component is adjusted towards its own spectrum times target/RotDnn, which
-// moves both by the same ratio; kPairFinishRounds rounds, each with the
-// ratio taken anew from the pair; then, with kCorrectTogether, both moduli
-// are multiplied by the same ratio aim / RotDnn on the share grid and the
-// records resynthesised on their phases (baseline-corrected when asked).
+// records are finished once: each component by wavelet corrections on the
+// dense grid (MatchDenseByWavelets) towards the target times its share of
+// the pair's RotDnn, own / RotDnn, which moves both by the same ratio; then
+// both moduli are multiplied by the same ratio aim / RotDnn, the pair's
+// exact RotDnn on the share grid, and the records resynthesised on their
+// phases (baseline-corrected when asked), which brings RotDnn back to the
+// aim where the maximum direction moved; last, the pair's axes are turned
+// by whole degrees when that is needed for the components to correlate as
+// the seed pair's do (RotD50 and RotD100 do not depend on the axes).
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
@@ -45,16 +51,24 @@
 
 namespace rvtmatch {
 
-// Rounds of the wavelet finish, and the points a decade of the grid on
-// which each round takes the components' shares of the pair's RotDnn (the
-// shares vary between the listed oscillators as much as the spectra do).
-inline constexpr int32_t kPairFinishRounds = 2;
-inline constexpr double kShareGridPerDecade = 50.0;
-// Whether the finish ends with one more common correction of both records:
-// their moduli times aim / RotDnn on the share grid (the wavelets move each
-// component towards its share; this brings the pair's RotDnn back to the
-// aim where the maximum direction moved).
-inline constexpr bool kCorrectTogether = true;
+// Points a decade of the grid on which the common correction of the
+// finish takes the pair's RotDnn (the ratio varies between the listed
+// oscillators as much as the spectra do).
+inline constexpr double kShareGridPerDecade = 100.0;
+// Rounds of the common correction that end the finish, each with RotDnn
+// taken anew: measured in the first and every kMeasureEvery-th, estimated
+// from the components' own spectra between.
+inline constexpr int32_t kTogetherRounds = 8;
+inline constexpr int32_t kMeasureEvery = 4;
+
+// The turn of the pair's axes that restores the seed pair's correlation of
+// the components: none while the records' correlation lies within
+// kCorrelationSlack of the seed pair's, else the smallest whole number of
+// degrees that brings it within, or the turn that comes nearest. The turn
+// is kept to kMostTurnDegrees either way, so that each component stays
+// mostly the one recorded on its axis (and near its own seed's envelope).
+inline constexpr double kCorrelationSlack = 0.06;
+inline constexpr int32_t kMostTurnDegrees = 20;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
@@ -92,8 +106,11 @@ struct PairWarnings {
   bool zero_peak = false;
 };
 
+// The passes of a pair; `seed` is the seed pair's spectra at the listed
+// oscillators (PairSpectraOf), `out` receives the records' own.
 void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             const PairSpectra& seed, PairComponent& c1, PairComponent& c2,
+                             const PIDATA& pi, TimeWork& work, PairSpectra& out,
                              PairWarnings& warn);
 
 }  // namespace rvtmatch
