@@ -586,21 +586,18 @@ double TurnedCorrelation(const Covariance& v, double c, double s) {
 
 // The smallest turn in whole degrees (up to kMostTurnDegrees either way)
 // that brings the correlation of the records within kCorrelationSlack of
-// the seed pair's, or the turn that comes nearest; 0 when the records are
-// within the slack already.
+// the seed pair's; 0 when the records are within the slack already, or
+// when no such turn reaches it (a turn that cannot restore the correlation
+// would only mix the components).
 int32_t TurnDegreesFor(const Covariance& records, double seed_correlation) {
-  const auto miss = [&](int32_t deg) {
-    const double a = deg * (kDegree);
-    return std::fabs(TurnedCorrelation(records, std::cos(a), std::sin(a)) - seed_correlation);
-  };
-  int32_t best = 0;
   for (int32_t m = 0; m <= kMostTurnDegrees; ++m) {
     for (const int32_t deg : {m, -m}) {
-      if (miss(deg) <= kCorrelationSlack) return deg;
-      if (miss(deg) < miss(best)) best = deg;
+      const double a = deg * kDegree;
+      const double r = TurnedCorrelation(records, std::cos(a), std::sin(a));
+      if (std::fabs(r - seed_correlation) <= kCorrelationSlack) return deg;
     }
   }
-  return best;
+  return 0;
 }
 
 // Turns the pair's axes so that its components correlate as the seed

@@ -64,11 +64,10 @@ inline constexpr int32_t kMeasureEvery = 4;
 // The turn of the pair's axes that restores the seed pair's correlation of
 // the components: none while the records' correlation lies within
 // kCorrelationSlack of the seed pair's, else the smallest whole number of
-// degrees that brings it within, or the turn that comes nearest. The turn
-// is kept to kMostTurnDegrees either way, so that each component stays
-// mostly the one recorded on its axis (and near its own seed's envelope).
-inline constexpr double kCorrelationSlack = 0.06;
-inline constexpr int32_t kMostTurnDegrees = 20;
+// degrees, up to kMostTurnDegrees, that brings it within; none when no such
+// turn does.
+inline constexpr double kCorrelationSlack = 0.08;
+inline constexpr int32_t kMostTurnDegrees = 40;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };

@@ -44,10 +44,13 @@ constexpr double kHighestRatio = 1.15;
 constexpr double kRmsLnRatio = 0.03;
 constexpr double kHighestListedRatio = 1.30;
 // The pair's character: the median |ln| of the change of RotD100 / RotD50
-// over 0.05-5 s (measured 0.04 to 0.09 on the eight pairs) and the change
-// of the components' correlation coefficient (at most 0.09 on these three
-// pairs; up to 0.18 on two of the eight).
-constexpr double kPolarisationKept = 0.09;
+// over 0.05-5 s (measured 0.038 to 0.081 on the eight pairs, median 0.058:
+// the peaks of the records' rotated responses scatter about the seed
+// pair's even where both components are corrected alike) and the change of
+// the components' correlation coefficient (the goal: at most 0.08 on 14 of
+// the 16 cases; Imperial Valley E06 loses 0.17, which no turn of the axes
+// restores).
+constexpr double kPolarisationKept = 0.085;
 constexpr double kCorrelationKept = 0.1;
 // At rest, as --baseline promises on the samples written (as in the
 // single-component tests).
