@@ -9,24 +9,29 @@
 // corrects both moduli by the same ratio target/RotDnn at each frequency
 // (INTERB of the ratios onto the bins). The same factor on both keeps the
 // ratio of the components' amplitudes at each frequency, and so the pair's
-// polarisation (RotD100 against RotD50). Between the passes RotDnn is
+// polarisation (RotD100 against RotD50). In most passes RotDnn is
 // estimated from the components' own responses (SPECT) as
-// rho·sqrt((S1² + S2²)/2), rho the seed pair's ratio of its RotDnn to that
-// mean, which the same correction of both nearly keeps; the records written
-// are measured exactly (the double-precision oscillator of
+// rho·sqrt((S1² + S2²)/2), rho the ratio of RotDnn to that mean (first the
+// seed pair's), which the same correction of both nearly keeps; the last
+// pass before the output measures it (renewing rho), and the records
+// written are measured exactly (the double-precision oscillator of
 // timedomain/response_spectrum.h with RotD over 180 angles).
 //
 // With preserve_seed each record is reshaped to its own seed's energy
 // envelope between passes (as a single component is), and the output
 // records are finished once: each component by wavelet corrections on the
 // dense grid (MatchDenseByWavelets) towards the target times its share of
-// the pair's RotDnn, own / RotDnn, which moves both by the same ratio; then
-// both moduli are multiplied by the same ratio aim / RotDnn, the pair's
-// exact RotDnn on the share grid, and the records resynthesised on their
-// phases (baseline-corrected when asked), which brings RotDnn back to the
-// aim where the maximum direction moved; last, the pair's axes are turned
-// by whole degrees when that is needed for the components to correlate as
-// the seed pair's do (RotD50 and RotD100 do not depend on the axes).
+// the pair's RotDnn on the share grid, own / RotDnn, which moves both by
+// the same ratio; then kTogetherRounds common corrections: both moduli
+// multiplied by the same ratio aim / RotDnn on the share grid and the
+// records resynthesised on their phases (baseline-corrected when asked),
+// which brings RotDnn back to the aim where the maximum direction moved.
+// There RotD100 is measured as the largest radius of the pair's response
+// (the RotD100 of every angle, within 4e-5 of the 180 angles'), RotD50 over
+// the 180 angles, and estimated between measurements as in the passes.
+// Last, the pair's axes are turned by whole degrees when that restores the
+// correlation of the seed pair's components (RotD50 and RotD100 do not
+// depend on the axes).
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
