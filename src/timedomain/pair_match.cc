@@ -347,16 +347,19 @@ struct ComponentAim {
 };
 
 // The share grid: kShareGridPerDecade points a decade, evenly in ln f,
-// over the listed oscillators' range, both ends included.
-std::vector<double> ShareGrid(const SPDATA& sp, const FREQLIST& fl) {
+// over the listed oscillators' range up to the Nyquist frequency (the
+// record has no bins above it for a correction to change), both ends
+// included.
+std::vector<double> ShareGrid(const SPDATA& sp, const FREQLIST& fl, float DT) {
   double lo = 0.0, hi = 0.0;
   for (int32_t k = 3; k <= sp.NFREQ; ++k) {
     const auto f = static_cast<double>(fl.FREQ[static_cast<size_t>(k - 1)]);
     lo = k == 3 ? f : std::min(lo, f);
     hi = k == 3 ? f : std::max(hi, f);
   }
+  hi = std::min(hi, 0.5 / static_cast<double>(DT));
   std::vector<double> grid;
-  if (!(lo > 0.0)) return grid;
+  if (!(lo > 0.0) || !(hi > lo)) return grid;
   for (int32_t i = 0;; ++i) {
     const double f = lo * std::pow(10.0, i / kShareGridPerDecade);
     if (f >= hi * (1.0 - 1e-9)) break;
@@ -506,7 +509,7 @@ void CorrectTogether(const TdInputs& in, const std::vector<double>& grid,
 void FinishPair(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
                 PairComponent& c1, PairComponent& c2, BaselineCorrector* b1, BaselineCorrector* b2,
                 const PIDATA& pi, TimeWork& work) {
-  GridMeasure measure(ShareGrid(sp, fl), sp.DAMP, in.NTARG, kind);
+  GridMeasure measure(ShareGrid(sp, fl, c1.tm->DT), sp.DAMP, in.NTARG, kind);
   if (measure.grid().empty()) return;
   PairSpectra s;
   measure.Measure(c1, c2, s);
