@@ -337,11 +337,11 @@ void IssueWarnings(const std::vector<std::string>& texts, bool failed) {
 py::dict Run(const std::string& folder, const std::string& deck, const std::string& freq,
              const std::string& report, const std::vector<std::string>& catalogue_dirs,
              const py::dict& options) {
-  RunRequest request{folder, deck, freq, report, catalogue_dirs, ChoicesOf(options)};
+  const RunRequest request{{deck, report, freq}, ChoicesOf(options), catalogue_dirs};
   RunOutcome outcome;
   try {
     py::gil_scoped_release unlocked;
-    RunInFolder(request, outcome);
+    RunInFolder(folder, request, outcome);
   } catch (const Failure&) {
     IssueWarnings(outcome.results.warnings, true);
     throw;
