@@ -218,14 +218,7 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
     folder = os.path.abspath(os.fspath(workdir))
     report = os.fspath(report)
     _core.check_report_name(report)
-    if options.get("min_psd") is not None:
-        # The run works in its folder: the table is named from here.
-        options["min_psd"] = os.path.abspath(os.fspath(options["min_psd"]))
     _core.check_options(options)
-    target = options.get("target")
-    if target is not None and not os.fspath(target).startswith(("ec8:", "asce7-22:")):
-        # A target table is found from the current directory, as deck and freqs are.
-        options["target"] = os.path.abspath(os.fspath(target))
     os.makedirs(folder, exist_ok=True)
     deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
     freqs = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "run/spectrum_peaks.h"
 #include "run/spectrum_record.h"
 #include "suite/suite_command.h"
+#include "target/design_target.h"
 
 namespace py = pybind11;
 
@@ -263,6 +265,14 @@ py::dict FieldsOf(const Object& object, const Table& table) {
   return d;
 }
 
+// A file named from the caller's current directory, absolute and without
+// "." or ".." steps, as os.path.abspath gives it.
+std::string FromCaller(const std::string& name) {
+  std::string path = std::filesystem::absolute(name).lexically_normal().string();
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 // The choices of run()'s keyword options, read by the table of options:
 // TypeError for an unknown keyword or a value of the wrong type,
 // ValueError (ArgumentError) for a value outside the definition.
@@ -290,15 +300,20 @@ RunChoices ChoicesOf(const py::dict& options) {
       }
       SetTarget(choices, *o, py::str(py::module_::import("os").attr("fspath")(value)),
                 Spelling::kKeyword);
+      if (o->caller_file && ParseTargetChoice(choices.target_text).kind == TargetKind::kTable) {
+        choices.target_text = FromCaller(choices.target_text);
+      }
     } else if (o->type == OptionType::kCheckName || o->type == OptionType::kFile) {
-      if (!py::isinstance<py::str>(value)) {
+      const bool path = o->caller_file && py::isinstance(value, os_pathlike);
+      if (!py::isinstance<py::str>(value) && !path) {
         throw py::type_error(keyword + " must be a str, not " + std::string(py::repr(value)));
       }
-      const std::string text = value.cast<std::string>();
+      const std::string text = py::str(py::module_::import("os").attr("fspath")(value));
       if (o->type == OptionType::kCheckName) {
         SetCheckName(choices, *o, text, Spelling::kKeyword);
       } else {
-        SetFile(choices, *o, text, Spelling::kKeyword);
+        SetFile(choices, *o, o->caller_file && !text.empty() ? FromCaller(text) : text,
+                Spelling::kKeyword);
       }
     } else if (o->type == OptionType::kRotD) {
       if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
