@@ -55,14 +55,13 @@ struct Channels {
   Existing existing;          // what creating a family file does with a name on disk
   const RunChoices& choices;  // the options of the run
   BaselineResult correction = {};
-  std::string freq;                     // the frequency data file, for messages
-  std::vector<float> seed;              // the seed as read (g), NPIA samples, for the results
-  RunWarnings* warnings = nullptr;      // the run's warnings
-  const CheckOptions* check = nullptr;  // the check asked for
-  const PsdTable* psd = nullptr;        // its minimum PSD; null without one
-  std::vector<double> written;          // the acceleration record as written (g)
-  CheckVerdict verdict;                 // of the check asked for
-  PairRun* pair = nullptr;              // the second component; null for one
+  std::string freq;                 // the frequency data file, for messages
+  std::vector<float> seed;          // the seed as read (g), NPIA samples, for the results
+  RunWarnings* warnings = nullptr;  // the run's warnings
+  const PsdTable* psd = nullptr;    // its minimum PSD; null without one
+  std::vector<double> written;      // the acceleration record as written (g)
+  CheckVerdict verdict;             // of the check asked for
+  PairRun* pair = nullptr;          // the second component; null for one
   // The factors that normalised the first velocity and displacement
   // syntheses (a pair's second records take the same).
   float vel_factor = 1.0f, dis_factor = 1.0f;
@@ -202,7 +201,7 @@ void ReadInputs(const RunRequest& request, const RunTarget& target, RunContext& 
     }
   }
 
-  if (ch.check->asked && (mv.KEY5 == 0 || mv.NITT == 0)) {
+  if (ch.choices.check && (mv.KEY5 == 0 || mv.NITT == 0)) {
     throw ArgumentError(std::string("--check judges the acceleration record against the design "
                                     "spectrum, and ") +
                         files.deck +
@@ -258,9 +257,9 @@ TreatmentChoice TreatmentsAsked(const MAINVARS& mv, const Channels& ch) {
   t.preserve_seed = ch.choices.preserve_seed;
   t.written_digits = kHistoryDigits;
   t.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
-  if (t.preserve_seed && ch.check->asked) {
-    t.aim.level =
-        MatchAimOf(CheckRuleOf(ch.check->name, ch.check->band_lo, ch.check->band_hi)).level;
+  const RunChoices& c = ch.choices;
+  if (t.preserve_seed && c.check) {
+    t.aim.level = MatchAimOf(CheckRuleOf(c.check_name, c.band_lo, c.band_hi)).level;
   }
   return t;
 }
@@ -486,9 +485,9 @@ void SecondComponentOutputs(const RunFiles& files, RunContext& ctx, Channels& ch
 // band whose breach earns one warning.
 void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
   if (ctx.main.NITT == 0) return;
-  const CheckOptions& o = *ch.check;
-  if (o.asked) {
-    const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
+  const RunChoices& o = ch.choices;
+  if (o.check) {
+    const CheckRule rule = CheckRuleOf(o.check_name, o.band_lo, o.band_hi);
     ch.verdict =
         CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd, SecondWritten(ch), RotD50Asked(ch));
     WriteCheckSection(ch.report, ch.verdict);
@@ -567,9 +566,8 @@ CheckVerdict RunSequence(const RunRequest& request, RunResults* results) {
   }
   RunWarnings warnings(!request.for_caller);
   warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
-  const CheckOptions check = CheckOptionsOf(choices);
   std::optional<PsdTable> psd;
-  if (!check.min_psd.empty()) psd = ReadPsdTable(check.min_psd);
+  if (choices.min_psd) psd = ReadPsdTable(choices.min_psd_file);
   const Existing existing = choices.overwrite ? Existing::kReplace : Existing::kRefuse;
   if (choices.overwrite) {
     if (const char* kind = NonFileKind(files.report)) {
@@ -597,7 +595,6 @@ CheckVerdict RunSequence(const RunRequest& request, RunResults* results) {
               files.freq,
               {},
               &warnings,
-              &check,
               psd ? &*psd : nullptr,
               {},
               {}};
