@@ -170,7 +170,8 @@ int ProgramMain(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
-  RunRequest request{{}, cl.choices, {}};
+  RunRequest request;
+  request.choices = cl.choices;
   const RunFiles& files = request.files;
   RunOutcome outcome;
   try {
