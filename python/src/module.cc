@@ -352,7 +352,10 @@ void IssueWarnings(const std::vector<std::string>& texts, bool failed) {
 py::dict Run(const std::string& folder, const std::string& deck, const std::string& freq,
              const std::string& report, const std::vector<std::string>& catalogue_dirs,
              const py::dict& options) {
-  const RunRequest request{{deck, report, freq}, ChoicesOf(options), catalogue_dirs};
+  RunRequest request;
+  request.files = {deck, report, freq};
+  request.choices = ChoicesOf(options);
+  request.catalogue_dirs = catalogue_dirs;
   RunOutcome outcome;
   try {
     py::gil_scoped_release unlocked;
