@@ -75,17 +75,18 @@ void ApplyFilterGain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl) {
 
 // The output pass: the filtered synthesis as the treatments leave it,
 // normalised (PKA its peak).
-void OutputRecord(const TdInputs& in, const SPDATA& sp, const FREQLIST& fl, PassRecord& r,
+void OutputRecord(const TdInputs& in, const SPDATA& sp, const FREQLIST& fl, PassRecords records,
                   const PIDATA& pi, TimeWork& work, TreatmentChain& treatments, float& PKA,
                   TdWarnings& warn) {
+  PassRecord& r = records[0];
   TMDATA& tm = r.tm;
   TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, r.PHCOS, r.PHSIN, r.THOUT, PKA, work);
-  treatments.Synthesised(r, true);
-  treatments.Finish(r, {sp, fl, in.NTARG});
+  treatments.Synthesised(records, true);
+  treatments.Finish(records, {sp, fl, in.NTARG});
   PKA = PeakAbsolute(r.THOUT, tm.NPT);
   const float before = PKA;
   if (!NormalizeByFactor(r.THOUT, tm.NPT, in.FACTA, in.AMAX, PKA)) warn.zero_peak = true;
-  if (treatments.Normalised(r, before != 0.0f ? PKA / before : 1.0f)) {
+  if (treatments.Normalised(records, before != 0.0f ? PKA / before : 1.0f)) {
     PKA = PeakAbsolute(r.THOUT, tm.NPT);
   }
 }
@@ -97,11 +98,12 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
                          TdWarnings& warn) {
   CarrySpectrumToBins(in, tm, bl);
   PassRecord record{tm, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data()};
+  const PassRecords records(&record, 1);
 
   float unused_peak = 0.0f;
   TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
        work);
-  treatments.Begin(record, work);
+  treatments.Begin(records, work);
 
   for (int32_t k = 0; k < sp.NFREQ; ++k) {
     fl.PAA[static_cast<size_t>(k)] = 0.0f;
@@ -111,17 +113,17 @@ void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMD
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     if (last) {
-      OutputRecord(in, sp, fl, record, pi, work, treatments, PKA, warn);
+      OutputRecord(in, sp, fl, records, pi, work, treatments, PKA, warn);
     } else {
       TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
            work);
-      treatments.Synthesised(record, false);
+      treatments.Synthesised(records, false);
     }
     SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
     UpdateRatios(in, sp, fl, warn);
     if (last) continue;
     CorrectModulus(sp, fl, tm);
-    treatments.Corrected(record, IT, pi, work);
+    treatments.Corrected(records, IT, pi, work);
   }
 
   // A reshaped record is no longer the synthesis of the corrected modulus:

@@ -6,26 +6,26 @@
 
 namespace rvtmatch {
 
-void TreatmentChain::Begin(PassRecord& r, TimeWork& work) {
-  for (auto& step : steps_) step->Begin(r, work);
+void TreatmentChain::Begin(PassRecords records, TimeWork& work) {
+  for (auto& step : steps_) step->Begin(records, work);
 }
 
-void TreatmentChain::Synthesised(PassRecord& r, bool output) {
-  for (auto& step : steps_) step->Synthesised(r, output);
+void TreatmentChain::Synthesised(PassRecords records, bool output) {
+  for (auto& step : steps_) step->Synthesised(records, output);
 }
 
-void TreatmentChain::Finish(PassRecord& r, const PassOscillators& osc) {
-  for (auto& step : steps_) step->Finish(r, osc);
+void TreatmentChain::Finish(PassRecords records, const PassOscillators& osc) {
+  for (auto& step : steps_) step->Finish(records, osc);
 }
 
-bool TreatmentChain::Normalised(PassRecord& r, float s) {
+bool TreatmentChain::Normalised(PassRecords records, float s) {
   bool changed = false;
-  for (auto& step : steps_) changed = step->Normalised(r, s) || changed;
+  for (auto& step : steps_) changed = step->Normalised(records, s) || changed;
   return changed;
 }
 
-void TreatmentChain::Corrected(PassRecord& r, int32_t IT, const PIDATA& pi, TimeWork& work) {
-  for (auto& step : steps_) step->Corrected(r, IT, pi, work);
+void TreatmentChain::Corrected(PassRecords records, int32_t IT, const PIDATA& pi, TimeWork& work) {
+  for (auto& step : steps_) step->Corrected(records, IT, pi, work);
 }
 
 bool TreatmentChain::ReshapesRecord() const {
@@ -35,22 +35,30 @@ bool TreatmentChain::ReshapesRecord() const {
   return false;
 }
 
-void BaselineTreatment::Synthesised(PassRecord& r, bool output) {
-  const BaselineResult b = corrector_.Correct(r.THOUT, r.tm.NPT, r.tm.DT);
-  if (output) output_ = b;
+void BaselineTreatment::Synthesised(PassRecords records, bool output) {
+  if (output) output_.assign(records.size(), {});
+  for (size_t i = 0; i < records.size(); ++i) {
+    PassRecord& r = records[i];
+    const BaselineResult b = corrector_.Correct(r.THOUT, r.tm.NPT, r.tm.DT);
+    if (output) output_[i] = b;
+  }
 }
 
-bool BaselineTreatment::Normalised(PassRecord& /*r*/, float s) {
+bool BaselineTreatment::Normalised(PassRecords /*records*/, float s) {
   const auto factor = static_cast<double>(s);
-  output_.end_velocity *= factor;
-  output_.end_displacement *= factor;
-  output_.largest_change *= factor;
+  for (BaselineResult& b : output_) {
+    b.end_velocity *= factor;
+    b.end_displacement *= factor;
+    b.largest_change *= factor;
+  }
   return false;
 }
 
+namespace {
+
 // The seed's own modulus on the bins, scaled to the energy of the
 // random-vibration modulus there. Reads the prepared seed ACC(1..NPT).
-void SeedCharacterTreatment::Begin(PassRecord& r, TimeWork& work) {
+void StartFromSeedModulus(PassRecord& r, TimeWork& work) {
   TMDATA& tm = r.tm;
   double model = 0.0, seed = 0.0;
   for (int32_t k = 0; k < tm.NF - 1; ++k) {
@@ -69,26 +77,39 @@ void SeedCharacterTreatment::Begin(PassRecord& r, TimeWork& work) {
   }
 }
 
-void SeedCharacterTreatment::Finish(PassRecord& r, const PassOscillators& osc) {
-  if (NIT2_ == 0) return;
-  MatchDenseByWavelets(osc.sp, osc.fl, design_, aim_, osc.NTARG, r.THOUT, r.tm.NPT, r.tm.DT,
-                       settle_, wavelets_);
-}
-
 // The record of the corrected modulus, reshaped to the seed's envelope;
 // its modulus and phase are the next pass's.
-void SeedCharacterTreatment::Corrected(PassRecord& r, int32_t IT, const PIDATA& pi,
-                                       TimeWork& work) {
-  if (IT > NIT2_ - kPlainPasses) return;
+void ReshapeToSeedEnvelope(PassRecord& r, const PIDATA& pi, TimeWork& work,
+                           std::vector<double>& scratch) {
   TMDATA& tm = r.tm;
   float peak = 0.0f;
   TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, r.PHCOS, r.PHSIN, r.THOUT, peak, work);
-  RestoreSeedEnvelope(tm.ACC.data(), r.THOUT, tm.NPT, tm.DT, kEnvelopeWindow, envelope_);
+  RestoreSeedEnvelope(tm.ACC.data(), r.THOUT, tm.NPT, tm.DT, kEnvelopeWindow, scratch);
   TakeModulusAndPhase(r.THOUT, tm, r.PHCOS, r.PHSIN, work);
 }
 
-bool WrittenDigitsTreatment::Normalised(PassRecord& r, float /*s*/) {
-  RoundWithErrorFeedback(r.THOUT, r.tm.NPT, digits_);
+}  // namespace
+
+void SeedCharacterTreatment::Begin(PassRecords records, TimeWork& work) {
+  for (PassRecord& r : records) StartFromSeedModulus(r, work);
+}
+
+void SeedCharacterTreatment::Finish(PassRecords records, const PassOscillators& osc) {
+  if (NIT2_ == 0) return;
+  for (PassRecord& r : records) {
+    MatchDenseByWavelets(osc.sp, osc.fl, design_, aim_, osc.NTARG, r.THOUT, r.tm.NPT, r.tm.DT,
+                         settle_, wavelets_);
+  }
+}
+
+void SeedCharacterTreatment::Corrected(PassRecords records, int32_t IT, const PIDATA& pi,
+                                       TimeWork& work) {
+  if (IT > NIT2_ - kPlainPasses) return;
+  for (PassRecord& r : records) ReshapeToSeedEnvelope(r, pi, work, envelope_);
+}
+
+bool WrittenDigitsTreatment::Normalised(PassRecords records, float /*s*/) {
+  for (PassRecord& r : records) RoundWithErrorFeedback(r.THOUT, r.tm.NPT, digits_);
   return true;
 }
 

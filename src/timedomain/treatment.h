@@ -19,12 +19,16 @@
 // synthesis of the corrected modulus says so (ReshapesRecord): the listing
 // then gives the record's own Fourier amplitude.
 //
-// Every treatment works on one record (PassRecord), so the passes of a pair
-// of components can call the same steps on each. No I/O.
+// The passes hand the treatments their records: one for a single
+// component, both components of a pair together, so that a treatment of a
+// pair (one correction for both) takes the same points as those that treat
+// each record on its own (the baseline correction, the written digits, the
+// seed's envelope). No I/O.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/blocks.h"
@@ -44,6 +48,7 @@ struct PassRecord {
   float* PHSIN;
   float* THOUT;
 };
+using PassRecords = std::span<PassRecord>;
 
 // What the oscillators of the match are: the list's entries 3..NFREQ with
 // their frequencies and targets (SPDATA, FREQ and TSV of the list), and the
@@ -57,12 +62,12 @@ struct PassOscillators {
 class RecordTreatment {
  public:
   virtual ~RecordTreatment() = default;
-  virtual void Begin(PassRecord& /*r*/, TimeWork& /*work*/) {}
-  virtual void Synthesised(PassRecord& /*r*/, bool /*output*/) {}
-  virtual void Finish(PassRecord& /*r*/, const PassOscillators& /*osc*/) {}
+  virtual void Begin(PassRecords /*records*/, TimeWork& /*work*/) {}
+  virtual void Synthesised(PassRecords /*records*/, bool /*output*/) {}
+  virtual void Finish(PassRecords /*records*/, const PassOscillators& /*osc*/) {}
   // Returns whether the samples changed (the peak is then taken anew).
-  virtual bool Normalised(PassRecord& /*r*/, float /*s*/) { return false; }
-  virtual void Corrected(PassRecord& /*r*/, int32_t /*IT*/, const PIDATA& /*pi*/,
+  virtual bool Normalised(PassRecords /*records*/, float /*s*/) { return false; }
+  virtual void Corrected(PassRecords /*records*/, int32_t /*IT*/, const PIDATA& /*pi*/,
                          TimeWork& /*work*/) {}
   virtual bool ReshapesRecord() const { return false; }
 };
@@ -72,11 +77,11 @@ class TreatmentChain {
  public:
   void Add(std::unique_ptr<RecordTreatment> step) { steps_.push_back(std::move(step)); }
 
-  void Begin(PassRecord& r, TimeWork& work);
-  void Synthesised(PassRecord& r, bool output);
-  void Finish(PassRecord& r, const PassOscillators& osc);
-  bool Normalised(PassRecord& r, float s);
-  void Corrected(PassRecord& r, int32_t IT, const PIDATA& pi, TimeWork& work);
+  void Begin(PassRecords records, TimeWork& work);
+  void Synthesised(PassRecords records, bool output);
+  void Finish(PassRecords records, const PassOscillators& osc);
+  bool Normalised(PassRecords records, float s);
+  void Corrected(PassRecords records, int32_t IT, const PIDATA& pi, TimeWork& work);
   bool ReshapesRecord() const;
 
  private:
@@ -86,20 +91,24 @@ class TreatmentChain {
 // Records at rest at both ends: every synthesis is baseline-corrected
 // (BaselineCorrector), so that each pass measures, and the last matches,
 // the corrected record. Keeps what the correction of the output record did,
-// rescaled by its normalisation: on the scale of the record as written.
+// rescaled by its normalisation: on the scale of the record as written
+// (one for each record of the passes, in their order).
 class BaselineTreatment : public RecordTreatment {
  public:
-  void Synthesised(PassRecord& r, bool output) override;
-  bool Normalised(PassRecord& r, float s) override;
+  void Synthesised(PassRecords records, bool output) override;
+  bool Normalised(PassRecords records, float s) override;
 
-  const BaselineResult& output_correction() const { return output_; }
+  // The correction of output record i; none before the output pass.
+  BaselineResult output_correction(size_t i = 0) const {
+    return i < output_.size() ? output_[i] : BaselineResult{};
+  }
   // The corrector, for a treatment that changes the record again and must
   // leave it at rest (the wavelet finish).
   BaselineCorrector& corrector() { return corrector_; }
 
  private:
   BaselineCorrector corrector_;
-  BaselineResult output_;
+  std::vector<BaselineResult> output_;
 };
 
 // The matching passes at the end of a seed-character run that do not
@@ -117,16 +126,17 @@ inline constexpr float kEnvelopeWindow = 1.0f;
 // there were matching passes (NIT2 ≠ 0), the output record is finished by
 // wavelet corrections at the oscillators' peaks on a dense grid
 // (MatchDenseByWavelets) towards `design` and `aim`, each followed by the
-// baseline correction when `settle` is given.
+// baseline correction when `settle` is given. Each record is treated on its
+// own (a pair's common finish is a treatment of the pair).
 class SeedCharacterTreatment : public RecordTreatment {
  public:
   SeedCharacterTreatment(const DesignSpectrum& design, const DenseMatchAim& aim, int32_t NIT2,
                          BaselineCorrector* settle)
       : design_(design), aim_(aim), NIT2_(NIT2), settle_(settle) {}
 
-  void Begin(PassRecord& r, TimeWork& work) override;
-  void Finish(PassRecord& r, const PassOscillators& osc) override;
-  void Corrected(PassRecord& r, int32_t IT, const PIDATA& pi, TimeWork& work) override;
+  void Begin(PassRecords records, TimeWork& work) override;
+  void Finish(PassRecords records, const PassOscillators& osc) override;
+  void Corrected(PassRecords records, int32_t IT, const PIDATA& pi, TimeWork& work) override;
   bool ReshapesRecord() const override { return true; }
 
  private:
@@ -144,7 +154,7 @@ class SeedCharacterTreatment : public RecordTreatment {
 class WrittenDigitsTreatment : public RecordTreatment {
  public:
   explicit WrittenDigitsTreatment(int32_t digits) : digits_(digits) {}
-  bool Normalised(PassRecord& r, float s) override;
+  bool Normalised(PassRecords records, float s) override;
 
  private:
   int32_t digits_;

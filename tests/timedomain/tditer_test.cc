@@ -236,22 +236,24 @@ TEST_F(TimeDomainStage, ZeroResponseKeepsRatioOneAndZeroPeakKeepsRecord) {
 class NotingTreatment : public RecordTreatment {
  public:
   explicit NotingTreatment(std::vector<std::string>& log) : log_(log) {}
-  void Begin(PassRecord&, TimeWork&) override { log_.push_back("begin"); }
-  void Synthesised(PassRecord&, bool output) override {
+  void Begin(PassRecords, TimeWork&) override { log_.push_back("begin"); }
+  void Synthesised(PassRecords, bool output) override {
     log_.push_back(output ? "output" : "synthesis");
   }
-  void Finish(PassRecord& r, const PassOscillators&) override {
+  void Finish(PassRecords records, const PassOscillators&) override {
+    const PassRecord& r = records[0];
     log_.push_back("finish");
     for (int32_t j = 0; j < r.tm.NPT; ++j) r.THOUT[j] *= 2.0f;
     finished_peak = PeakAbsolute(r.THOUT, r.tm.NPT);
   }
-  bool Normalised(PassRecord& r, float s) override {
+  bool Normalised(PassRecords records, float s) override {
+    const PassRecord& r = records[0];
     log_.push_back("normalised");
     scale = s;
     normalised_peak = PeakAbsolute(r.THOUT, r.tm.NPT);
     return false;
   }
-  void Corrected(PassRecord&, int32_t IT, const PIDATA&, TimeWork&) override {
+  void Corrected(PassRecords, int32_t IT, const PIDATA&, TimeWork&) override {
     log_.push_back("corrected " + std::to_string(IT));
   }
   float finished_peak = 0.0f, normalised_peak = 0.0f, scale = 0.0f;

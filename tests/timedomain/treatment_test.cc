@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/dense_spectrum.h"
@@ -79,7 +80,7 @@ TEST_F(OneRecord, BaselineLeavesEverySynthesisAtRestAndKeepsOnlyTheOutputsCorrec
     std::copy(original.begin(), original.end(), bl->THOUT.begin());
     BaselineTreatment baseline;
     PassRecord r = Record();
-    baseline.Synthesised(r, output);
+    baseline.Synthesised({&r, 1}, output);
     const RestIntegrals rest = IntegrateFromRest(bl->THOUT.data(), kN, kDT);
     EXPECT_LE(std::fabs(rest.end_velocity), kRestOfPeak * rest.peak_velocity) << output;
     EXPECT_LE(std::fabs(rest.end_displacement), kRestOfPeak * rest.peak_displacement) << output;
@@ -93,10 +94,10 @@ TEST_F(OneRecord, BaselineLeavesEverySynthesisAtRestAndKeepsOnlyTheOutputsCorrec
 TEST_F(OneRecord, BaselineRescalesItsCorrectionWithTheNormalisationAndLeavesTheSamples) {
   BaselineTreatment baseline;
   PassRecord r = Record();
-  baseline.Synthesised(r, true);
+  baseline.Synthesised({&r, 1}, true);
   const BaselineResult before = baseline.output_correction();
   const std::vector<float> corrected = Samples();
-  EXPECT_FALSE(baseline.Normalised(r, 0.5f));
+  EXPECT_FALSE(baseline.Normalised({&r, 1}, 0.5f));
   EXPECT_EQ(Samples(), corrected) << "the normalisation itself scales the record";
   const BaselineResult& after = baseline.output_correction();
   // Halving is exact in binary.
@@ -122,7 +123,7 @@ TEST_F(OneRecord, WrittenDigitsRoundTheRecordToWhatTheFilePrints) {
     const double unit = std::pow(10.0, std::floor(std::log10(peak)) - (digits - 1));
     WrittenDigitsTreatment rounding(digits);
     PassRecord r = Record();
-    EXPECT_TRUE(rounding.Normalised(r, 1.0f)) << "the samples change: the peak is taken anew";
+    EXPECT_TRUE(rounding.Normalised({&r, 1}, 1.0f)) << "the samples change: the peak is taken anew";
     for (int32_t j = 0; j < kN; ++j) {
       const auto i = static_cast<size_t>(j);
       ASSERT_EQ(bl->THOUT[i], AsPrinted(bl->THOUT[i], digits)) << "digits " << digits << " j " << j;
@@ -167,7 +168,7 @@ TEST_F(OneRecord, SeedCharacterStartsFromTheSeedsModulusAtTheModelsEnergy) {
 
   SeedCharacterTreatment keep({}, {}, 2, nullptr);
   PassRecord r = Record();
-  keep.Begin(r, *work);
+  keep.Begin({&r, 1}, *work);
   const double largest = *std::max_element(seed.begin(), seed.end()) * scale;
   double energy = 0.0;
   for (int32_t k = 0; k < tm->NF - 1; ++k) {
@@ -207,9 +208,9 @@ TEST_F(OneRecord, SeedCharacterReshapesTheCorrectedRecordToTheSeedsEnvelopeBetwe
   SeedCharacterTreatment keep({}, {}, NIT2, nullptr);
   PassRecord r = Record();
   const auto before = std::make_unique<TMDATA>(*tm);
-  keep.Corrected(r, NIT2 + 1, pi, *work);
+  keep.Corrected({&r, 1}, NIT2 + 1, pi, *work);
   EXPECT_EQ(tm->AMOD, before->AMOD) << "no reshaping after the passes that match";
-  keep.Corrected(r, NIT2, pi, *work);
+  keep.Corrected({&r, 1}, NIT2, pi, *work);
   EXPECT_LT(TailShare(bl->THOUT.data()), 1e-5);
   // The reshaped record's modulus and phase are the next pass's: they
   // synthesise it again, but for its mean (the synthesis has none), to the
@@ -270,12 +271,12 @@ TEST_F(OneRecord, SeedCharacterFinishesTheOutputByWaveletsOnlyAfterMatchingPasse
   const std::vector<float> synthesised = Samples();
   SeedCharacterTreatment no_passes(design, {}, 0, nullptr);
   PassRecord r = Record();
-  no_passes.Finish(r, list);
+  no_passes.Finish({&r, 1}, list);
   EXPECT_EQ(Samples(), synthesised) << "NIT2 = 0: nothing was matched, nothing is finished";
 
   const double before = Misfit(bl->THOUT.data(), kN, kDT);
   SeedCharacterTreatment finish(design, {}, 1, nullptr);
-  finish.Finish(r, list);
+  finish.Finish({&r, 1}, list);
   const double after = Misfit(bl->THOUT.data(), kN, kDT);
   // Measured 0.42 before and 0.020 after.
   EXPECT_LT(after, 0.1) << "before " << before;
@@ -287,12 +288,101 @@ TEST_F(OneRecord, SeedCharactersWaveletFinishLeavesTheRecordAtRestWhenSettled) {
   const DesignSpectrum design{osc.design_freq, osc.design_value, 2};
   BaselineTreatment baseline;
   PassRecord r = Record();
-  baseline.Synthesised(r, true);
+  baseline.Synthesised({&r, 1}, true);
   SeedCharacterTreatment finish(design, {}, 1, &baseline.corrector());
-  finish.Finish(r, {osc.sp, *osc.fl, 1});
+  finish.Finish({&r, 1}, {osc.sp, *osc.fl, 1});
   const RestIntegrals rest = IntegrateFromRest(bl->THOUT.data(), kN, kDT);
   EXPECT_LE(std::fabs(rest.end_velocity), kRestOfPeak * rest.peak_velocity);
   EXPECT_LE(std::fabs(rest.end_displacement), kRestOfPeak * rest.peak_displacement);
+}
+
+TEST_F(OneRecord, EachRecordOfAPairIsTreatedAsItWouldBeAlone) {
+  // The second record: the first's seed reversed in time, and its own
+  // synthesis; both start from the seed's modulus and phase.
+  auto tm2 = std::make_unique<TMDATA>(*tm);
+  auto bl2 = std::make_unique<BLANK>(*bl);
+  for (int32_t j = 0; j < kSeed; ++j) {
+    tm2->ACC[static_cast<size_t>(j)] = tm->ACC[static_cast<size_t>(kSeed - 1 - j)];
+  }
+  for (int32_t j = 0; j < kN; ++j) bl2->THOUT[static_cast<size_t>(j)] *= -0.5f;
+  for (auto [t, b] : {std::pair{tm.get(), bl.get()}, std::pair{tm2.get(), bl2.get()}}) {
+    TakeModulusAndPhase(t->ACC.data(), *t, b->PHCOS.data(), b->PHSIN.data(), *work);
+  }
+  const Oscillators osc;
+  const DesignSpectrum design{osc.design_freq, osc.design_value, 2};
+  using Step = void (*)(RecordTreatment&, PassRecords, const Oscillators&, TimeWork&);
+  struct Case {
+    const char* name;
+    std::unique_ptr<RecordTreatment> (*make)(const DesignSpectrum&);
+    Step step;
+  };
+  const Case cases[] = {
+      {"baseline",
+       [](const DesignSpectrum&) -> std::unique_ptr<RecordTreatment> {
+         return std::make_unique<BaselineTreatment>();
+       },
+       [](RecordTreatment& t, PassRecords r, const Oscillators&, TimeWork&) {
+         t.Synthesised(r, true);
+       }},
+      {"digits",
+       [](const DesignSpectrum&) -> std::unique_ptr<RecordTreatment> {
+         return std::make_unique<WrittenDigitsTreatment>(5);
+       },
+       [](RecordTreatment& t, PassRecords r, const Oscillators&, TimeWork&) {
+         t.Normalised(r, 1.0f);
+       }},
+      {"seed's modulus",
+       [](const DesignSpectrum& d) -> std::unique_ptr<RecordTreatment> {
+         return std::make_unique<SeedCharacterTreatment>(d, DenseMatchAim{}, 2, nullptr);
+       },
+       [](RecordTreatment& t, PassRecords r, const Oscillators&, TimeWork& w) { t.Begin(r, w); }},
+      {"seed's envelope",
+       [](const DesignSpectrum& d) -> std::unique_ptr<RecordTreatment> {
+         return std::make_unique<SeedCharacterTreatment>(d, DenseMatchAim{}, 2, nullptr);
+       },
+       [](RecordTreatment& t, PassRecords r, const Oscillators& o, TimeWork& w) {
+         t.Corrected(r, 1, o.pi, w);
+       }},
+      {"wavelet finish",
+       [](const DesignSpectrum& d) -> std::unique_ptr<RecordTreatment> {
+         return std::make_unique<SeedCharacterTreatment>(d, DenseMatchAim{}, 2, nullptr);
+       },
+       [](RecordTreatment& t, PassRecords r, const Oscillators& o, TimeWork&) {
+         t.Finish(r, {o.sp, *o.fl, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    auto together1 = std::make_unique<TMDATA>(*tm), together2 = std::make_unique<TMDATA>(*tm2);
+    auto both1 = std::make_unique<BLANK>(*bl), both2 = std::make_unique<BLANK>(*bl2);
+    PassRecord two[2] = {
+        {*together1, both1->PHCOS.data(), both1->PHSIN.data(), both1->THOUT.data()},
+        {*together2, both2->PHCOS.data(), both2->PHSIN.data(), both2->THOUT.data()}};
+    c.step(*c.make(design), {two, 2}, osc, *work);
+    for (int which = 0; which < 2; ++which) {
+      auto alone_tm = std::make_unique<TMDATA>(which == 0 ? *tm : *tm2);
+      auto alone_bl = std::make_unique<BLANK>(which == 0 ? *bl : *bl2);
+      PassRecord alone{*alone_tm, alone_bl->PHCOS.data(), alone_bl->PHSIN.data(),
+                       alone_bl->THOUT.data()};
+      c.step(*c.make(design), {&alone, 1}, osc, *work);
+      const BLANK& both = which == 0 ? *both1 : *both2;
+      const TMDATA& both_tm = which == 0 ? *together1 : *together2;
+      EXPECT_EQ(both.THOUT, alone_bl->THOUT) << c.name << ", record " << which + 1;
+      EXPECT_EQ(both_tm.AMOD, alone_tm->AMOD) << c.name << ", record " << which + 1;
+    }
+  }
+}
+
+TEST_F(OneRecord, BaselineKeepsEachOutputRecordsOwnCorrection) {
+  auto tm2 = std::make_unique<TMDATA>(*tm);
+  auto bl2 = std::make_unique<BLANK>(*bl);
+  for (int32_t j = 0; j < kN; ++j) bl2->THOUT[static_cast<size_t>(j)] *= -0.5f;
+  const double end1 = IntegrateFromRest(bl->THOUT.data(), kN, kDT).end_displacement;
+  const double end2 = IntegrateFromRest(bl2->THOUT.data(), kN, kDT).end_displacement;
+  PassRecord two[2] = {Record(), {*tm2, bl2->PHCOS.data(), bl2->PHSIN.data(), bl2->THOUT.data()}};
+  BaselineTreatment baseline;
+  baseline.Synthesised({two, 2}, true);
+  EXPECT_NEAR(baseline.output_correction(0).end_displacement, end1, kSameSumRel * std::fabs(end1));
+  EXPECT_NEAR(baseline.output_correction(1).end_displacement, end2, kSameSumRel * std::fabs(end2));
 }
 
 TEST(ChainOf, HoldsTheTreatmentsAskedForInTheirOrder) {
@@ -321,11 +411,11 @@ TEST(ChainOf, HoldsTheTreatmentsAskedForInTheirOrder) {
     const BaselineTreatment* baseline = nullptr;
     TreatmentChain chain = ChainOf(c.choice, 0, &baseline);
     EXPECT_EQ(baseline != nullptr, c.rest) << c.name;
-    chain.Synthesised(r, true);
+    chain.Synthesised({&r, 1}, true);
     const RestIntegrals rest = IntegrateFromRest(a.data(), 256, 0.01f);
     EXPECT_EQ(std::fabs(rest.end_displacement) <= kRestOfPeak * rest.peak_displacement, c.rest)
         << c.name;
-    EXPECT_EQ(chain.Normalised(r, 1.0f), c.rounded) << c.name;
+    EXPECT_EQ(chain.Normalised({&r, 1}, 1.0f), c.rounded) << c.name;
     EXPECT_EQ(a[3] == AsPrinted(a[3], 5), c.rounded) << c.name;
     EXPECT_EQ(chain.ReshapesRecord(), c.reshaped) << c.name;
   }
