@@ -262,8 +262,11 @@ run.__doc__ = """One whole run into the folder workdir, as ``rvtmatch DECK REPOR
     The options are the command line's, as keywords (--preserve-seed is
     preserve_seed), checked as the command line checks them (TypeError for
     an unknown keyword or a value of the wrong type, ValueError for one
-    outside the definition). summary prints the summary on sys.stdout, as
-    the command prints it; the result always holds it:
+    outside the definition). A target table and a min_psd table named by a
+    relative path are taken from the current directory, as deck and freqs
+    are; a pair's second component is found in workdir, as the seed is.
+    summary prints the summary on sys.stdout, as the command prints it; the
+    result always holds it:
 """ + _run_doc() + """
 
     The current directory of the process does not change; runs in several

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/blocks.h"
@@ -59,6 +60,7 @@ struct PassOscillators {
   int32_t NTARG;
 };
 
+// One treatment: each point does nothing unless the treatment acts there.
 class RecordTreatment {
  public:
   virtual ~RecordTreatment() = default;
