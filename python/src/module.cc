@@ -3,7 +3,7 @@
 // computation and every run, Failure raised as rvtmatch.Failure with the
 // program's message, an argument outside the definition as ValueError and
 // one of the wrong type as TypeError. The checks of values are the
-// program's own (run/spectrum_peaks.h, run/command_line.h), shared with
+// program's own (spectrum/spectrum_peaks.h, run/command_line.h), shared with
 // the command line; this layer converts types and shapes. The options of
 // run() come from the program's table of options and its result from the
 // table of the results' fields, so neither is written out here.
@@ -25,8 +25,8 @@
 #include "output/check_text.h"
 #include "output/summary.h"
 #include "run/command_line.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "suite/suite_command.h"
 
 namespace py = pybind11;

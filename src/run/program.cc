@@ -32,7 +32,7 @@
 #include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
-#include "run/spectrum_command.h"
+#include "spectrum/spectrum_command.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 

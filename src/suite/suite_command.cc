@@ -19,15 +19,15 @@
 #include "run/command_line.h"
 #include "run/deck.h"
 #include "run/pair_run.h"
-#include "run/spectrum_peaks.h"
 #include "run/target_file.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_peaks.h"
 #include "suite/deck_outline.h"
 #include "suite/suite_files.h"
 #include "suite/suite_options.h"
 #include "suite/suite_runs.h"
 #include "suite/suite_seed.h"
 #include "textio/lines.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {

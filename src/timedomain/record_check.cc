@@ -7,9 +7,9 @@
 
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/cool.h"
 #include "timedomain/husid.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {

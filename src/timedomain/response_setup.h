@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "spectrum/response_spectrum.h"
 #include "timedomain/oscillator_transition.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 

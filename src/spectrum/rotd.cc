@@ -1,4 +1,4 @@
-#include "timedomain/rotd.h"
+#include "spectrum/rotd.h"
 
 #include <algorithm>
 #include <cmath>

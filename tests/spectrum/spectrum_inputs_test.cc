@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "output/peer.h"
-#include "run/spectrum_record.h"
 #include "run_helpers.h"
+#include "spectrum/spectrum_record.h"
 #include "spectrum_csv.h"
 
 namespace rvtmatch::testing {

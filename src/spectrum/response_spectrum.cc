@@ -1,4 +1,4 @@
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 #include "common/kernel_path.h"
 #include "common/mathfns.h"
+#include "spectrum/rotd.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/oscillator_transition.h"
 #include "timedomain/response_lanes.h"
 #include "timedomain/response_setup.h"
-#include "timedomain/rotd.h"
 
 namespace rvtmatch {
 

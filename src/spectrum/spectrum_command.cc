@@ -1,4 +1,4 @@
-#include "run/spectrum_command.h"
+#include "spectrum/spectrum_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/error.h"
-#include "run/spectrum_options.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_options.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "textio/number_stream.h"
 #include "textio/printable.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {

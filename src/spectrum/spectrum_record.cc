@@ -1,4 +1,4 @@
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "common/error.h"
-#include "run/spectrum_columns.h"
-#include "run/spectrum_peaks.h"
+#include "spectrum/spectrum_columns.h"
+#include "spectrum/spectrum_peaks.h"
 #include "textio/number_stream.h"
 
 namespace rvtmatch {

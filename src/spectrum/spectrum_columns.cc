@@ -1,10 +1,10 @@
-#include "run/spectrum_columns.h"
+#include "spectrum/spectrum_columns.h"
 
 #include <cctype>
 #include <string_view>
 
 #include "common/error.h"
-#include "run/spectrum_peaks.h"
+#include "spectrum/spectrum_peaks.h"
 
 namespace rvtmatch {
 namespace {

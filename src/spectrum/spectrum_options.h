@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 
 namespace rvtmatch {
 

@@ -1,4 +1,4 @@
-#include "run/spectrum_options.h"
+#include "spectrum/spectrum_options.h"
 
 #include <charconv>
 #include <cmath>
