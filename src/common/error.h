@@ -1,17 +1,52 @@
-// The run's one failure path. Whatever stops a run (a missing or existing
-// file, an unreadable number, an early end of file, a limit exceeded, a value
-// that makes the computation undefined) is thrown as a Failure where it is
-// found, and main() prints its message and exits non-zero.
+// The program's one failure path. Whatever stops a run or a command (a
+// missing or existing file, an unreadable number, an early end of file, a
+// limit exceeded, a value that makes the computation undefined) is thrown as
+// a Failure where it is found. It carries the message shown, which says what
+// happened and where, and the place apart: the file, the line and the record,
+// as far as the thrower knows them. A caller that knows more adds it with
+// AddContext and rethrows the same object (`throw;`), so that a subclass
+// keeps its type. Each entry point (the run, `spectrum`, `suite`, the Python
+// module) catches once, prints the message and ends with its status.
 #pragma once
 
-#include <stdexcept>
+#include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace rvtmatch {
 
-class Failure : public std::runtime_error {
+// Where a failure was found; empty fields (line 0) are not known.
+struct FailurePlace {
+  std::string file;
+  int64_t line = 0;
+  std::string record;  // "deck record 5", "sample 12", ...
+};
+
+class Failure : public std::exception {
  public:
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+  explicit Failure(std::string message, FailurePlace place = {})
+      : message_(std::move(message)), place_(std::move(place)) {}
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+  const FailurePlace& place() const { return place_; }
+
+  // What a caller knows beyond the thrower: the message becomes
+  // before + message + after, and each field of the place the thrower left
+  // empty takes the caller's.
+  void AddContext(std::string_view before, std::string_view after, const FailurePlace& place = {}) {
+    message_ = std::string(before) + message_ + std::string(after);
+    if (place_.file.empty()) place_.file = place.file;
+    if (place_.line == 0) place_.line = place.line;
+    if (place_.record.empty()) place_.record = place.record;
+  }
+
+ private:
+  std::string message_;
+  FailurePlace place_;
 };
 
 // A Failure whose cause is an argument of a call outside what the computation
@@ -24,5 +59,32 @@ class ArgumentError : public Failure {
  public:
   using Failure::Failure;
 };
+
+// A command line that a command cannot read (an unknown option, a value of
+// the wrong kind, a missing name): the command prints the message and then
+// its usage, and exits with the status of a wrong command line.
+class UsageError : public ArgumentError {
+ public:
+  using ArgumentError::ArgumentError;
+};
+
+// The failure that memory exhaustion becomes: "not enough memory", then
+// what needed it ("for the run of the deck 'x'") if given.
+inline Failure OutOfMemory(std::string_view purpose) {
+  std::string message = "not enough memory";
+  if (!purpose.empty()) message += ' ' + std::string(purpose);
+  return Failure(std::move(message));
+}
+
+// work(), with std::bad_alloc thrown as OutOfMemory(purpose()); purpose is
+// called only then, so a hot loop pays nothing for its text.
+template <typename Work, typename Purpose>
+decltype(auto) NamingMemory(Work&& work, Purpose&& purpose) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(purpose());
+  }
+}
 
 }  // namespace rvtmatch

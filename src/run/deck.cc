@@ -27,8 +27,10 @@ std::string RecordContext(int record, const char* fields) {
 
 // The record was just read, so the reader's line is the record's last line.
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
+  const std::string record_name = "deck record " + std::to_string(record);
   throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
-                " (deck record " + std::to_string(record) + ")");
+                    " (" + record_name + ")",
+                {deck.name(), deck.line_number(), record_name});
 }
 
 // Values that would divide by zero, take the logarithm of nothing, or are
@@ -70,9 +72,10 @@ void CheckQRecord(const LineReader& deck, const FADATA& fa) {
 void CheckBaseName(const LineReader& deck, const std::string& TITLE2) {
   try {
     BaseName(TITLE2);
-  } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) + ", in line " + std::to_string(deck.line_number()) +
-                  " of " + deck.name());
+  } catch (Failure& e) {
+    e.AddContext("", ", in line " + std::to_string(deck.line_number()) + " of " + deck.name(),
+                 {deck.name(), deck.line_number(), ""});
+    throw;
   }
 }
 

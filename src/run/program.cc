@@ -115,12 +115,14 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
       }
     }
     create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
-  } catch (const Failure& e) {
+  } catch (Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    throw Failure(
-        std::string(e.what()) + "; files created before the failure: " + list +
-        (cl.overwrite ? "" : "; remove them or rerun with " + std::string(overwrite_spelling)));
+    e.AddContext(
+        "",
+        "; files created before the failure: " + list +
+            (cl.overwrite ? "" : "; remove them or rerun with " + std::string(overwrite_spelling)));
+    throw;
   }
   if (cl.summary) {
     PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));
@@ -195,7 +197,7 @@ int ProgramMain(int argc, char** argv) {
     return Report(e.what(), 1);
   } catch (const std::bad_alloc&) {
     const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
-    return Report("not enough memory for the run" + deck, 1);
+    return Report(OutOfMemory("for the run" + deck).what(), 1);
   } catch (const std::exception& e) {
     return Report(std::string("internal error: ") + e.what(), 1);
   }

@@ -609,12 +609,10 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
-  } catch (const ArgumentError& e) {
+  } catch (Failure& e) {
     if (results != nullptr) results->warnings = warnings.texts();
-    throw ArgumentError(std::string(e.what()) + LeftBehind(ch, files, options));
-  } catch (const Failure& e) {
-    if (results != nullptr) results->warnings = warnings.texts();
-    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options));
+    e.AddContext("", LeftBehind(ch, files, options));
+    throw;
   }
   if (results != nullptr) {
     results->warnings = warnings.texts();

@@ -107,38 +107,35 @@ void WriteStandardOutput(const std::string& text) {
 void RunSpectrum(const SpectrumOptions& o) {
   std::string names = Printable(o.records[0]);
   if (o.records.size() == 2) names += " and " + Printable(o.records[1]);
-  try {
-    for (const std::string& warning : DampingWarnings(o.damping_percent)) Warn(warning);
-    const std::vector<GroundRecord> records = ReadRecords(o);
-    const std::vector<double> freqs = OscillatorFrequenciesOf(o);
-    GroundMotion m{records[0].acc_g, {}, records[0].dt};
-    if (records.size() == 2) m.acc2 = records[1].acc_g;
-    const std::vector<SpectrumOscillator> oscillators =
-        SpectrumOscillators(o.damping_percent, freqs);
-    const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
-    WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
-  } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory for the response spectrum of " + names);
-  }
+  NamingMemory(
+      [&] {
+        for (const std::string& warning : DampingWarnings(o.damping_percent)) Warn(warning);
+        const std::vector<GroundRecord> records = ReadRecords(o);
+        const std::vector<double> freqs = OscillatorFrequenciesOf(o);
+        GroundMotion m{records[0].acc_g, {}, records[0].dt};
+        if (records.size() == 2) m.acc2 = records[1].acc_g;
+        const std::vector<SpectrumOscillator> oscillators =
+            SpectrumOscillators(o.damping_percent, freqs);
+        const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
+        WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
+      },
+      [&] { return "for the response spectrum of " + names; });
 }
 
 }  // namespace
 
 int SpectrumCommand(int argc, char** argv) {
-  SpectrumOptions o;
   try {
-    o = ParseSpectrumOptions(argc, argv);
-  } catch (const SpectrumUsageError& e) {
-    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", ConsoleText(e.message).c_str(),
-                 kSpectrumUsage);
-    return 2;
-  }
-  try {
+    const SpectrumOptions o = ParseSpectrumOptions(argc, argv);
     if (o.help) {
       WriteStandardOutput(kSpectrumUsage);
     } else {
       RunSpectrum(o);
     }
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", ConsoleText(e.what()).c_str(),
+                 kSpectrumUsage);
+    return 2;
   } catch (const Failure& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rvtmatch spectrum: %s\n", ConsoleText(e.what()).c_str());

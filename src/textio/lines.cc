@@ -42,7 +42,8 @@ std::string Quoted(const std::string& path) {
 }
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
-  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
+  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error),
+                {path, 0, ""});
 }
 
 // Appends the next block of the file to r.data; at the end of the file the
@@ -65,14 +66,16 @@ void ReadBlock(LineReader::Impl& r) {
     const int error = errno;
     r.data.resize(used);
     throw Failure("cannot read input file " + Quoted(r.name) + ": " + std::strerror(error) +
-                  " (after line " + std::to_string(r.line_number) + ")");
+                      " (after line " + std::to_string(r.line_number) + ")",
+                  {r.name, r.line_number, ""});
   }
 }
 
 [[noreturn]] void FailLongLine(LineReader::Impl& r) {
   ++r.line_number;
   throw Failure("a line longer than " + std::to_string(kMaxLineLength) + " characters in line " +
-                std::to_string(r.line_number) + " of " + r.name);
+                    std::to_string(r.line_number) + " of " + r.name,
+                {r.name, r.line_number, ""});
 }
 
 // Position of the end of the next line in r.data (its '\n', or the data's
@@ -138,25 +141,25 @@ LineReader::~LineReader() = default;
 
 bool LineReader::NextLine(std::string& line) {
   Impl& r = *impl_;
-  try {
-    if (r.pos >= r.data.size() && r.fd >= 0) ReadBlock(r);
-    if (r.pos >= r.data.size()) {
-      r.at_end = true;
-      return false;
-    }
-    const size_t end = FindLineEnd(r);
-    size_t length = end - r.pos;
-    if (length > kMaxLineLength) FailLongLine(r);
-    const char* begin = r.data.data() + r.pos;
-    r.pos = end < r.data.size() ? end + 1 : end;
-    if (length > 0 && begin[length - 1] == '\r') --length;
-    line.assign(begin, length);
-  } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory to read line " + std::to_string(r.line_number + 1) + " of " +
-                  r.name);
-  }
-  ++r.line_number;
-  return true;
+  const bool read = NamingMemory(
+      [&] {
+        if (r.pos >= r.data.size() && r.fd >= 0) ReadBlock(r);
+        if (r.pos >= r.data.size()) {
+          r.at_end = true;
+          return false;
+        }
+        const size_t end = FindLineEnd(r);
+        size_t length = end - r.pos;
+        if (length > kMaxLineLength) FailLongLine(r);
+        const char* begin = r.data.data() + r.pos;
+        r.pos = end < r.data.size() ? end + 1 : end;
+        if (length > 0 && begin[length - 1] == '\r') --length;
+        line.assign(begin, length);
+        return true;
+      },
+      [&] { return "to read line " + std::to_string(r.line_number + 1) + " of " + r.name; });
+  if (read) ++r.line_number;
+  return read;
 }
 
 int64_t LineReader::line_number() const { return impl_->line_number; }
@@ -185,7 +188,7 @@ void LineReader::Fail(std::string_view what, std::string_view context) const {
     message += context;
     message += ')';
   }
-  throw Failure(message);
+  throw Failure(message, {impl_->name, impl_->at_end ? 0 : impl_->line_number, ""});
 }
 
 }  // namespace rvtmatch

@@ -31,7 +31,8 @@ std::string Quoted(const std::string& path) {
 }
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
-  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
+  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error),
+                {path, 0, ""});
 }
 
 // What a file that is not regular is, for a message.
@@ -296,7 +297,7 @@ std::string NumberStream::Where() const {
 }
 
 void NumberStream::Fail(std::string_view what) const {
-  throw Failure(std::string(what) + " " + Where());
+  throw Failure(std::string(what) + " " + Where(), {name_, exhausted_ ? 0 : word_line_, ""});
 }
 
 }  // namespace rvtmatch
