@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "common/kernel_path.h"
 #include "common/large_block.h"
+#include "common/limits.h"
 #include "common/two_part.h"
 #include "output/check_text.h"
 #include "output/family.h"
@@ -312,7 +313,7 @@ void WritePeakRatios(Channels& ch, OutputFile& report, bool velocity, bool displ
   if (!displacement) return;
   float shape = 0.0f;
   if (PKV != 0.0f) {
-    shape = PKA * PKD * 981.0f / (PKV * PKV);
+    shape = PKA * PKD * kGravity / (PKV * PKV);
   } else {
     WarnZeroRatio(*ch.warnings, "velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }

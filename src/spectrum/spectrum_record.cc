@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/error.h"
+#include "common/limits.h"
 #include "spectrum/spectrum_columns.h"
 #include "spectrum/spectrum_peaks.h"
 #include "textio/number_stream.h"
@@ -191,7 +192,8 @@ double UniformTimeStep(const std::string& path, const std::vector<double>& times
 
 void AccelerationInG(AccelerationUnit unit, std::vector<double>& acc) {
   if (unit == AccelerationUnit::kG) return;
-  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? 9.81 : 981.0;
+  const double g = static_cast<double>(kGravity);
+  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? g / 100.0 : g;
   for (double& a : acc) a = a / per_g;
 }
 

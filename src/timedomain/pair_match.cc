@@ -17,8 +17,6 @@
 namespace rvtmatch {
 namespace {
 
-constexpr double kGravity = 981.0;  // cm/s² per g, the program's own value
-
 std::vector<double> Widened(const float A[], int32_t N) {
   return std::vector<double>(A, A + std::max(N, 0));
 }
