@@ -120,7 +120,7 @@ void CorrectBoth(const PairRatios& r, PairComponent& c1, PairComponent& c2) {
   TMDATA& t2 = *c2.tm;
   for (int32_t k = 0; k < t1.NF; ++k) {
     const auto idx = static_cast<size_t>(k);
-    const float g = lookup.Interb(t1.FBIN[idx]);
+    const float g = lookup.INTERB(t1.FBIN[idx]);
     t1.AMOD[idx] = t1.AMOD[idx] * g;
     t2.AMOD[idx] = t2.AMOD[idx] * g;
   }
