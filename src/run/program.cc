@@ -94,19 +94,19 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
            [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
     const struct {
       const std::string& name;
-      PeerKind kind;
+      HistoryKind kind;
       const std::vector<float>& samples;
-    } records[] = {{names.AT2, PeerKind::kAcceleration, r.acc},
-                   {names.VT2, PeerKind::kVelocity, r.vel},
-                   {names.DT2, PeerKind::kDisplacement, r.dis}};
+    } records[] = {{names.AT2, HistoryKind::kAcceleration, r.acc},
+                   {names.VT2, HistoryKind::kVelocity, r.vel},
+                   {names.DT2, HistoryKind::kDisplacement, r.dis}};
     for (const auto& record : records) {
       create(record.name, [&](const std::string& name) {
         WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
       });
       // A pair's second component under the base followed by "_2".
-      const std::vector<float>& second = record.kind == PeerKind::kAcceleration ? r.acc2
-                                         : record.kind == PeerKind::kVelocity   ? r.vel2
-                                                                                : r.dis2;
+      const std::vector<float>& second = record.kind == HistoryKind::kAcceleration ? r.acc2
+                                         : record.kind == HistoryKind::kVelocity   ? r.vel2
+                                                                                   : r.dis2;
       if (r.pair && !record.name.empty() && !second.empty()) {
         create(r.base + "_2" + std::string(PeerExtension(record.kind)),
                [&](const std::string& name) {

@@ -331,7 +331,7 @@ void PrepareRun(const fs::path& folder, const std::vector<SuiteRecord>& seeds,
 void WriteScaled(const fs::path& file, const SuiteRecord& seed, double factor) {
   std::vector<float> scaled;
   for (const double a : seed.acc_g) scaled.push_back(static_cast<float>(factor * a));
-  WritePeerRecord(file.string(), PeerKind::kAcceleration,
+  WritePeerRecord(file.string(), HistoryKind::kAcceleration,
                   RecordStem(seed.path) + " SCALED BY " + Number(factor),
                   static_cast<float>(seed.dt), scaled, Existing::kRefuse);
 }
