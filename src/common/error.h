@@ -18,25 +18,22 @@
 
 namespace rvtmatch {
 
-// Where a failure was found; empty fields (line 0) are not known.
+// Where a failure was found, as far as known: empty, or line 0, if not.
 struct FailurePlace {
   std::string file;
   int64_t line = 0;
-  std::string record;  // "deck record 5", "sample 12", ...
+  std::string record;  // "deck record 5", ...
 };
 
 class Failure : public std::exception {
  public:
   explicit Failure(std::string message, FailurePlace place = {})
       : message_(std::move(message)), place_(std::move(place)) {}
-
   const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& message() const { return message_; }
   const FailurePlace& place() const { return place_; }
 
-  // What a caller knows beyond the thrower: the message becomes
-  // before + message + after, and each field of the place the thrower left
-  // empty takes the caller's.
+  // The message becomes before + message + after; each field of the place
+  // the thrower left empty takes the caller's.
   void AddContext(std::string_view before, std::string_view after, const FailurePlace& place = {}) {
     message_ = std::string(before) + message_ + std::string(after);
     if (place_.file.empty()) place_.file = place.file;
@@ -68,16 +65,15 @@ class UsageError : public ArgumentError {
   using ArgumentError::ArgumentError;
 };
 
-// The failure that memory exhaustion becomes: "not enough memory", then
-// what needed it ("for the run of the deck 'x'") if given.
+// Memory exhaustion as a failure: "not enough memory", then what needed it
+// ("for the run of the deck 'x'") if given.
 inline Failure OutOfMemory(std::string_view purpose) {
-  std::string message = "not enough memory";
-  if (!purpose.empty()) message += ' ' + std::string(purpose);
-  return Failure(std::move(message));
+  return Failure("not enough memory" + std::string(purpose.empty() ? "" : " ") +
+                 std::string(purpose));
 }
 
 // work(), with std::bad_alloc thrown as OutOfMemory(purpose()); purpose is
-// called only then, so a hot loop pays nothing for its text.
+// formed only then, so that a hot loop pays nothing for its text.
 template <typename Work, typename Purpose>
 decltype(auto) NamingMemory(Work&& work, Purpose&& purpose) {
   try {

@@ -27,10 +27,7 @@ std::string RecordContext(int record, const char* fields) {
 
 // The record was just read, so the reader's line is the record's last line.
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  const std::string record_name = "deck record " + std::to_string(record);
-  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
-                    " (" + record_name + ")",
-                {deck.name(), deck.line_number(), record_name});
+  deck.Fail(what, "deck record " + std::to_string(record));
 }
 
 // Values that would divide by zero, take the logarithm of nothing, or are

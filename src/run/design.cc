@@ -30,7 +30,7 @@ int64_t Magnitude(int32_t n) { return n < 0 ? -int64_t{n} : int64_t{n}; }
 }
 
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  RefuseAt(deck, deck.line_number(), record, what);
+  deck.Fail(what, "deck record " + std::to_string(record));
 }
 
 // Whether value prints in F10.4, the field of the report's echo of the

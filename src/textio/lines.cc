@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/error.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 
@@ -33,13 +34,6 @@ struct LineReader::Impl {
 namespace {
 
 constexpr size_t kBlockSize = size_t{64} << 10;
-
-// A NUL inside a name is shown as \0: printed raw it would cut the message.
-std::string Quoted(const std::string& path) {
-  std::string shown = "'";
-  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return shown + "'";
-}
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
   throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error),
@@ -188,7 +182,8 @@ void LineReader::Fail(std::string_view what, std::string_view context) const {
     message += context;
     message += ')';
   }
-  throw Failure(message, {impl_->name, impl_->at_end ? 0 : impl_->line_number, ""});
+  throw Failure(message,
+                {impl_->name, impl_->at_end ? 0 : impl_->line_number, std::string(context)});
 }
 
 }  // namespace rvtmatch
