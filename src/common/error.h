@@ -1,17 +1,13 @@
-// The program's one failure path. Whatever stops a run or a command (a
-// missing or existing file, an unreadable number, an early end of file, a
-// limit exceeded, a value that makes the computation undefined) is thrown as
-// a Failure where it is found. It carries the message shown, which says what
-// happened and where, and the place apart: the file, the line and the record,
-// as far as the thrower knows them. A caller that knows more adds it with
-// AddContext and rethrows the same object (`throw;`), so that a subclass
-// keeps its type. Each entry point (the run, `spectrum`, `suite`, the Python
-// module) catches once, prints the message and ends with its status.
+// The one failure path. Whatever stops a run or a command (a missing file,
+// an unreadable number, a limit exceeded, a value that makes the computation
+// undefined) is thrown as a Failure where it is found: the message shown and
+// its place (file, line, record). A caller that knows more adds it with
+// AddContext and rethrows the same object (`throw;`), so that a subclass keeps
+// its type. Each entry point catches once, prints the message and exits.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,22 +61,11 @@ class UsageError : public ArgumentError {
   using ArgumentError::ArgumentError;
 };
 
-// Memory exhaustion as a failure: "not enough memory", then what needed it
-// ("for the run of the deck 'x'") if given.
+// Memory exhaustion (std::bad_alloc) as a failure, the one wording of it:
+// "not enough memory", then what needed it ("for the run of ...") if given.
 inline Failure OutOfMemory(std::string_view purpose) {
   return Failure("not enough memory" + std::string(purpose.empty() ? "" : " ") +
                  std::string(purpose));
-}
-
-// work(), with std::bad_alloc thrown as OutOfMemory(purpose()); purpose is
-// formed only then, so that a hot loop pays nothing for its text.
-template <typename Work, typename Purpose>
-decltype(auto) NamingMemory(Work&& work, Purpose&& purpose) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemory(purpose());
-  }
 }
 
 }  // namespace rvtmatch

@@ -28,16 +28,13 @@ inline constexpr float kEarthCircumference = 40075.0f;
 inline constexpr float kMinFactor = 1.0e-10f;
 inline constexpr float kMaxFactor = 1.0e10f;
 
-// π once for each precision: as the program writes its real constants
-// (single), and for the double-precision kernels (the record spectrum, the
-// Husid intensity, the wavelets). Doubling is exact, so 2π holds the same
-// digits as the literals 6.2831855 and 6.283185307179586.
+// π once for each precision, the program's single and the double kernels';
+// doubling is exact, so 2π is 6.2831855f and 6.283185307179586.
 inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr double kPiDouble = 3.141592653589793;
 inline constexpr double kTwoPiDouble = 2.0 * kPiDouble;
-// The acceleration of gravity, cm/s² per g: the program's one value, in
-// double exactly 981, and 9.81 m/s² as kGravity / 100 correctly rounded.
+// Gravity, cm/s² per g (9.81 m/s² is kGravity / 100, correctly rounded).
 inline constexpr float kGravity = 981.0f;
 
 }  // namespace rvtmatch

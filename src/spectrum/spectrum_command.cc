@@ -107,19 +107,19 @@ void WriteStandardOutput(const std::string& text) {
 void RunSpectrum(const SpectrumOptions& o) {
   std::string names = Printable(o.records[0]);
   if (o.records.size() == 2) names += " and " + Printable(o.records[1]);
-  NamingMemory(
-      [&] {
-        for (const std::string& warning : DampingWarnings(o.damping_percent)) Warn(warning);
-        const std::vector<GroundRecord> records = ReadRecords(o);
-        const std::vector<double> freqs = OscillatorFrequenciesOf(o);
-        GroundMotion m{records[0].acc_g, {}, records[0].dt};
-        if (records.size() == 2) m.acc2 = records[1].acc_g;
-        const std::vector<SpectrumOscillator> oscillators =
-            SpectrumOscillators(o.damping_percent, freqs);
-        const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
-        WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
-      },
-      [&] { return "for the response spectrum of " + names; });
+  try {
+    for (const std::string& warning : DampingWarnings(o.damping_percent)) Warn(warning);
+    const std::vector<GroundRecord> records = ReadRecords(o);
+    const std::vector<double> freqs = OscillatorFrequenciesOf(o);
+    GroundMotion m{records[0].acc_g, {}, records[0].dt};
+    if (records.size() == 2) m.acc2 = records[1].acc_g;
+    const std::vector<SpectrumOscillator> oscillators =
+        SpectrumOscillators(o.damping_percent, freqs);
+    const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
+    WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("for the response spectrum of " + names);
+  }
 }
 
 }  // namespace

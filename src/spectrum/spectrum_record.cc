@@ -206,24 +206,24 @@ std::optional<AccelerationUnit> AccelerationUnitNamed(std::string_view text) {
 
 GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& options) {
   if (options.dt) CheckTimeStep("dt given for " + Printable(path), *options.dt);
-  return NamingMemory(
-      [&] {
-        NumberStream in = NumberStream::Open(path);
-        const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);
-        const std::optional<PeerHeader> header =
-            head.size() == kPeerHeaderLines ? ParsePeerHeader(head.back()) : std::nullopt;
-        if (!header) {
-          const std::vector<std::string> lead = in.PeekLines(kColumnLeadLines, kMaxHeaderLine);
-          if (const std::optional<ColumnLayout> columns = ColumnLayoutOf(path, lead)) {
-            return ReadColumnRecord(in, *columns, options);
-          }
-          return ReadPlain(in, options);
-        }
-        RefuseOtherQuantity(path, head);
-        in.SkipLines(kPeerHeaderLines);
-        return ReadPeer(in, *header, options);
-      },
-      [&] { return "to read the record " + Printable(path); });
+  try {
+    NumberStream in = NumberStream::Open(path);
+    const std::vector<std::string> head = in.PeekLines(kPeerHeaderLines, kMaxHeaderLine);
+    const std::optional<PeerHeader> header =
+        head.size() == kPeerHeaderLines ? ParsePeerHeader(head.back()) : std::nullopt;
+    if (!header) {
+      const std::vector<std::string> lead = in.PeekLines(kColumnLeadLines, kMaxHeaderLine);
+      if (const std::optional<ColumnLayout> columns = ColumnLayoutOf(path, lead)) {
+        return ReadColumnRecord(in, *columns, options);
+      }
+      return ReadPlain(in, options);
+    }
+    RefuseOtherQuantity(path, head);
+    in.SkipLines(kPeerHeaderLines);
+    return ReadPeer(in, *header, options);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("to read the record " + Printable(path));
+  }
 }
 
 std::vector<double> ReadPositiveList(const std::string& path, const std::string& what) {

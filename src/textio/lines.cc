@@ -135,25 +135,24 @@ LineReader::~LineReader() = default;
 
 bool LineReader::NextLine(std::string& line) {
   Impl& r = *impl_;
-  const bool read = NamingMemory(
-      [&] {
-        if (r.pos >= r.data.size() && r.fd >= 0) ReadBlock(r);
-        if (r.pos >= r.data.size()) {
-          r.at_end = true;
-          return false;
-        }
-        const size_t end = FindLineEnd(r);
-        size_t length = end - r.pos;
-        if (length > kMaxLineLength) FailLongLine(r);
-        const char* begin = r.data.data() + r.pos;
-        r.pos = end < r.data.size() ? end + 1 : end;
-        if (length > 0 && begin[length - 1] == '\r') --length;
-        line.assign(begin, length);
-        return true;
-      },
-      [&] { return "to read line " + std::to_string(r.line_number + 1) + " of " + r.name; });
-  if (read) ++r.line_number;
-  return read;
+  try {
+    if (r.pos >= r.data.size() && r.fd >= 0) ReadBlock(r);
+    if (r.pos >= r.data.size()) {
+      r.at_end = true;
+      return false;
+    }
+    const size_t end = FindLineEnd(r);
+    size_t length = end - r.pos;
+    if (length > kMaxLineLength) FailLongLine(r);
+    const char* begin = r.data.data() + r.pos;
+    r.pos = end < r.data.size() ? end + 1 : end;
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    line.assign(begin, length);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("to read line " + std::to_string(r.line_number + 1) + " of " + r.name);
+  }
+  ++r.line_number;
+  return true;
 }
 
 int64_t LineReader::line_number() const { return impl_->line_number; }

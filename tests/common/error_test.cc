@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 
 namespace rvtmatch {
@@ -65,7 +64,7 @@ TEST(Failure, AUsageErrorIsAnArgumentErrorAndBothAreFailures) {
   }
 }
 
-TEST(NamingMemory, MemoryExhaustionBecomesAFailureSayingWhatNeededTheMemory) {
+TEST(OutOfMemory, SaysWhatNeededTheMemoryWhenGiven) {
   struct Case {
     const char* purpose;
     const char* message;
@@ -73,27 +72,10 @@ TEST(NamingMemory, MemoryExhaustionBecomesAFailureSayingWhatNeededTheMemory) {
   const Case cases[] = {
       {"for the run of the deck 'deck.dat'",
        "not enough memory for the run of the deck 'deck.dat'"},
+      {"to read line 3 of seed.at2", "not enough memory to read line 3 of seed.at2"},
       {"", "not enough memory"},
   };
-  for (const Case& c : cases) {
-    try {
-      NamingMemory([]() -> int { throw std::bad_alloc(); }, [&] { return std::string(c.purpose); });
-      ADD_FAILURE() << "no failure for '" << c.purpose << "'";
-    } catch (const Failure& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
-}
-
-TEST(NamingMemory, ReturnsTheWorksValueAndNeverFormsThePurposeWhenMemorySuffices) {
-  int formed = 0;
-  const int value = NamingMemory([] { return 42; },
-                                 [&] {
-                                   ++formed;
-                                   return std::string("to read line 1 of deck.dat");
-                                 });
-  EXPECT_EQ(value, 42);
-  EXPECT_EQ(formed, 0);
+  for (const Case& c : cases) EXPECT_STREQ(OutOfMemory(c.purpose).what(), c.message);
 }
 
 }  // namespace
