@@ -32,7 +32,6 @@
 #include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
-#include "spectrum/spectrum_command.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -159,7 +158,6 @@ int ProgramMain(int argc, char** argv) {
   // fail with a message, instead of killing the run with its files unnamed.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
   RunFiles files;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -125,6 +126,9 @@ void RunSpectrum(const SpectrumOptions& o) {
 }  // namespace
 
 int SpectrumCommand(int argc, char** argv) {
+  // A reader that has gone away makes the write fail with a message.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const SpectrumOptions o = ParseSpectrumOptions(argc, argv);
     if (o.help) {
