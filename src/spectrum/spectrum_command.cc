@@ -126,7 +126,8 @@ void RunSpectrum(const SpectrumOptions& o) {
 }  // namespace
 
 int SpectrumCommand(int argc, char** argv) {
-  // A reader that has gone away makes the write fail with a message.
+  // A file size limit or a reader that has gone away makes the write fail
+  // with a message instead of killing the command.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   try {
