@@ -5,7 +5,8 @@ of its files and of PEER records.
 Every computation runs in C++ with the interpreter lock released, so threads
 (concurrent.futures, Dask) run many calls at once. Failures of the program
 raise ``rvtmatch.Failure`` (a RuntimeError) carrying its message, which names
-the file and the line. Arguments are checked by the program's own checks,
+the file and the line, and the attributes ``file``, ``line`` and ``record``
+(None where not known). Arguments are checked by the program's own checks,
 those of its command line: a value outside the definition raises ValueError,
 one of the wrong type TypeError. The program's warnings are Python warnings
 of the category ``rvtmatch.RunWarning`` (a UserWarning).

@@ -13,8 +13,8 @@
 #include "run/command_line.h"
 #include "run/program.h"
 #include "run/sequence.h"
-#include "run/spectrum_peaks.h"
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_peaks.h"
 
 namespace rvtmatch::python {
 

@@ -3,7 +3,7 @@
 // computation and every run, Failure raised as rvtmatch.Failure with the
 // program's message, an argument outside the definition as ValueError and
 // one of the wrong type as TypeError. The checks of values are the
-// program's own (run/spectrum_peaks.h, run/command_line.h), shared with
+// program's own (spectrum/spectrum_peaks.h, run/command_line.h), shared with
 // the command line; this layer converts types and shapes. The options of
 // run() come from the program's table of options and its result from the
 // table of the results' fields, so neither is written out here.
@@ -26,8 +26,8 @@
 #include "output/check_text.h"
 #include "output/summary.h"
 #include "run/command_line.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "suite/suite_command.h"
 #include "target/design_target.h"
 
@@ -406,14 +406,27 @@ PYBIND11_MODULE(_rvtmatch, m) {
   using namespace rvtmatch::python;
   m.doc() = "Extension of the package rvtmatch; use the package's functions.";
   m.attr("__version__") = RVTMATCH_VERSION;  // the project's, as rvtmatch --version prints it
-  py::register_exception<Failure>(m, "Failure", PyExc_RuntimeError);
-  // Registered after Failure, so tried first: an argument outside the
-  // definition is a ValueError, not a failure of the computation.
+  static PyObject* const failure_type =
+      py::register_exception<Failure>(m, "Failure", PyExc_RuntimeError).ptr();
+  // The module's one handler, registered after Failure and so tried first:
+  // an argument outside the definition is a ValueError, not a failure of the
+  // computation; a failure is rvtmatch.Failure with its place as the
+  // attributes file, line and record (None where not known).
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const ArgumentError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const Failure& e) {
+      const FailurePlace& at = e.place();
+      const auto text = [](const std::string& t) -> py::object {
+        return t.empty() ? py::object(py::none()) : py::object(py::str(t));
+      };
+      py::object error = py::reinterpret_borrow<py::object>(failure_type)(e.what());
+      error.attr("file") = text(at.file);
+      error.attr("line") = at.line > 0 ? py::object(py::int_(at.line)) : py::none();
+      error.attr("record") = text(at.record);
+      PyErr_SetObject(failure_type, error.ptr());
     }
   });
   m.attr("RunWarning") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(

@@ -32,7 +32,6 @@
 #include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
-#include "run/spectrum_command.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -90,19 +89,19 @@ void WriteOptionOutputs(const RunRequest& request, RunResults& r) {
            [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
     const struct {
       const std::string& name;
-      PeerKind kind;
+      HistoryKind kind;
       const std::vector<float>& samples;
-    } records[] = {{names.AT2, PeerKind::kAcceleration, r.acc},
-                   {names.VT2, PeerKind::kVelocity, r.vel},
-                   {names.DT2, PeerKind::kDisplacement, r.dis}};
+    } records[] = {{names.AT2, HistoryKind::kAcceleration, r.acc},
+                   {names.VT2, HistoryKind::kVelocity, r.vel},
+                   {names.DT2, HistoryKind::kDisplacement, r.dis}};
     for (const auto& record : records) {
       create(record.name, [&](const std::string& name) {
         WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
       });
       // A pair's second component under the base followed by "_2".
-      const std::vector<float>& second = record.kind == PeerKind::kAcceleration ? r.acc2
-                                         : record.kind == PeerKind::kVelocity   ? r.vel2
-                                                                                : r.dis2;
+      const std::vector<float>& second = record.kind == HistoryKind::kAcceleration ? r.acc2
+                                         : record.kind == HistoryKind::kVelocity   ? r.vel2
+                                                                                   : r.dis2;
       if (r.pair && !record.name.empty() && !second.empty()) {
         create(r.base + "_2" + std::string(PeerExtension(record.kind)),
                [&](const std::string& name) {
@@ -111,13 +110,14 @@ void WriteOptionOutputs(const RunRequest& request, RunResults& r) {
       }
     }
     create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
-  } catch (const Failure& e) {
+  } catch (Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    throw Failure(std::string(e.what()) + "; files created before the failure: " + list +
-                  (cl.overwrite
-                       ? ""
-                       : "; remove them or rerun with " + std::string(request.overwrite_spelling)));
+    e.AddContext(
+        "",
+        "; files created before the failure: " + list +
+            (cl.overwrite ? "" : "; remove them or rerun with " + std::string(request.overwrite_spelling)));
+    throw;
   }
 }
 
@@ -167,7 +167,6 @@ int ProgramMain(int argc, char** argv) {
   // fail with a message, instead of killing the run with its files unnamed.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
   RunRequest request;
@@ -201,7 +200,7 @@ int ProgramMain(int argc, char** argv) {
     return Report(e.what(), 1);
   } catch (const std::bad_alloc&) {
     const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
-    return Report("not enough memory for the run" + deck, 1);
+    return Report(OutOfMemory("for the run" + deck).what(), 1);
   } catch (const std::exception& e) {
     return Report(std::string("internal error: ") + e.what(), 1);
   }

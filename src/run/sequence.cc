@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "common/kernel_path.h"
 #include "common/large_block.h"
+#include "common/limits.h"
 #include "common/two_part.h"
 #include "output/check_text.h"
 #include "output/family.h"
@@ -330,7 +331,7 @@ void WritePeakRatios(Channels& ch, OutputFile& report, bool velocity, bool displ
   if (!displacement) return;
   float shape = 0.0f;
   if (PKV != 0.0f) {
-    shape = PKA * PKD * 981.0f / (PKV * PKV);
+    shape = PKA * PKD * kGravity / (PKV * PKV);
   } else {
     WarnZeroRatio(*ch.warnings, "velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
@@ -615,12 +616,10 @@ CheckVerdict RunSequence(const RunRequest& request, RunResults* results) {
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
-  } catch (const ArgumentError& e) {
+  } catch (Failure& e) {
     if (results != nullptr) results->warnings = warnings.texts();
-    throw ArgumentError(std::string(e.what()) + LeftBehind(ch, request));
-  } catch (const Failure& e) {
-    if (results != nullptr) results->warnings = warnings.texts();
-    throw Failure(std::string(e.what()) + LeftBehind(ch, request));
+    e.AddContext("", LeftBehind(ch, request));
+    throw;
   }
   if (results != nullptr) {
     results->warnings = warnings.texts();

@@ -8,16 +8,14 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/histories.h"
-#include "timedomain/response_spectrum.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
 #include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 namespace {
-
-constexpr double kGravity = 981.0;  // cm/s² per g, the program's own value
 
 std::vector<double> Widened(const float A[], int32_t N) {
   return std::vector<double>(A, A + std::max(N, 0));
@@ -122,7 +120,7 @@ void CorrectBoth(const PairRatios& r, PairComponent& c1, PairComponent& c2) {
   TMDATA& t2 = *c2.tm;
   for (int32_t k = 0; k < t1.NF; ++k) {
     const auto idx = static_cast<size_t>(k);
-    const float g = lookup.Interb(t1.FBIN[idx]);
+    const float g = lookup.INTERB(t1.FBIN[idx]);
     t1.AMOD[idx] = t1.AMOD[idx] * g;
     t2.AMOD[idx] = t2.AMOD[idx] * g;
   }

@@ -6,7 +6,7 @@
 // Fourier modulus, the two scaled by one common factor. Every pass
 // synthesises both records (TIME), baseline-corrects each when asked, takes
 // the pair's RotDnn at the listed oscillators (entries 3..NFREQ, the exact
-// double-precision oscillator of timedomain/response_spectrum.h with RotD
+// double-precision oscillator of spectrum/response_spectrum.h with RotD
 // over 180 angles) and corrects both moduli by the same ratio target/RotDnn
 // at each frequency (INTERB of the ratios onto the bins). The same factor on
 // both keeps the ratio of the components' amplitudes at each frequency, and

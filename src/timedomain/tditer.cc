@@ -26,7 +26,7 @@ void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
     }
   }
   SetBinFrequencies(in.F1, in.DF, tm);
-  InterpSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
+  INTERPSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
 }
 
 void RecordZeroResponse(int32_t k, TdWarnings& warn) {
@@ -58,7 +58,7 @@ void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, TMDATA& tm) {
     AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
     for (int32_t k = first; k < last; ++k) {
       const auto idx = static_cast<size_t>(k);
-      tm.AMOD[idx] = tm.AMOD[idx] * list.Interb(tm.FBIN[idx]);
+      tm.AMOD[idx] = tm.AMOD[idx] * list.INTERB(tm.FBIN[idx]);
     }
   });
 }
