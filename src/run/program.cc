@@ -113,10 +113,10 @@ void WriteOptionOutputs(const RunRequest& request, RunResults& r) {
   } catch (Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    e.AddContext(
-        "",
-        "; files created before the failure: " + list +
-            (cl.overwrite ? "" : "; remove them or rerun with " + std::string(request.overwrite_spelling)));
+    e.AddContext("", "; files created before the failure: " + list +
+                         (cl.overwrite ? ""
+                                       : "; remove them or rerun with " +
+                                             std::string(request.overwrite_spelling)));
     throw;
   }
 }
