@@ -8,11 +8,11 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/rotd.h"
 #include "timedomain/histories.h"
 #include "timedomain/oscillator_transition.h"
 #include "timedomain/response_setup.h"
-#include "timedomain/response_spectrum.h"
-#include "timedomain/rotd.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
 #include "timedomain/wavelet_match.h"
@@ -20,7 +20,6 @@
 namespace rvtmatch {
 namespace {
 
-constexpr double kGravity = 981.0;                     // cm/s² per g, the program's own value
 constexpr double kDegree = 3.141592653589793 / 180.0;  // rad
 
 std::vector<double> Widened(const float A[], int32_t N) {
@@ -309,21 +308,21 @@ void CorrectBoth(const PairRatios& r, PairComponent& c1, PairComponent& c2) {
   TMDATA& t2 = *c2.tm;
   for (int32_t k = 0; k < t1.NF; ++k) {
     const auto idx = static_cast<size_t>(k);
-    const float g = lookup.Interb(t1.FBIN[idx]);
+    const float g = lookup.INTERB(t1.FBIN[idx]);
     t1.AMOD[idx] = t1.AMOD[idx] * g;
     t2.AMOD[idx] = t2.AMOD[idx] * g;
   }
 }
 
-void Synthesise(const TdInputs& in, bool last, PairComponent& c, const PIDATA& pi, TimeWork& work,
-                BaselineCorrector& corrector) {
+void Synthesise(const TdInputs& in, const TreatmentChoice& treat, bool last, PairComponent& c,
+                const PIDATA& pi, TimeWork& work, BaselineCorrector& corrector) {
   TMDATA& tm = *c.tm;
   if (last) {
     TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, c.PHCOS, c.PHSIN, c.THOUT, c.PKA, work);
   } else {
     TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, c.PHCOS, c.PHSIN, c.THOUT, c.PKA, work);
   }
-  if (in.baseline) {
+  if (treat.baseline) {
     const BaselineResult b = corrector.Correct(c.THOUT, tm.NPT, tm.DT);
     if (last) c.baseline = b;
     c.PKA = PeakAbsolute(c.THOUT, tm.NPT);
@@ -387,20 +386,22 @@ ComponentAim AimOf(const DesignSpectrum& design, const std::vector<double>& grid
 // The wavelet finish on the dense grid, each component once towards the
 // target times its share of the pair's RotDnn on the share grid (`s`, the
 // pair's spectra there).
-void FinishByWavelets(const TdInputs& in, RotDKind kind, const std::vector<double>& grid,
-                      const PairSpectra& s, const SPDATA& sp, const FREQLIST& fl, PairComponent& c1,
-                      PairComponent& c2, BaselineCorrector* b1, BaselineCorrector* b2) {
+void FinishByWavelets(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                      const std::vector<double>& grid, const PairSpectra& s, const SPDATA& sp,
+                      const FREQLIST& fl, PairComponent& c1, PairComponent& c2,
+                      BaselineCorrector* b1, BaselineCorrector* b2) {
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
   const std::vector<double>& rotd = RotDOfKind(s, kind);
   WaveletWork w;
   for (int32_t which = 1; which <= 2; ++which) {
-    const ComponentAim aim = AimOf(in.design, grid, which == 1 ? s.comp1 : s.comp2, rotd);
+    const ComponentAim aim = AimOf(treat.design, grid, which == 1 ? s.comp1 : s.comp2, rotd);
     if (aim.freq.empty()) continue;
     const DesignSpectrum design{aim.freq.data(), aim.value.data(),
                                 static_cast<int32_t>(aim.freq.size())};
     PairComponent& c = which == 1 ? c1 : c2;
-    MatchDenseByWavelets(sp, fl, design, in.aim, in.NTARG, c.THOUT, N, DT, which == 1 ? b1 : b2, w);
+    MatchDenseByWavelets(sp, fl, design, treat.aim, in.NTARG, c.THOUT, N, DT, which == 1 ? b1 : b2,
+                         w);
   }
   c1.PKA = PeakAbsolute(c1.THOUT, N);
   c2.PKA = PeakAbsolute(c2.THOUT, N);
@@ -471,7 +472,7 @@ class GridMeasure {
 // A common correction: both records' moduli times the same ratio
 // aim / RotDnn on the share grid, each resynthesised on its own phase and
 // baseline-corrected when asked.
-void CorrectTogether(const TdInputs& in, const std::vector<double>& grid,
+void CorrectTogether(const TreatmentChoice& treat, const std::vector<double>& grid,
                      const std::vector<double>& rotd, PairComponent& c1, PairComponent& c2,
                      BaselineCorrector* b1, BaselineCorrector* b2, const PIDATA& pi,
                      TimeWork& work) {
@@ -482,11 +483,11 @@ void CorrectTogether(const TdInputs& in, const std::vector<double>& grid,
     const auto f = static_cast<float>(grid[i]);
     if (!r.freq.empty() && f <= r.freq.back()) continue;
     float target = 0.0f;
-    INTERP(in.design.freq, in.design.value, in.design.points, f, target);
+    INTERP(treat.design.freq, treat.design.value, treat.design.points, f, target);
     r.freq.push_back(f);
     r.ratio.push_back(rotd[i] > 0.0
                           ? static_cast<float>(static_cast<double>(target) *
-                                               static_cast<double>(in.aim.level) / rotd[i])
+                                               static_cast<double>(treat.aim.level) / rotd[i])
                           : 1.0f);
   }
   for (PairComponent* c : {&c1, &c2}) {
@@ -506,18 +507,18 @@ void CorrectTogether(const TdInputs& in, const std::vector<double>& grid,
 // The finish of the output records: the wavelets of each component
 // towards its share, then kTogetherRounds common corrections, RotDnn
 // measured in the first and every kMeasureEvery-th, estimated between.
-void FinishPair(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
-                PairComponent& c1, PairComponent& c2, BaselineCorrector* b1, BaselineCorrector* b2,
-                const PIDATA& pi, TimeWork& work) {
+void FinishPair(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind, const SPDATA& sp,
+                const FREQLIST& fl, PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
+                BaselineCorrector* b2, const PIDATA& pi, TimeWork& work) {
   GridMeasure measure(ShareGrid(sp, fl, c1.tm->DT), sp.DAMP, in.NTARG, kind);
   if (measure.grid().empty()) return;
   PairSpectra s;
   measure.Measure(c1, c2, s);
-  FinishByWavelets(in, kind, measure.grid(), s, sp, fl, c1, c2, b1, b2);
+  FinishByWavelets(in, treat, kind, measure.grid(), s, sp, fl, c1, c2, b1, b2);
   for (int32_t round = 0; round < kTogetherRounds; ++round) {
     const std::vector<double>& rotd =
         round % kMeasureEvery == 0 ? measure.Measure(c1, c2, s) : measure.Estimate(c1, c2);
-    CorrectTogether(in, measure.grid(), rotd, c1, c2, b1, b2, pi, work);
+    CorrectTogether(treat, measure.grid(), rotd, c1, c2, b1, b2, pi, work);
   }
 }
 
@@ -529,7 +530,8 @@ void ScaleResult(double s, BaselineResult& r) {
 
 // FACTA on the first component, the same factor on the second; then the
 // rounding of the records as written.
-void NormaliseBoth(const TdInputs& in, PairComponent& c1, PairComponent& c2, PairWarnings& warn) {
+void NormaliseBoth(const TdInputs& in, const TreatmentChoice& treat, PairComponent& c1,
+                   PairComponent& c2, PairWarnings& warn) {
   const int32_t N = c1.tm->NPT;
   const float before = c1.PKA;
   if (!NormalizeByFactor(c1.THOUT, N, in.FACTA, in.AMAX, c1.PKA)) warn.zero_peak = true;
@@ -540,9 +542,9 @@ void NormaliseBoth(const TdInputs& in, PairComponent& c1, PairComponent& c2, Pai
     ScaleResult(static_cast<double>(s), c1.baseline);
     ScaleResult(static_cast<double>(s), c2.baseline);
   }
-  if (in.baseline && in.written_digits > 0) {
+  if (treat.baseline && treat.written_digits > 0) {
     for (PairComponent* c : {&c1, &c2}) {
-      RoundWithErrorFeedback(c->THOUT, N, in.written_digits);
+      RoundWithErrorFeedback(c->THOUT, N, treat.written_digits);
       c->PKA = PeakAbsolute(c->THOUT, N);
     }
   }
@@ -665,10 +667,10 @@ const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind) {
   return kind == RotDKind::kRotD50 ? s.rotd50 : s.rotd100;
 }
 
-void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             const PairSpectra& seed, PairComponent& c1, PairComponent& c2,
-                             const PIDATA& pi, TimeWork& work, PairSpectra& out,
-                             PairWarnings& warn) {
+void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                             const SPDATA& sp, FREQLIST& fl, const PairSpectra& seed,
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             PairSpectra& out, PairWarnings& warn) {
   StartFromSeeds(in, c1, pi, work);
   StartFromSeeds(in, c2, pi, work);
   const int32_t N = c1.tm->NPT;
@@ -676,20 +678,20 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
   const double seed_correlation =
       CorrelationOf(CovarianceOf(c1.tm->ACC.data(), c2.tm->ACC.data(), N));
   BaselineCorrector b1, b2;
-  BaselineCorrector* const r1 = in.baseline ? &b1 : nullptr;
-  BaselineCorrector* const r2 = in.baseline ? &b2 : nullptr;
+  BaselineCorrector* const r1 = treat.baseline ? &b1 : nullptr;
+  BaselineCorrector* const r2 = treat.baseline ? &b2 : nullptr;
   std::vector<double> envelope;
   PairEstimate estimate(sp.NFREQ, kind, seed);
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
-    Synthesise(in, last, c1, pi, work, b1);
-    Synthesise(in, last, c2, pi, work, b2);
+    Synthesise(in, treat, last, c1, pi, work, b1);
+    Synthesise(in, treat, last, c2, pi, work, b2);
     if (last) {
-      if (in.preserve_seed && in.NIT2 != 0) {
-        FinishPair(in, kind, sp, fl, c1, c2, r1, r2, pi, work);
+      if (treat.preserve_seed && in.NIT2 != 0) {
+        FinishPair(in, treat, kind, sp, fl, c1, c2, r1, r2, pi, work);
         TurnToSeedCorrelation(seed_correlation, c1, c2);
       }
-      NormaliseBoth(in, c1, c2, warn);
+      NormaliseBoth(in, treat, c1, c2, warn);
     }
     // The exact RotDnn of the records written; in the pass before, RotDnn
     // for the correction (CorrectionSpectraAt), which renews the estimate's
@@ -707,7 +709,7 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
     const PairRatios r = RatiosOf(sp, fl, rotd, warn);
     if (last) break;
     CorrectBoth(r, c1, c2);
-    if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
+    if (treat.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
       Reshape(c1, pi, work, envelope);
       Reshape(c2, pi, work, envelope);
     }

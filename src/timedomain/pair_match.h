@@ -15,7 +15,7 @@
 // seed pair's), which the same correction of both nearly keeps; the last
 // pass before the output measures it (renewing rho), and the records
 // written are measured exactly (the double-precision oscillator of
-// timedomain/response_spectrum.h with RotD over 180 angles).
+// spectrum/response_spectrum.h with RotD over 180 angles).
 //
 // With preserve_seed each record is reshaped to its own seed's energy
 // envelope between passes (as a single component is), and the output
@@ -35,10 +35,11 @@
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
-// and written_digits each record is rounded as it is written before its
-// response is taken (as a single run does).
+// and written_digits (treat) each record is rounded as it is written before
+// its response is taken (as a single run does).
 //
-// Reads: in (the TdInputs of the run), SPDATA, FREQ and TSV of the list,
+// Reads: in (the TdInputs of the run), treat (what the run asks of its
+// records, timedomain/treatment.h), SPDATA, FREQ and TSV of the list,
 // each component's seed ACC(1..NPIA) with NPIA, NPT, NP2, NF, DT of its
 // TMDATA (the same for both), PIDATA. Writes: each component's TMDATA (ACC
 // prepared by TIME's phase mode, FBIN, AMOD), its phasors and its record
@@ -112,9 +113,9 @@ struct PairWarnings {
 
 // The passes of a pair; `seed` is the seed pair's spectra at the listed
 // oscillators (PairSpectraOf), `out` receives the records' own.
-void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             const PairSpectra& seed, PairComponent& c1, PairComponent& c2,
-                             const PIDATA& pi, TimeWork& work, PairSpectra& out,
-                             PairWarnings& warn);
+void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                             const SPDATA& sp, FREQLIST& fl, const PairSpectra& seed,
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             PairSpectra& out, PairWarnings& warn);
 
 }  // namespace rvtmatch

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
 
 namespace rvtmatch {
 namespace pair_match_test {
