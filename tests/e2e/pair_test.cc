@@ -36,7 +36,7 @@ constexpr double kBandLow = 0.2, kBandHigh = 20.0;  // 0.05-5 s
 // from 0.90 to 1.15 of the target with an rms of ln(ratio) of at most
 // 0.03; over the listed range (up to the cut of a coarse seed) none below
 // 0.90 or above 1.30. Measured on eight recorded pairs and two spectra with
-// tools/pair_figures.py: 0.905 to 1.12, rms 0.017 to 0.033; the listed
+// tools/pair_figures.py: 0.905 to 1.13, rms 0.015 to 0.029; the listed
 // range reaches 1.40 only where a code spectrum falls by a third from 25 to
 // 33 Hz, below the pair's peak ground acceleration (not on these pairs).
 constexpr double kLowestRatio = 0.90;
