@@ -743,19 +743,28 @@ void LearnRivals(double D, const std::vector<WaveletPeak>& peaks,
 // tolerance's upper end, for up to kRivalRounds rounds.
 bool RivalStep(int32_t J, double lambda, WaveletWork& work) {
   const auto JJ = static_cast<size_t>(J);
+  const SimdLevel level = LeastSquaresLevel();
   for (WaveletWork::Rival& r : work.rivals) r.active = false;
   for (int32_t round = 0;; ++round) {
-    work.normal = work.product;
-    work.step_rhs = work.projected;
+    // The active rivals' rows in the upper triangle of their own sums.
+    work.rival_product.assign(JJ * JJ, 0.0);
+    work.rival_projected.assign(JJ, 0.0);
+    bool any = false;
     for (size_t k = 0; k < work.rivals.size(); ++k) {
       const WaveletWork::Rival& r = work.rivals[k];
       if (!r.active) continue;
       const auto i = static_cast<size_t>(r.osc);
-      const double* row = RivalRow(work, k);
       const double want = (r.sign * UpperPeak(work, i) - r.x) / work.target[i];
-      for (size_t p = 0; p < JJ; ++p) {
-        work.step_rhs[p] += row[p] * want;
-        for (size_t q = 0; q < JJ; ++q) work.normal[p * JJ + q] += row[p] * row[q];
+      AddRowProducts(level, RivalRow(work, k), want, J, work.rival_product.data(),
+                     work.rival_projected.data());
+      any = true;
+    }
+    work.normal = work.product;
+    work.step_rhs = work.projected;
+    for (size_t p = 0; p < JJ && any; ++p) {
+      work.step_rhs[p] += work.rival_projected[p];
+      for (size_t q = 0; q < JJ; ++q) {
+        work.normal[p * JJ + q] += work.rival_product[std::min(p, q) * JJ + std::max(p, q)];
       }
     }
     for (size_t p = 0; p < JJ; ++p) work.normal[p * JJ + p] += lambda * work.product[p * JJ + p];

@@ -171,6 +171,8 @@ struct WaveletWork {
   };
   std::vector<Rival> rivals;
   std::vector<double> rival_rows;
+  // The active rivals' part of the normal equations (upper triangle).
+  std::vector<double> rival_product, rival_projected;
 };
 // Adjusts A(1..N) in place at the listed oscillators (see above).
 // `corrector` may be null.
@@ -245,7 +247,7 @@ inline constexpr double kBelowWeight = 1.5;
 inline constexpr int32_t kMaxRivals = 512;
 inline constexpr int32_t kRivalRounds = 3;
 // Largest number of correction passes on the dense grid.
-inline constexpr int32_t kMaxDensePasses = 12;
+inline constexpr int32_t kMaxDensePasses = 13;
 // The passes also stop once the grid's own peaks meet what a reviewer asks
 // of the record with room to spare: against the design spectrum, within
 // kCoreLowHz..kCoreHighHz every ordinate from kGoalCoreLowest to
