@@ -252,12 +252,37 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
   return true;
 }
 
-// Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once; each
-// core takes half of the samples.
+// The sample that halves the wavelets' coverage of the record: the samples
+// before it and those from it on hold about as many wavelet samples.
+int32_t CoverageMiddle(const WaveletWork& work, int32_t N) {
+  auto covered_before = [&](int32_t m) {
+    int64_t c = 0;
+    for (size_t j = 0; j < work.shapes.size(); ++j) {
+      int32_t from = 0, to = -1;
+      PlacedSpan(work.shapes[j], work.wavelet_at[j], N, from, to);
+      c += std::max(0, std::min(to + 1, m) - from);
+    }
+    return c;
+  };
+  const int64_t half = covered_before(N) / 2;
+  int32_t lo = 0, hi = N;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (covered_before(mid) < half) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once; the
+// samples cut in two at CoverageMiddle, one part to each core.
 void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[], int32_t N,
                  std::vector<double>& sum) {
   sum.assign(static_cast<size_t>(N), 0.0);
-  RunHalvesIfLarge(0, N, [&](int32_t first, int32_t last) {
+  auto add = [&](int32_t first, int32_t last) {
     for (size_t j = 0; j < work.shapes.size(); ++j) {
       const WaveletShape& shape = work.shapes[j];
       const int32_t at = work.wavelet_at[j];
@@ -272,7 +297,12 @@ void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[
     for (int32_t n = first; n < last; ++n) {
       A[n] = static_cast<float>(static_cast<double>(A[n]) + sum[static_cast<size_t>(n)]);
     }
-  });
+  };
+  if (N < kMinItemsForTwoParts) {
+    add(0, N);
+  } else {
+    RunHalves(0, CoverageMiddle(work, N), N, add);
+  }
 }
 
 // How far ln(peak/target) = e lies outside the oscillator's tolerance

@@ -32,9 +32,16 @@
 // most kWaveletRms, or when no damping gives a step that lowers the misfit.
 // On the dense grid (MatchDenseByWavelets) each ordinate has a tolerance
 // instead of a single target, the misfit is the sum of the squared
-// distances outside the tolerances, and the passes stop after
-// kMaxDensePasses, when no ordinate lies more than kDenseStopMargin outside
-// its tolerance, or when no damping gives a step that lowers the misfit;
+// distances outside the tolerances (those below weighted by kBelowWeight),
+// the wavelets are wider (kDenseWaveletWidth), and each step also watches
+// rival peaks: other cycles of an oscillator that came to its peak in a
+// step tried, or where its peak was before it moved. A rival that the step
+// would lift above its oscillator's tolerance joins the least-squares step
+// as a row of its own, so that lowering one peak does not raise another
+// in its place. The passes stop after kMaxDensePasses, when no ordinate
+// lies more than kDenseStopMargin outside its tolerance, when the grid's
+// peaks meet the reviewer's figures with room to spare (kGoalCoreLowest and
+// the rest), or when no damping gives a step that lowers the misfit;
 // whichever comes first, so a hard case may end with ordinates outside.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
@@ -257,7 +264,7 @@ inline constexpr int32_t kMaxDensePasses = 13;
 // reviewer's limits are 0.90, 1.15, 0.03, 1.30 and 9; the room covers the
 // ordinates between the grid's points (up to 2 % lower than both
 // neighbours), the normalisation and the rounding of the record written.
-inline constexpr double kGoalCoreLowest = 0.93, kGoalCoreHighest = 1.12, kGoalCoreRms = 0.024;
+inline constexpr double kGoalCoreLowest = 0.93, kGoalCoreHighest = 1.12, kGoalCoreRms = 0.027;
 inline constexpr double kGoalLowest = 0.93, kGoalHighest = 1.26;
 inline constexpr int32_t kGoalLongestBelow = 6;
 
