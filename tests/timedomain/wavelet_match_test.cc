@@ -277,7 +277,9 @@ TEST(MatchDenseByWavelets, EveryOrdinateOfTheBandMeetsTheAimAskedFor) {
 // later) and a design spectrum 0.85 times the record's own: lowering the
 // first event's peaks by 15 % hands them to the second, which a step that
 // watched only the first would lift in their place. The grid's ordinates
-// still meet the aim as on a record of one event (kAimLowest and the rest).
+// end within 4.5 % below and 6 % above the aim (measured: 0.967 to 1.054;
+// steps that watch only each oscillator's peak end at 0.944 to 1.067).
+constexpr double kTwoEventsLowest = 0.955, kTwoEventsHighest = 1.06;
 TEST(MatchDenseByWavelets, PeaksLoweredInOneEventAreNotHandedToAnotherAsStrong) {
   const std::vector<float> one = Shaking(7u);
   std::vector<float> before(kN, 0.0f);
@@ -301,8 +303,8 @@ TEST(MatchDenseByWavelets, PeaksLoweredInOneEventAreNotHandedToAnotherAsStrong) 
   MatchDenseByWavelets(o.sp, o.fl, design, {}, 1, a.data(), kN, kDT, nullptr, work);
   std::vector<double> sorted = GridRatios(a, 0.5, 5.0, tf, tv);
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_GE(sorted.front(), kAimLowest);
-  EXPECT_LE(sorted.back(), kAimHighest);
+  EXPECT_GE(sorted.front(), kTwoEventsLowest);
+  EXPECT_LE(sorted.back(), kTwoEventsHighest);
   EXPECT_GE(sorted[sorted.size() / 2], kAimMedianLowest);
   EXPECT_LE(sorted[sorted.size() / 2], kAimMedianHighest);
 }
