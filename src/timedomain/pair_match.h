@@ -64,8 +64,8 @@ inline constexpr double kShareGridPerDecade = 100.0;
 // Rounds of the common correction that end the finish, each with RotDnn
 // taken anew: measured in the first and every kMeasureEvery-th, estimated
 // from the components' own spectra between.
-inline constexpr int32_t kTogetherRounds = 10;
-inline constexpr int32_t kMeasureEvery = 5;
+inline constexpr int32_t kTogetherRounds = 8;
+inline constexpr int32_t kMeasureEvery = 4;
 
 // The turn of the pair's axes that restores the seed pair's correlation of
 // the components: none while the records' correlation lies within
