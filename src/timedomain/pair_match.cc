@@ -550,88 +550,6 @@ void NormaliseBoth(const TdInputs& in, const TreatmentChoice& treat, PairCompone
   }
 }
 
-// The covariances of the two components over N samples, their means
-// removed (double).
-struct Covariance {
-  double aa = 0.0, bb = 0.0, ab = 0.0;
-};
-
-Covariance CovarianceOf(const float a[], const float b[], int32_t N) {
-  Covariance c;
-  if (N < 2) return c;
-  double ma = 0.0, mb = 0.0;
-  for (int32_t j = 0; j < N; ++j) {
-    ma += static_cast<double>(a[j]);
-    mb += static_cast<double>(b[j]);
-  }
-  ma /= N;
-  mb /= N;
-  for (int32_t j = 0; j < N; ++j) {
-    const double x = static_cast<double>(a[j]) - ma, y = static_cast<double>(b[j]) - mb;
-    c.aa += x * x;
-    c.bb += y * y;
-    c.ab += x * y;
-  }
-  return c;
-}
-
-double CorrelationOf(const Covariance& c) {
-  return c.aa > 0.0 && c.bb > 0.0 ? c.ab / std::sqrt(c.aa * c.bb) : 0.0;
-}
-
-// The correlation of the components once their axes are turned by the
-// angle whose cosine and sine are given (x1' = c·x1 + s·x2,
-// x2' = −s·x1 + c·x2).
-double TurnedCorrelation(const Covariance& v, double c, double s) {
-  const Covariance t{c * c * v.aa + 2.0 * c * s * v.ab + s * s * v.bb,
-                     s * s * v.aa - 2.0 * c * s * v.ab + c * c * v.bb,
-                     c * s * (v.bb - v.aa) + (c * c - s * s) * v.ab};
-  return CorrelationOf(t);
-}
-
-// The smallest turn in whole degrees (up to kMostTurnDegrees either way)
-// that brings the correlation of the records within kCorrelationSlack of
-// the seed pair's; 0 when the records are within the slack already, or
-// when no such turn reaches it (a turn that cannot restore the correlation
-// would only mix the components).
-int32_t TurnDegreesFor(const Covariance& records, double seed_correlation) {
-  for (int32_t m = 0; m <= kMostTurnDegrees; ++m) {
-    for (const int32_t deg : {m, -m}) {
-      const double a = deg * kDegree;
-      const double r = TurnedCorrelation(records, std::cos(a), std::sin(a));
-      if (std::fabs(r - seed_correlation) <= kCorrelationSlack) return deg;
-    }
-  }
-  return 0;
-}
-
-// Turns the pair's axes so that its components correlate as the seed
-// pair's do. A turn by whole degrees maps the 180 angles of RotDnn onto
-// themselves, so the pair's RotD50 and RotD100 stay as they are; records
-// at rest stay at rest. The ends of the baseline correction turn with the
-// records; the largest change of a sample is bounded by the turned sum.
-void TurnToSeedCorrelation(double seed_correlation, PairComponent& c1, PairComponent& c2) {
-  const int32_t N = c1.tm->NPT;
-  const int32_t deg = TurnDegreesFor(CovarianceOf(c1.THOUT, c2.THOUT, N), seed_correlation);
-  if (deg == 0) return;
-  const double a = deg * (kDegree);
-  const double c = std::cos(a), s = std::sin(a);
-  for (int32_t j = 0; j < N; ++j) {
-    const double x1 = static_cast<double>(c1.THOUT[j]), x2 = static_cast<double>(c2.THOUT[j]);
-    c1.THOUT[j] = static_cast<float>(c * x1 + s * x2);
-    c2.THOUT[j] = static_cast<float>(c * x2 - s * x1);
-  }
-  const BaselineResult b1 = c1.baseline, b2 = c2.baseline;
-  c1.baseline = {c * b1.end_velocity + s * b2.end_velocity,
-                 c * b1.end_displacement + s * b2.end_displacement,
-                 std::fabs(c) * b1.largest_change + std::fabs(s) * b2.largest_change};
-  c2.baseline = {c * b2.end_velocity - s * b1.end_velocity,
-                 c * b2.end_displacement - s * b1.end_displacement,
-                 std::fabs(c) * b2.largest_change + std::fabs(s) * b1.largest_change};
-  c1.PKA = PeakAbsolute(c1.THOUT, N);
-  c2.PKA = PeakAbsolute(c2.THOUT, N);
-}
-
 }  // namespace
 
 PairSpectra PairSpectraAt(const std::vector<double>& freqs, float damping, int32_t NTARG,
@@ -675,8 +593,6 @@ void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, R
   StartFromSeeds(in, c2, pi, work);
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
-  const double seed_correlation =
-      CorrelationOf(CovarianceOf(c1.tm->ACC.data(), c2.tm->ACC.data(), N));
   BaselineCorrector b1, b2;
   BaselineCorrector* const r1 = treat.baseline ? &b1 : nullptr;
   BaselineCorrector* const r2 = treat.baseline ? &b2 : nullptr;
@@ -689,7 +605,6 @@ void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, R
     if (last) {
       if (treat.preserve_seed && in.NIT2 != 0) {
         FinishPair(in, treat, kind, sp, fl, c1, c2, r1, r2, pi, work);
-        TurnToSeedCorrelation(seed_correlation, c1, c2);
       }
       NormaliseBoth(in, treat, c1, c2, warn);
     }

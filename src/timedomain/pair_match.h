@@ -29,9 +29,8 @@
 // There RotD100 is measured as the largest radius of the pair's response
 // (the RotD100 of every angle, within 4e-5 of the 180 angles'), RotD50 over
 // the 180 angles, and estimated between measurements as in the passes.
-// Last, the pair's axes are turned by whole degrees when that restores the
-// correlation of the seed pair's components (RotD50 and RotD100 do not
-// depend on the axes).
+// The records stay on the seed pair's axes: each component is the one
+// recorded on its axis, matched.
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
@@ -66,14 +65,6 @@ inline constexpr double kShareGridPerDecade = 100.0;
 // from the components' own spectra between.
 inline constexpr int32_t kTogetherRounds = 8;
 inline constexpr int32_t kMeasureEvery = 4;
-
-// The turn of the pair's axes that restores the seed pair's correlation of
-// the components: none while the records' correlation lies within
-// kCorrelationSlack of the seed pair's, else the smallest whole number of
-// degrees, up to kMostTurnDegrees, that brings it within; none when no such
-// turn does.
-inline constexpr double kCorrelationSlack = 0.08;
-inline constexpr int32_t kMostTurnDegrees = 40;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
