@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "common/simd.h"
-#include "timedomain/oscillator_transition.h"
+#include "oscillator/transition.h"
 
-// The step template of oscillator_transition.h are forced inline into each
+// The step template of oscillator/transition.h is forced inline into each
 // level's kernel, so no vector crosses a call boundary and the warning about
 // the calling convention of wide vectors does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"

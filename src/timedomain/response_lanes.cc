@@ -7,8 +7,8 @@
 
 #include "common/mathfns.h"
 #include "common/two_part.h"
+#include "oscillator/setup.h"
 #include "timedomain/response_kernels.h"
-#include "timedomain/response_setup.h"
 
 namespace rvtmatch {
 namespace {
@@ -31,7 +31,7 @@ void PutLane(const TransitionConstants<double>& c, int32_t lane, ResponseLaneUni
 // Oscillators sorted by NSUB, most first, packed `lanes` to a unit of equal
 // NSUB; the unused lanes of a unit repeat its last oscillator (finite work
 // whose peaks nobody reads).
-void Pack(const std::vector<ResponseOscillator>& osc, int32_t lanes,
+void Pack(const std::vector<TransitionSetup>& osc, int32_t lanes,
           std::vector<ResponseLaneUnit>& units, std::vector<LanePlace>& place) {
   std::vector<size_t> order(osc.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -117,9 +117,11 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
                                                 const GroundMotion& motion,
                                                 std::span<const SpectrumOscillator> oscillators) {
   const bool pair = !motion.acc2.empty();
-  std::vector<ResponseOscillator> osc;
+  std::vector<TransitionSetup> osc;
   osc.reserve(oscillators.size());
-  for (const SpectrumOscillator& o : oscillators) osc.push_back(ResponseOscillatorOf(motion.dt, o));
+  for (const SpectrumOscillator& o : oscillators) {
+    osc.push_back(SetUpTransition(motion.dt, o.freq, o.damping));
+  }
 
   const int32_t lanes = ResponseLaneCount(level);
   std::vector<ResponseLaneUnit> units;

@@ -2,7 +2,7 @@
 // integrated on both cores, with every peak (and RotD) bit for bit that of
 // the straightforward path.
 //
-// Per call: each oscillator's constants are formed by ResponseOscillatorOf
+// Per call: each oscillator's constants are formed by SetUpTransition
 // (the plain path's numbers); oscillators are sorted by sub-step count NSUB,
 // most first, and packed ResponseLaneCount(level) to a unit of equal NSUB,
 // the last unit of a count padded with copies of its last oscillator; the

@@ -8,17 +8,14 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "common/two_part.h"
-#include "timedomain/oscillator_step.h"
+#include "oscillator/setup.h"
 #include "timedomain/spect.h"
 #include "timedomain/spect_kernels.h"
 
 namespace rvtmatch {
 namespace {
 
-struct Oscillator {
-  int32_t NSUB;
-  OscillatorConstants<float> c;
-};
+using Oscillator = OscillatorSetup<float>;
 
 struct LanePlace {
   int32_t unit = -1;  // −1: no step at all
@@ -28,17 +25,8 @@ struct LanePlace {
 // The constants of list entry k exactly as SPECTReference hands them to
 // CMPMAX (h = DT) or UCMPMX (h = DT/NSUB).
 Oscillator OscillatorOf(const SPDATA& sp, int32_t k, float DT, float r) {
-  const float W = sp.OMEGA[static_cast<size_t>(k - 1)];
-  const float T = sp.PERIOD[static_cast<size_t>(k - 1)];
-  const float W2 = W * W;
-  const float W3 = W * W2;
-  const float WD = W * r;
-  if (T < 10.0f * DT) {
-    const int32_t NSUB = SubStepCount(DT, T);
-    const float h = DT / static_cast<float>(NSUB);
-    return {NSUB, MakeOscillatorConstants(W, W2, W3, WD, sp.DAMP, h)};
-  }
-  return {1, MakeOscillatorConstants(W, W2, W3, WD, sp.DAMP, DT)};
+  const auto i = static_cast<size_t>(k - 1);
+  return SetUpOscillator(DT, sp.PERIOD[i], sp.OMEGA[i], sp.DAMP, r);
 }
 
 void PutLane(const OscillatorConstants<float>& c, int32_t lane, LaneUnit& u) {
@@ -66,7 +54,7 @@ void Pack(const std::vector<Oscillator>& osc, int32_t lanes, std::vector<LaneUni
   int32_t used = lanes;
   size_t last = 0;
   auto pad = [&] {
-    for (int32_t l = used; l < lanes && !units.empty(); ++l) PutLane(osc[last].c, l, units.back());
+    for (int32_t l = used; l < lanes && !units.empty(); ++l) PutLane(osc[last].k, l, units.back());
   };
   for (const size_t i : order) {
     if (osc[i].NSUB < 1) continue;
@@ -76,7 +64,7 @@ void Pack(const std::vector<Oscillator>& osc, int32_t lanes, std::vector<LaneUni
       units.back().NSUB = osc[i].NSUB;
       used = 0;
     }
-    PutLane(osc[i].c, used, units.back());
+    PutLane(osc[i].k, used, units.back());
     place[i] = {static_cast<int32_t>(units.size()) - 1, used++};
     last = i;
   }

@@ -11,26 +11,13 @@
 #include "common/simd.h"
 #include "common/two_part.h"
 #include "model/interp.h"
+#include "oscillator/setup.h"
 #include "timedomain/least_squares_kernels.h"
-#include "timedomain/oscillator_step.h"
 #include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
 namespace {
-
-// SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
-// (step DT/NSUB) below, formed by the same scalar code.
-void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<float>& k,
-                    int32_t& NSUB) {
-  const float r = std::sqrt(1.0f - D * D);
-  const float W2 = W * W;
-  const float W3 = W * W2;
-  const float WD = W * r;
-  NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
-  const float h = NSUB == 1 ? DT : DT / static_cast<float>(NSUB);
-  k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
-}
 
 // The fields of one oscillator's constants into lane l of a unit.
 void PutLane(const OscillatorConstants<float>& c, int32_t l, TrackUnit& u) {
@@ -121,10 +108,9 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
 // its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
 // response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
-  const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
+  const int32_t NSUB = SubStepsOf(DT, T, kMaxSubSteps);
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
-  const double r = std::sqrt(1.0 - D * D);
-  const auto k = MakeOscillatorConstants(W, W * W, W * W * W, W * r, D, h);
+  const auto k = RecurrenceConstantsOf(W, D, std::sqrt(1.0 - D * D), h);
   auto interval = [&](double a_prev, double a_here, double& x, double& v) {
     const double da = (a_here - a_prev) / static_cast<double>(NSUB);
     const SegmentTerms<double> t = SegmentTermsOf(k, da);
@@ -463,9 +449,10 @@ void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, Wavele
   work.period.push_back(T);
   work.frequency.push_back(f);
   work.target.push_back(NTARG > 0 ? tsv / (w * w) : tsv / (static_cast<double>(kGravity) * w));
-  work.constants.emplace_back();
-  work.nsub.push_back(1);
-  SpectConstants(DT, T, W, D, work.constants.back(), work.nsub.back());
+  // SPECT's setup of the oscillator, as the run's spectrum forms it.
+  const OscillatorSetup<float> setup = SetUpOscillator(DT, T, W, D, std::sqrt(1.0f - D * D));
+  work.constants.push_back(setup.k);
+  work.nsub.push_back(setup.NSUB);
 }
 
 void ClearOscillators(WaveletWork& work) {

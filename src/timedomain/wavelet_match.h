@@ -49,8 +49,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "oscillator/step.h"
 #include "timedomain/baseline.h"
-#include "timedomain/oscillator_step.h"
 #include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {

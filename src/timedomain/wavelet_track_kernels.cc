@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "common/simd.h"
-#include "timedomain/oscillator_step.h"
+#include "oscillator/step.h"
 
-// The recurrence templates of oscillator_step.h are forced inline into each
+// The recurrence templates of oscillator/step.h are forced inline into each
 // level's kernel, so no vector crosses a call boundary and the warning about
 // the calling convention of wide vectors does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/simd.h"
-#include "timedomain/oscillator_step.h"
+#include "oscillator/setup.h"
 #include "timedomain/spect.h"
 #include "timedomain/spect_kernels.h"
 
