@@ -15,47 +15,14 @@
 namespace rvtmatch {
 namespace {
 
-// One copy of the kernel per level, each compiled for its instruction set:
-// GCC vector types give element-wise IEEE arithmetic, one instruction per
-// operation at that level.
-namespace portable {
-typedef float Vec __attribute__((vector_size(16)));
-#include "timedomain/spect_lane_batch.inc"
-}  // namespace portable
-
-#if RVTMATCH_X86_LEVELS
-RVTMATCH_TARGET_PUSH("avx2")
-namespace avx2 {
-typedef float Vec __attribute__((vector_size(32)));
-#include "timedomain/spect_lane_batch.inc"
-}  // namespace avx2
-RVTMATCH_TARGET_POP
-
-RVTMATCH_TARGET_PUSH("avx512f")
-namespace avx512 {
-typedef float Vec __attribute__((vector_size(64)));
-#include "timedomain/spect_lane_batch.inc"
-}  // namespace avx512
-RVTMATCH_TARGET_POP
-#endif
+#define RVTMATCH_LEVEL_BODY "timedomain/spect_lane_batch.inc"
+#include "common/each_level.inc"
 
 }  // namespace
 
 void RunLaneBatch(SimdLevel level, const float ACC[], int32_t NS1, LaneUnit* const units[],
                   int32_t count) {
-  switch (level) {
-#if RVTMATCH_X86_LEVELS
-    case SimdLevel::kAvx512:
-      avx512::RunBatch(ACC, NS1, units, count);
-      return;
-    case SimdLevel::kAvx2:
-      avx2::RunBatch(ACC, NS1, units, count);
-      return;
-#endif
-    default:
-      portable::RunBatch(ACC, NS1, units, count);
-      return;
-  }
+  RVTMATCH_AT_LEVEL(level, RunBatch(ACC, NS1, units, count));
 }
 
 }  // namespace rvtmatch
