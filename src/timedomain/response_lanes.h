@@ -3,19 +3,11 @@
 // the straightforward path.
 //
 // Per call: each oscillator's constants are formed by SetUpTransition
-// (the plain path's numbers); oscillators are sorted by sub-step count NSUB,
-// most first, and packed ResponseLaneCount(level) to a unit of equal NSUB,
-// the last unit of a count padded with copies of its last oscillator; the
-// units, in that order, are cut into batches of up to kResponseMaxBatch.
-// With two threads (the caller's and the helper of RunInTwoParts) each
-// thread takes the next batch until none is left, so the long chains start
-// first and a helper that starts late leaves its work to the caller. A unit
-// is written only by the thread that runs it; the peaks are gathered after
-// both are done.
-//
-// `level` must be available on this processor (SimdLevelAvailable); kAuto
-// starts the second thread only from kMinSubStepsForTwoParts vector
-// sub-steps (common/two_part.h). Reads and writes as ResponsePeaksOf.
+// (the plain path's numbers), packed ResponseLaneCount(level) to a unit and
+// scheduled on one core or two by the oscillator engine's plan
+// (oscillator/lane_plan.h), the peaks gathered after both are done. A level
+// the processor lacks runs at RunnableLevel(level). Reads and writes as
+// ResponsePeaksOf.
 #pragma once
 
 #include <span>

@@ -1,12 +1,13 @@
 #include "timedomain/spect.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/kernel_path.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "oscillator/float_lanes.h"
 #include "oscillator/setup.h"
-#include "timedomain/spect_lanes.h"
 
 namespace rvtmatch {
 
@@ -55,6 +56,24 @@ void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], 
     }
     PRV[k - 1] = W * RES[0] * kGravity;
     PAA[k - 1] = W2 * RES[0];
+  }
+}
+
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+               const float ACC[], float PAA[], float PRV[]) {
+  const float r = std::sqrt(1.0f - sp.DAMP * sp.DAMP);
+  std::vector<OscillatorSetup<float>> osc;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const auto i = static_cast<size_t>(k - 1);
+    osc.push_back(SetUpOscillator(DT, sp.PERIOD[i], sp.OMEGA[i], sp.DAMP, r));
+  }
+  std::vector<LanePeak> peaks(osc.size());
+  FloatPeaksInLanes(level, threads, PeakKind::kMagnitude, ACC, NPT - 1, osc, peaks);
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const float RES1 = peaks[static_cast<size_t>(k - 3)].x;
+    const float W = sp.OMEGA[static_cast<size_t>(k - 1)];
+    PRV[k - 1] = W * RES1 * kGravity;
+    PAA[k - 1] = W * W * RES1;
   }
 }
 

@@ -16,7 +16,7 @@
 // runs the same recurrence with one oscillator per vector lane (the widest
 // the processor offers, chosen at run time) on both cores; each lane does
 // exactly the scalar operations in the scalar order, so PAA and PRV are
-// identical to SPECTReference's (see spect_lanes.h). On the straightforward
+// identical to SPECTReference's (oscillator/float_lanes.h). On the straightforward
 // kernel path (common/kernel_path.h) SPECT is SPECTReference.
 //
 // CMPMAX: the exact (Nigam–Jennings) step for a ground acceleration linear
@@ -39,10 +39,18 @@
 #include <cstdint>
 
 #include "common/blocks.h"
+#include "common/simd.h"
+#include "common/two_part.h"
 
 namespace rvtmatch {
 
 void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]);
+
+// SPECT's lanes at a given level (run at RunnableLevel(level)) on the cores
+// `threads` asks for: the oscillator engine (oscillator/float_lanes.h), for
+// tests and benchmarks.
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+               const float ACC[], float PAA[], float PRV[]);
 
 void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
                     float PRV[]);

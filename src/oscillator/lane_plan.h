@@ -1,0 +1,79 @@
+// The one packer and scheduler of the oscillator lane engines: which
+// oscillator sits in which lane of which vector unit, which units are
+// integrated side by side in one batch, and on how many cores.
+//
+// Packing: oscillators are sorted by sub-step count NSUB, most first (ties in
+// list order), and packed `lanes` to a unit of equal NSUB; the last unit of
+// a count repeats its last oscillator in the unused lanes (finite work whose
+// results nobody reads). An oscillator of NSUB 0 (refused by the sub-step
+// rule) takes no lane: its place has unit −1.
+//
+// Scheduling: with two cores the units, most sub-steps first, are dealt to
+// the core whose estimated time grows least (a core's time is its total
+// sub-steps, or the serial chain of its longest unit if that is longer), so
+// the longest chains start at once on different cores and the short units
+// fill the time beside them. Each core's units are cut into batches of up
+// to max_batch, the batches of the two interleaved in one list, and each
+// core takes the next batch of the list until none is left, so that a
+// helper that starts late leaves its work to the caller instead of being
+// waited for. A unit is written only by the core that runs it. Two cores are
+// taken as UseTwoParts (common/two_part.h) decides from the vector
+// sub-steps of the whole call.
+//
+// The plan changes where and when a lane is integrated, never its numbers:
+// every engine gives each lane the plain loop's bits.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/two_part.h"
+
+namespace rvtmatch {
+
+struct LanePlace {
+  int32_t unit = -1;  // −1: no step at all
+  int32_t lane = 0;
+};
+
+struct LanePlan {
+  int32_t lanes = 1;
+  std::vector<int32_t> nsub;                  // by unit
+  std::vector<int32_t> slot;                  // by unit·lanes + lane: the oscillator it holds
+  std::vector<LanePlace> place;               // by oscillator
+  std::vector<std::vector<int32_t>> batches;  // units, in the order they are taken
+  bool two_cores = false;
+};
+
+// The plan of oscillators of the given sub-step counts, `lanes` to a unit
+// and at most max_batch units to a batch, for `intervals` sample intervals
+// (times the records that drive each oscillator).
+LanePlan PlanLanes(std::span<const int32_t> nsub, int32_t lanes, int32_t max_batch,
+                   LaneThreads threads, int64_t intervals);
+
+// Runs body(batch) for every batch of the plan (a span of unit indices),
+// on the cores the plan says. body must not throw.
+template <typename Body>
+void RunLaneBatches(const LanePlan& plan, Body&& body) {
+  struct Queue {
+    const LanePlan* plan;
+    Body* body;
+    std::atomic<size_t> next{0};
+  } q{&plan, &body};
+  const auto take = [](void* context, int32_t /*part*/) {
+    Queue& queue = *static_cast<Queue*>(context);
+    const auto& batches = queue.plan->batches;
+    for (size_t b = queue.next.fetch_add(1); b < batches.size(); b = queue.next.fetch_add(1)) {
+      (*queue.body)(std::span<const int32_t>(batches[b]));
+    }
+  };
+  if (plan.two_cores && plan.batches.size() > 1) {
+    RunInTwoParts(take, &q);
+  } else {
+    take(&q, 0);
+  }
+}
+
+}  // namespace rvtmatch
