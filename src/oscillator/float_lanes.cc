@@ -21,18 +21,6 @@ namespace {
 #define RVTMATCH_LEVEL_BODY "oscillator/float_lanes.inc"
 #include "common/each_level.inc"
 
-void PutLane(const OscillatorConstants<float>& c, int32_t lane, FloatLaneUnit& u) {
-  u.w2[lane] = c.w2;
-  u.w2h[lane] = c.w2h;
-  u.c[lane] = c.c;
-  u.xw[lane] = c.xw;
-  u.wd[lane] = c.wd;
-  u.S[lane] = c.S;
-  u.C[lane] = c.C;
-  u.P[lane] = c.P;
-  u.Q[lane] = c.Q;
-}
-
 // One oscillator by the scalar recurrence, the lanes' operations in their
 // order.
 LanePeak PlainPeak(PeakKind kind, const float A[], int32_t NS1, const OscillatorSetup<float>& o) {
@@ -67,23 +55,13 @@ void FloatPeaksInLanes(SimdLevel level, LaneThreads threads, PeakKind kind, cons
                        int32_t NS1, std::span<const OscillatorSetup<float>> oscillators,
                        std::span<LanePeak> peaks) {
   level = RunnableLevel(level);
-  std::vector<int32_t> nsub;
-  nsub.reserve(oscillators.size());
-  for (const OscillatorSetup<float>& o : oscillators) nsub.push_back(o.NSUB);
-  const LanePlan plan = PlanLanes(nsub, LaneCount(level), kFloatLaneBatch, threads, NS1);
-  const auto lanes = static_cast<size_t>(plan.lanes);
-  std::vector<FloatLaneUnit> units(plan.nsub.size());
-  for (size_t u = 0; u < units.size(); ++u) {
-    units[u].NSUB = plan.nsub[u];
-    for (size_t l = 0; l < lanes; ++l) {
-      const auto i = static_cast<size_t>(plan.slot[u * lanes + l]);
-      PutLane(oscillators[i].k, static_cast<int32_t>(l), units[u]);
-    }
-  }
-  RunLaneBatches(plan, [&](std::span<const int32_t> batch) {
-    FloatLaneUnit* run[kFloatLaneBatch];
-    for (size_t b = 0; b < batch.size(); ++b) run[b] = &units[static_cast<size_t>(batch[b])];
-    RunFloatLaneBatch(level, kind, A, NS1, run, static_cast<int32_t>(batch.size()));
+  std::vector<int32_t> NSUB;
+  NSUB.reserve(oscillators.size());
+  for (const OscillatorSetup<float>& o : oscillators) NSUB.push_back(o.NSUB);
+  const LanePlan plan = PlanLanes(NSUB, LaneCount(level), kFloatLaneBatch, threads, NS1);
+  std::vector<FloatLaneUnit> units = FillUnits<FloatLaneUnit>(plan, oscillators);
+  RunLaneBatches<kFloatLaneBatch>(plan, units, [&](FloatLaneUnit* const batch[], int32_t count) {
+    RunFloatLaneBatch(level, kind, A, NS1, batch, count);
   });
   for (size_t i = 0; i < peaks.size(); ++i) {
     const LanePlace& p = plan.place[i];

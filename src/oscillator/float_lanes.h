@@ -28,15 +28,16 @@ namespace rvtmatch {
 inline constexpr int32_t kFloatLaneBatch = 6;
 
 struct alignas(64) FloatLaneUnit {
-  // OscillatorConstants<float> by lane; the first LaneCount(level) lanes
-  // are used.
-  float w2[kMaxFloatLanes], w2h[kMaxFloatLanes], c[kMaxFloatLanes], xw[kMaxFloatLanes];
-  float wd[kMaxFloatLanes], S[kMaxFloatLanes], C[kMaxFloatLanes], P[kMaxFloatLanes];
-  float Q[kMaxFloatLanes];
+  // The constants by lane; the first LaneCount(level) lanes are used.
+  OscillatorConstants<float> k[kMaxFloatLanes];
   float x[kMaxFloatLanes];     // out: peak |x|, or (tracked) x at the peak (g·s²)
   int32_t at[kMaxFloatLanes];  // out (tracked): the sample of the peak
   int32_t NSUB = 1;
 };
+
+inline void PutConstants(const OscillatorConstants<float>& c, int32_t lane, FloatLaneUnit& u) {
+  u.k[lane] = c;
+}
 
 enum class PeakKind { kMagnitude, kTracked };
 

@@ -5,25 +5,25 @@
 namespace rvtmatch {
 namespace {
 
-void Pack(std::span<const int32_t> nsub, LanePlan& plan) {
-  std::vector<size_t> order(nsub.size());
+void Pack(std::span<const int32_t> NSUB, LanePlan& plan) {
+  std::vector<size_t> order(NSUB.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return nsub[a] > nsub[b]; });
-  plan.place.assign(nsub.size(), LanePlace{});
+                   [&](size_t a, size_t b) { return NSUB[a] > NSUB[b]; });
+  plan.place.assign(NSUB.size(), LanePlace{});
   int32_t used = plan.lanes;
   const auto pad = [&] {
-    for (; used < plan.lanes && !plan.nsub.empty(); ++used) plan.slot.push_back(plan.slot.back());
+    for (; used < plan.lanes && !plan.NSUB.empty(); ++used) plan.slot.push_back(plan.slot.back());
   };
   for (const size_t i : order) {
-    if (nsub[i] < 1) continue;
-    if (used == plan.lanes || plan.nsub.back() != nsub[i]) {
+    if (NSUB[i] < 1) continue;
+    if (used == plan.lanes || plan.NSUB.back() != NSUB[i]) {
       pad();
-      plan.nsub.push_back(nsub[i]);
+      plan.NSUB.push_back(NSUB[i]);
       used = 0;
     }
     plan.slot.push_back(static_cast<int32_t>(i));
-    plan.place[i] = {static_cast<int32_t>(plan.nsub.size()) - 1, used++};
+    plan.place[i] = {static_cast<int32_t>(plan.NSUB.size()) - 1, used++};
   }
   pad();
 }
@@ -43,16 +43,16 @@ struct Share {
   }
 };
 
-std::vector<Share> Deal(const std::vector<int32_t>& nsub, int32_t cores) {
+std::vector<Share> Deal(const std::vector<int32_t>& NSUB, int32_t cores) {
   std::vector<Share> shares(static_cast<size_t>(cores));
-  for (size_t u = 0; u < nsub.size(); ++u) {
+  for (size_t u = 0; u < NSUB.size(); ++u) {
     Share* best = &shares[0];
     for (Share& s : shares) {
-      if (s.LoadWith(nsub[u]) < best->LoadWith(nsub[u])) best = &s;
+      if (s.LoadWith(NSUB[u]) < best->LoadWith(NSUB[u])) best = &s;
     }
     best->units.push_back(static_cast<int32_t>(u));
-    best->most = std::max(best->most, nsub[u]);
-    best->substeps += nsub[u];
+    best->most = std::max(best->most, NSUB[u]);
+    best->substeps += NSUB[u];
   }
   return shares;
 }
@@ -75,15 +75,15 @@ void Interleave(const std::vector<Share>& shares, size_t max_batch, LanePlan& pl
 
 }  // namespace
 
-LanePlan PlanLanes(std::span<const int32_t> nsub, int32_t lanes, int32_t max_batch,
+LanePlan PlanLanes(std::span<const int32_t> NSUB, int32_t lanes, int32_t max_batch,
                    LaneThreads threads, int64_t intervals) {
   LanePlan plan;
   plan.lanes = lanes;
-  Pack(nsub, plan);
+  Pack(NSUB, plan);
   int64_t substeps = 0;
-  for (const int32_t n : plan.nsub) substeps += int64_t{n} * intervals;
+  for (const int32_t n : plan.NSUB) substeps += int64_t{n} * intervals;
   plan.two_cores = UseTwoParts(threads, substeps);
-  Interleave(Deal(plan.nsub, plan.two_cores ? 2 : 1), static_cast<size_t>(max_batch), plan);
+  Interleave(Deal(plan.NSUB, plan.two_cores ? 2 : 1), static_cast<size_t>(max_batch), plan);
   return plan;
 }
 

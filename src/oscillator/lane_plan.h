@@ -40,7 +40,7 @@ struct LanePlace {
 
 struct LanePlan {
   int32_t lanes = 1;
-  std::vector<int32_t> nsub;                  // by unit
+  std::vector<int32_t> NSUB;                  // by unit
   std::vector<int32_t> slot;                  // by unit·lanes + lane: the oscillator it holds
   std::vector<LanePlace> place;               // by oscillator
   std::vector<std::vector<int32_t>> batches;  // units, in the order they are taken
@@ -50,23 +50,46 @@ struct LanePlan {
 // The plan of oscillators of the given sub-step counts, `lanes` to a unit
 // and at most max_batch units to a batch, for `intervals` sample intervals
 // (times the records that drive each oscillator).
-LanePlan PlanLanes(std::span<const int32_t> nsub, int32_t lanes, int32_t max_batch,
+LanePlan PlanLanes(std::span<const int32_t> NSUB, int32_t lanes, int32_t max_batch,
                    LaneThreads threads, int64_t intervals);
 
-// Runs body(batch) for every batch of the plan (a span of unit indices),
-// on the cores the plan says. body must not throw.
-template <typename Body>
-void RunLaneBatches(const LanePlan& plan, Body&& body) {
+// The units of a plan: each one's NSUB, and in each lane the constants
+// (member k) of the oscillator the lane holds, put there by
+// PutConstants(constants, lane, unit) of the engine's unit.
+template <typename Unit, typename Setup>
+std::vector<Unit> FillUnits(const LanePlan& plan, std::span<const Setup> oscillators) {
+  std::vector<Unit> units(plan.NSUB.size());
+  const auto lanes = static_cast<size_t>(plan.lanes);
+  for (size_t u = 0; u < units.size(); ++u) {
+    units[u].NSUB = plan.NSUB[u];
+    for (size_t l = 0; l < lanes; ++l) {
+      const Setup& o = oscillators[static_cast<size_t>(plan.slot[u * lanes + l])];
+      PutConstants(o.k, static_cast<int32_t>(l), units[u]);
+    }
+  }
+  return units;
+}
+
+// Runs kernel(batch, count) for every batch of the plan (pointers to its
+// units, count ≤ kMaxBatch), on the cores the plan says. kernel must not
+// throw.
+template <int32_t kMaxBatch, typename Unit, typename Kernel>
+void RunLaneBatches(const LanePlan& plan, std::vector<Unit>& units, Kernel&& kernel) {
   struct Queue {
     const LanePlan* plan;
-    Body* body;
+    std::vector<Unit>* units;
+    Kernel* kernel;
     std::atomic<size_t> next{0};
-  } q{&plan, &body};
+  } q{&plan, &units, &kernel};
   const auto take = [](void* context, int32_t /*part*/) {
     Queue& queue = *static_cast<Queue*>(context);
     const auto& batches = queue.plan->batches;
     for (size_t b = queue.next.fetch_add(1); b < batches.size(); b = queue.next.fetch_add(1)) {
-      (*queue.body)(std::span<const int32_t>(batches[b]));
+      Unit* batch[kMaxBatch];
+      for (size_t i = 0; i < batches[b].size(); ++i) {
+        batch[i] = &(*queue.units)[static_cast<size_t>(batches[b][i])];
+      }
+      (*queue.kernel)(batch, static_cast<int32_t>(batches[b].size()));
     }
   };
   if (plan.two_cores && plan.batches.size() > 1) {

@@ -22,6 +22,16 @@ namespace {
 
 int32_t ResponseLaneCount(SimdLevel level) { return LaneCount(level) / 2; }
 
+void PutConstants(const TransitionConstants<double>& c, int32_t lane, ResponseLaneUnit& u) {
+  u.A11[lane] = c.A11;
+  u.A12[lane] = c.A12;
+  u.A21[lane] = c.A21;
+  u.A22[lane] = c.A22;
+  u.I1[lane] = c.I1;
+  u.K[lane] = c.K;
+  u.L[lane] = c.L;
+}
+
 void RunResponseBatch(SimdLevel level, const ResponseRecords& records,
                       ResponseLaneUnit* const units[], int32_t count) {
   RVTMATCH_AT_LEVEL(level, RunBatch(records, units, count));

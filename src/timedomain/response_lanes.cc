@@ -14,16 +14,6 @@
 namespace rvtmatch {
 namespace {
 
-void PutLane(const TransitionConstants<double>& c, int32_t lane, ResponseLaneUnit& u) {
-  u.A11[lane] = c.A11;
-  u.A12[lane] = c.A12;
-  u.A21[lane] = c.A21;
-  u.A22[lane] = c.A22;
-  u.I1[lane] = c.I1;
-  u.K[lane] = c.K;
-  u.L[lane] = c.L;
-}
-
 ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair) {
   ResponsePeaks p;
   p.x1 = u.peak1[l];
@@ -50,30 +40,23 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
   }
 
   level = RunnableLevel(level);
-  std::vector<int32_t> nsub;
-  for (const TransitionSetup& o : osc) nsub.push_back(o.NSUB);
+  std::vector<int32_t> NSUB;
+  for (const TransitionSetup& o : osc) NSUB.push_back(o.NSUB);
   const int64_t intervals = int64_t{static_cast<int32_t>(motion.acc1.size()) - 1} * (pair ? 2 : 1);
   const LanePlan plan =
-      PlanLanes(nsub, ResponseLaneCount(level), kResponseMaxBatch, threads, intervals);
+      PlanLanes(NSUB, ResponseLaneCount(level), kResponseMaxBatch, threads, intervals);
+  std::vector<ResponseLaneUnit> units =
+      FillUnits<ResponseLaneUnit>(plan, std::span<const TransitionSetup>(osc));
   const auto lanes = static_cast<size_t>(plan.lanes);
-  std::vector<ResponseLaneUnit> units(plan.nsub.size());
   std::vector<RotatedPeaks> rotated(pair ? units.size() * lanes : 0);
-  for (size_t u = 0; u < units.size(); ++u) {
-    units[u].NSUB = plan.nsub[u];
-    if (pair) units[u].rotated = &rotated[u * lanes];
-    for (size_t l = 0; l < lanes; ++l) {
-      PutLane(osc[static_cast<size_t>(plan.slot[u * lanes + l])].k, static_cast<int32_t>(l),
-              units[u]);
-    }
-  }
+  for (size_t u = 0; pair && u < units.size(); ++u) units[u].rotated = &rotated[u * lanes];
   const RotationTable rot = pair ? MakeRotationTable() : RotationTable{};
   const ResponseRecords records{motion.acc1.data(), pair ? motion.acc2.data() : nullptr,
                                 static_cast<int32_t>(motion.acc1.size()) - 1, &rot};
-  RunLaneBatches(plan, [&](std::span<const int32_t> batch) {
-    ResponseLaneUnit* run[kResponseMaxBatch];
-    for (size_t b = 0; b < batch.size(); ++b) run[b] = &units[static_cast<size_t>(batch[b])];
-    RunResponseBatch(level, records, run, static_cast<int32_t>(batch.size()));
-  });
+  RunLaneBatches<kResponseMaxBatch>(plan, units,
+                                    [&](ResponseLaneUnit* const batch[], int32_t count) {
+                                      RunResponseBatch(level, records, batch, count);
+                                    });
 
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(osc.size());

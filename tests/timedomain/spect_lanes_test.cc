@@ -153,15 +153,7 @@ TEST(RunFloatLaneBatch, IntegratesExactlyTheLanesItsLevelCounts) {
       const float W = 6.2831855f * (0.5f + 0.5f * static_cast<float>(l));
       const OscillatorConstants<float> k =
           MakeOscillatorConstants(W, W * W, W * (W * W), W * r, kDamping, kDT);
-      unit.w2[l] = k.w2;
-      unit.w2h[l] = k.w2h;
-      unit.c[l] = k.c;
-      unit.xw[l] = k.xw;
-      unit.wd[l] = k.wd;
-      unit.S[l] = k.S;
-      unit.C[l] = k.C;
-      unit.P[l] = k.P;
-      unit.Q[l] = k.Q;
+      unit.k[l] = k;
       unit.x[l] = kUntouched;
       OscillatorState<float> s;
       IntegrateSamples(c.NPT - 1, acc.data(), k, s);
