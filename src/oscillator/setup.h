@@ -29,9 +29,6 @@ namespace rvtmatch {
 // oscillators keep to kMaxSubSteps.)
 inline constexpr int32_t kMaxRecordSubSteps = 10000;
 
-// 2π in double, for ω = 2π·f of the record's oscillators.
-inline constexpr double kTwoPiDouble = 6.283185307179586;
-
 // Sub-steps per sample interval of DT for the period T: 1 for T ≥ 10·DT,
 // the count above below it, and 0 when the count would exceed `bound` or is
 // undefined (DT or T not positive, a ratio that is not a number). The ratio

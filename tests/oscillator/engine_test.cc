@@ -20,8 +20,8 @@
 #include "common/simd.h"
 #include "oscillator/float_lanes.h"
 #include "oscillator/setup.h"
-#include "timedomain/response_lanes.h"
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_lanes.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {

@@ -1,4 +1,4 @@
-#include "timedomain/response_lanes.h"
+#include "spectrum/response_lanes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include "common/two_part.h"
 #include "oscillator/lane_plan.h"
 #include "oscillator/setup.h"
-#include "timedomain/response_kernels.h"
+#include "spectrum/response_kernels.h"
 
 namespace rvtmatch {
 namespace {

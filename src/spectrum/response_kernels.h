@@ -22,7 +22,7 @@
 
 #include "common/simd.h"
 #include "oscillator/transition.h"
-#include "timedomain/rotd.h"
+#include "spectrum/rotd.h"
 
 namespace rvtmatch {
 

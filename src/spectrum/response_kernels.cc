@@ -1,4 +1,4 @@
-#include "timedomain/response_kernels.h"
+#include "spectrum/response_kernels.h"
 
 #include <cstddef>
 #include <cstring>
@@ -15,7 +15,7 @@
 namespace rvtmatch {
 namespace {
 
-#define RVTMATCH_LEVEL_BODY "timedomain/response_lane_batch.inc"
+#define RVTMATCH_LEVEL_BODY "spectrum/response_lane_batch.inc"
 #include "common/each_level.inc"
 
 }  // namespace
