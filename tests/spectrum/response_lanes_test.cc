@@ -17,8 +17,8 @@
 
 #include "common/kernel_path.h"
 #include "common/simd.h"
-#include "spectrum/response_spectrum.h"
 #include "spectrum/response_kernels.h"
+#include "spectrum/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
