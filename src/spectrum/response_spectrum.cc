@@ -8,8 +8,8 @@
 #include "common/mathfns.h"
 #include "oscillator/setup.h"
 #include "oscillator/transition.h"
-#include "spectrum/rotd.h"
 #include "spectrum/response_lanes.h"
+#include "spectrum/rotd.h"
 
 namespace rvtmatch {
 
