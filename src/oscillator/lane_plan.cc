@@ -34,6 +34,9 @@ void Pack(std::span<const int32_t> NSUB, LanePlan& plan) {
 // sub-steps of throughput, measured at 16 and 8 lanes alike).
 constexpr double kChainCost = 2.2;
 
+// Below this many batches' worth of units, two cores get them dealt.
+constexpr int32_t kDealtBatches = 4;
+
 struct Share {
   std::vector<int32_t> units;
   int32_t most = 0;
@@ -83,7 +86,10 @@ LanePlan PlanLanes(std::span<const int32_t> NSUB, int32_t lanes, int32_t max_bat
   int64_t substeps = 0;
   for (const int32_t n : plan.NSUB) substeps += int64_t{n} * intervals;
   plan.two_cores = UseTwoParts(threads, substeps);
-  Interleave(Deal(plan.NSUB, plan.two_cores ? 2 : 1), static_cast<size_t>(max_batch), plan);
+  // A queue of many batches balances the two cores by itself, the longest
+  // first; a few are dealt, or one core would take nearly all of them.
+  const bool few = plan.NSUB.size() < static_cast<size_t>(kDealtBatches * max_batch);
+  Interleave(Deal(plan.NSUB, plan.two_cores && few ? 2 : 1), static_cast<size_t>(max_batch), plan);
   return plan;
 }
 

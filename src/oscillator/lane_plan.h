@@ -8,15 +8,16 @@
 // results nobody reads). An oscillator of NSUB 0 (refused by the sub-step
 // rule) takes no lane: its place has unit −1.
 //
-// Scheduling: with two cores the units, most sub-steps first, are dealt to
-// the core whose estimated time grows least (a core's time is its total
-// sub-steps, or the serial chain of its longest unit if that is longer), so
-// the longest chains start at once on different cores and the short units
-// fill the time beside them. Each core's units are cut into batches of up
-// to max_batch, the batches of the two interleaved in one list, and each
-// core takes the next batch of the list until none is left, so that a
-// helper that starts late leaves its work to the caller instead of being
-// waited for. A unit is written only by the core that runs it. Two cores are
+// Scheduling: the units, most sub-steps first, are cut into batches of up
+// to max_batch, and each core takes the next batch of the list until none
+// is left, so that the longest chains start first and a helper that starts
+// late leaves its work to the caller instead of being waited for. Where two
+// cores share fewer than four batches' worth of units, the units are first
+// dealt to the core whose estimated time grows least (a core's time is its
+// total sub-steps, or the serial chain of its longest unit if that is
+// longer), each core's cut into batches and the batches of the two
+// interleaved in the list, so that the long chains start at once on
+// different cores and the short units fill the time beside them. A unit is written only by the core that runs it. Two cores are
 // taken as UseTwoParts (common/two_part.h) decides from the vector
 // sub-steps of the whole call.
 //
