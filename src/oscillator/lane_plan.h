@@ -17,8 +17,8 @@
 // total sub-steps, or the serial chain of its longest unit if that is
 // longer), each core's cut into batches and the batches of the two
 // interleaved in the list, so that the long chains start at once on
-// different cores and the short units fill the time beside them. A unit is written only by the core that runs it. Two cores are
-// taken as UseTwoParts (common/two_part.h) decides from the vector
+// different cores and the short units fill the time beside them. A unit is written only by the core
+// that runs it. Two cores are taken as UseTwoParts (common/two_part.h) decides from the vector
 // sub-steps of the whole call.
 //
 // The plan changes where and when a lane is integrated, never its numbers:
