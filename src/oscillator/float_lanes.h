@@ -46,7 +46,8 @@ struct LanePeak {
   int32_t at = 0;  // tracked: its sample
 };
 
-// Integrates units[0..count) (1 ≤ count ≤ kFloatLaneBatch, NSUB ≥ 1) over
+// Integrates units[0..count) (1 ≤ count ≤ kFloatLaneBatch, NSUB ≥ 1,
+// packed for the lanes of RunnableLevel(level), the level it runs at) over
 // A(1..NS1+1) from rest and writes each unit's outputs.
 void RunFloatLaneBatch(SimdLevel level, PeakKind kind, const float A[], int32_t NS1,
                        FloatLaneUnit* const units[], int32_t count);

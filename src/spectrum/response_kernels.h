@@ -12,8 +12,8 @@
 // lanes whose radius passes the skip bound), as the plain pair path does.
 //
 // RunResponseBatch integrates units[0..count) over the records from rest and
-// writes each unit's outputs; 1 ≤ count ≤ kResponseMaxBatch, NSUB ≥ 1, a
-// level the processor supports (SimdLevelAvailable), and for a pair a
+// writes each unit's outputs at RunnableLevel(level); 1 ≤ count ≤
+// kResponseMaxBatch, NSUB ≥ 1, units packed for the lanes of that level, and for a pair a
 // rotation table and each unit's `rotated` (one RotatedPeaks per lane, from
 // rest) are the caller's business.
 #pragma once
