@@ -8,19 +8,17 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "oscillator/setup.h"
+#include "oscillator/transition.h"
 #include "spectrum/response_spectrum.h"
 #include "spectrum/rotd.h"
 #include "timedomain/histories.h"
-#include "timedomain/oscillator_transition.h"
-#include "timedomain/response_setup.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
 #include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 namespace {
-
-constexpr double kDegree = 3.141592653589793 / 180.0;  // rad
 
 std::vector<double> Widened(const float A[], int32_t N) {
   return std::vector<double>(A, A + std::max(N, 0));
@@ -63,8 +61,10 @@ void StepBatch(const std::vector<double>& A1, const std::vector<double>& A2, dou
                const std::vector<SpectrumOscillator>& oscillators, const size_t (&at)[kBatch],
                bool keep, BatchResponses& r) {
   const auto NS1 = static_cast<int32_t>(std::min(A1.size(), A2.size())) - 1;
-  ResponseOscillator o[kBatch];
-  for (int32_t b = 0; b < kBatch; ++b) o[b] = ResponseOscillatorOf(dt, oscillators[at[b]]);
+  TransitionSetup o[kBatch];
+  for (int32_t b = 0; b < kBatch; ++b) {
+    o[b] = SetUpTransition(dt, oscillators[at[b]].freq, oscillators[at[b]].damping);
+  }
   const int32_t NSUB = o[0].NSUB;
   const double fsub = static_cast<double>(NSUB);
   const size_t steps = static_cast<size_t>(std::max(NS1, 0)) * static_cast<size_t>(NSUB);
@@ -124,7 +124,9 @@ std::vector<ResponsePeaks> PairPeaksOf(const std::vector<double>& A1, const std:
                                        bool rotated) {
   std::vector<size_t> order(oscillators.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  const auto nsub = [&](size_t i) { return SubStepsOf(dt, 1.0 / oscillators[i].freq); };
+  const auto nsub = [&](size_t i) {
+    return SubStepsOf(dt, 1.0 / oscillators[i].freq, kMaxRecordSubSteps);
+  };
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return nsub(a) < nsub(b); });
   std::vector<ResponsePeaks> peaks(oscillators.size());
