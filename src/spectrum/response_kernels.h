@@ -9,7 +9,8 @@
 // and keeps the peak |x| after every step or sub-step, as the plain path
 // does; so lane l's peak is bit for bit that of the plain path. For a pair, both records drive the
 // same constants and every step goes through the RotD observation of rotd.h (a scalar update of the
-// lanes whose radius passes the skip bound), as the plain pair path does.
+// lanes whose radius passes the skip bound), as the plain pair path does; or, without a rotation
+// table, only through the largest radius² x1² + x2² of each lane.
 //
 // RunResponseBatch integrates units[0..count) over the records from rest and
 // writes each unit's outputs at RunnableLevel(level); 1 ≤ count ≤
@@ -48,7 +49,8 @@ struct alignas(64) ResponseLaneUnit {
   // check).
   double peak1[kResponseMaxLanes], peak2[kResponseMaxLanes];
   double x1[kResponseMaxLanes], v1[kResponseMaxLanes], x2[kResponseMaxLanes], v2[kResponseMaxLanes];
-  RotatedPeaks* rotated = nullptr;  // pairs: one per lane
+  double radius2[kResponseMaxLanes];  // pairs without a rotation table: largest x1² + x2²
+  RotatedPeaks* rotated = nullptr;    // pairs with one: one per lane
   int32_t NSUB = 1;
 };
 
@@ -57,7 +59,7 @@ struct ResponseRecords {
   const double* A1;
   const double* A2;
   int32_t NS1;
-  const RotationTable* rot;  // pairs
+  const RotationTable* rot;  // pairs: the RotD observation; null: the radius only
 };
 
 void RunResponseBatch(SimdLevel level, const ResponseRecords& records,

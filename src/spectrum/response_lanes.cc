@@ -14,13 +14,17 @@
 namespace rvtmatch {
 namespace {
 
-ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair) {
+ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair, bool rotated) {
   ResponsePeaks p;
   p.x1 = u.peak1[l];
   p.finite = std::isfinite(u.x1[l]) && std::isfinite(u.v1[l]);
   if (!pair) return p;
   p.x2 = u.peak2[l];
   p.finite = p.finite && std::isfinite(u.x2[l]) && std::isfinite(u.v2[l]);
+  if (!rotated) {
+    p.rotd100 = std::sqrt(u.radius2[l]);
+    return p;
+  }
   const RotD rotd = RotDOf(u.rotated[l]);
   p.rotd50 = rotd.rotd50;
   p.rotd100 = rotd.rotd100;
@@ -31,8 +35,10 @@ ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair) {
 
 std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
                                                 const GroundMotion& motion,
-                                                std::span<const SpectrumOscillator> oscillators) {
+                                                std::span<const SpectrumOscillator> oscillators,
+                                                PairWatch watch) {
   const bool pair = !motion.acc2.empty();
+  const bool by_angle = pair && watch == PairWatch::kRotated;
   std::vector<TransitionSetup> osc;
   osc.reserve(oscillators.size());
   for (const SpectrumOscillator& o : oscillators) {
@@ -48,11 +54,12 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
   std::vector<ResponseLaneUnit> units =
       FillUnits<ResponseLaneUnit>(plan, std::span<const TransitionSetup>(osc));
   const auto lanes = static_cast<size_t>(plan.lanes);
-  std::vector<RotatedPeaks> rotated(pair ? units.size() * lanes : 0);
-  for (size_t u = 0; pair && u < units.size(); ++u) units[u].rotated = &rotated[u * lanes];
-  const RotationTable rot = pair ? MakeRotationTable() : RotationTable{};
+  std::vector<RotatedPeaks> rotated(by_angle ? units.size() * lanes : 0);
+  for (size_t u = 0; by_angle && u < units.size(); ++u) units[u].rotated = &rotated[u * lanes];
+  const RotationTable rot = by_angle ? MakeRotationTable() : RotationTable{};
   const ResponseRecords records{motion.acc1.data(), pair ? motion.acc2.data() : nullptr,
-                                static_cast<int32_t>(motion.acc1.size()) - 1, &rot};
+                                static_cast<int32_t>(motion.acc1.size()) - 1,
+                                by_angle ? &rot : nullptr};
   RunLaneBatches<kResponseMaxBatch>(plan, units,
                                     [&](ResponseLaneUnit* const batch[], int32_t count) {
                                       RunResponseBatch(level, records, batch, count);
@@ -62,8 +69,9 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
   peaks.reserve(osc.size());
   for (const LanePlace& p : plan.place) {
     // An oscillator the sub-step rule refuses takes no step: a response at rest.
-    peaks.push_back(p.unit < 0 ? ResponsePeaks{}
-                               : PeaksOfLane(units[static_cast<size_t>(p.unit)], p.lane, pair));
+    peaks.push_back(p.unit < 0
+                        ? ResponsePeaks{}
+                        : PeaksOfLane(units[static_cast<size_t>(p.unit)], p.lane, pair, by_angle));
   }
   return peaks;
 }

@@ -21,6 +21,7 @@ namespace rvtmatch {
 
 std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
                                                 const GroundMotion& motion,
-                                                std::span<const SpectrumOscillator> oscillators);
+                                                std::span<const SpectrumOscillator> oscillators,
+                                                PairWatch watch = PairWatch::kRotated);
 
 }  // namespace rvtmatch

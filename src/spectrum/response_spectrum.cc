@@ -26,8 +26,8 @@ ResponsePeaks OscillatorPeaksOf(const GroundMotion& m, const SpectrumOscillator&
   const auto [NSUB, k] = SetUpTransition(m.dt, o.freq, o.damping);
   const double fsub = static_cast<double>(NSUB);
   const double* A1 = m.acc1.data();
-  const double* A2 = rot != nullptr ? m.acc2.data() : nullptr;
-  double x1 = 0.0, v1 = 0.0, x2 = 0.0, v2 = 0.0;
+  const double* A2 = m.acc2.empty() ? nullptr : m.acc2.data();
+  double x1 = 0.0, v1 = 0.0, x2 = 0.0, v2 = 0.0, radius2 = 0.0;
   ResponsePeaks p;
   RotatedPeaks rotated;
   for (int32_t i = 0; i < NS1; ++i) {
@@ -41,12 +41,20 @@ ResponsePeaks OscillatorPeaksOf(const GroundMotion& m, const SpectrumOscillator&
       if (A2 == nullptr) continue;
       AdvanceTransition(k, a2, da2, x2, v2);
       p.x2 = std::max(p.x2, std::fabs(x2));
-      ObserveRotated(*rot, x1, x2, rotated);
+      if (rot != nullptr) {
+        ObserveRotated(*rot, x1, x2, rotated);
+      } else {
+        radius2 = std::max(radius2, x1 * x1 + x2 * x2);
+      }
       a2 = a2 + da2;
     }
   }
   p.finite = std::isfinite(x1) && std::isfinite(v1) && std::isfinite(x2) && std::isfinite(v2);
   if (A2 == nullptr) return p;
+  if (rot == nullptr) {
+    p.rotd100 = std::sqrt(radius2);
+    return p;
+  }
   const RotD rotd = RotDOf(rotated);
   p.rotd50 = rotd.rotd50;
   p.rotd100 = rotd.rotd100;
@@ -60,16 +68,17 @@ bool SubStepsWithinBound(double dt, double T) {
 }
 
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
-                                           std::span<const SpectrumOscillator> oscillators) {
+                                           std::span<const SpectrumOscillator> oscillators,
+                                           PairWatch watch) {
   if (!StraightforwardKernels()) {
-    return ResponsePeaksInLanes(BestSimdLevel(), LaneThreads::kAuto, motion, oscillators);
+    return ResponsePeaksInLanes(BestSimdLevel(), LaneThreads::kAuto, motion, oscillators, watch);
   }
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(oscillators.size());
-  const bool pair = !motion.acc2.empty();
-  const RotationTable rot = pair ? MakeRotationTable() : RotationTable{};
+  const bool rotated = !motion.acc2.empty() && watch == PairWatch::kRotated;
+  const RotationTable rot = rotated ? MakeRotationTable() : RotationTable{};
   for (const SpectrumOscillator& o : oscillators) {
-    peaks.push_back(OscillatorPeaksOf(motion, o, pair ? &rot : nullptr));
+    peaks.push_back(OscillatorPeaksOf(motion, o, rotated ? &rot : nullptr));
   }
   return peaks;
 }

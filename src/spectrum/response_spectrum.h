@@ -50,11 +50,18 @@ struct GroundMotion {
   double dt = 0.0;
 };
 
+// What a pair's responses are watched for besides each component's peak:
+// the RotD50 and RotD100 over the 180 angles of rotd.h, or RotD100 alone as
+// the largest radius sqrt(x1² + x2²) over the steps (the RotD100 of every
+// angle: the 180 angles reach cos(0.5°) of it or more, 4e-5 below at most),
+// a small part of the work of the angles.
+enum class PairWatch { kRotated, kRadius };
+
 struct ResponsePeaks {
   double x1 = 0.0;       // peak |x| under acc1 (g·s²)
   double x2 = 0.0;       // peak |x| under acc2 (pairs)
   double rotd50 = 0.0;   // median over the angles of the rotated peaks (pairs)
-  double rotd100 = 0.0;  // their maximum (pairs)
+  double rotd100 = 0.0;  // their maximum (pairs), or the largest radius (PairWatch::kRadius)
   bool finite = true;    // every state stayed finite (then so are the peaks)
 };
 
@@ -63,7 +70,8 @@ struct ResponsePeaks {
 // double code; the fast path (vector lanes on both cores) gives the same
 // values bit for bit.
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
-                                           std::span<const SpectrumOscillator> oscillators);
+                                           std::span<const SpectrumOscillator> oscillators,
+                                           PairWatch watch = PairWatch::kRotated);
 
 struct ResponseSpectrumPoint {
   double freq;    // Hz

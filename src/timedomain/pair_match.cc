@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <span>
 #include <utility>
 
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
-#include "oscillator/setup.h"
-#include "oscillator/transition.h"
 #include "spectrum/response_spectrum.h"
-#include "spectrum/rotd.h"
 #include "timedomain/histories.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
@@ -38,131 +35,23 @@ std::vector<double> ListedFrequencies(const SPDATA& sp, const FREQLIST& fl) {
   return freqs;
 }
 
-// Oscillators stepped together (kBatch of one sub-step count), so that the
-// steps of one do not wait on the last step of another; and the points of
-// largest radius whose rotated peaks bound the rest (kLeadingPoints).
-constexpr int32_t kBatch = 4;
-constexpr size_t kLeadingPoints = 16;
-
-// The responses of a batch of oscillators to the pair, each step and
-// sub-step: x1, x2 (kept when rotated peaks are wanted), the peaks of each
-// component and the largest x1² + x2².
-struct BatchResponses {
-  ResponsePeaks peaks[kBatch];
-  double radius2[kBatch] = {};
-  std::vector<double> x1[kBatch], x2[kBatch];
-};
-
-// The exact oscillator of response_spectrum.h (the same constants,
-// sub-steps and order of operations, so the same x to the bit) over both
-// components, for the oscillators `at` of `oscillators` (one sub-step
-// count).
-void StepBatch(const std::vector<double>& A1, const std::vector<double>& A2, double dt,
-               const std::vector<SpectrumOscillator>& oscillators, const size_t (&at)[kBatch],
-               bool keep, BatchResponses& r) {
-  const auto NS1 = static_cast<int32_t>(std::min(A1.size(), A2.size())) - 1;
-  TransitionSetup o[kBatch];
-  for (int32_t b = 0; b < kBatch; ++b) {
-    o[b] = SetUpTransition(dt, oscillators[at[b]].freq, oscillators[at[b]].damping);
-  }
-  const int32_t NSUB = o[0].NSUB;
-  const double fsub = static_cast<double>(NSUB);
-  const size_t steps = static_cast<size_t>(std::max(NS1, 0)) * static_cast<size_t>(NSUB);
-  for (int32_t b = 0; b < kBatch && keep; ++b) r.x1[b].resize(steps), r.x2[b].resize(steps);
-  double x1[kBatch] = {}, v1[kBatch] = {}, x2[kBatch] = {}, v2[kBatch] = {};
-  size_t n = 0;
-  for (int32_t i = 0; i < NS1; ++i) {
-    const auto t = static_cast<size_t>(i);
-    const double da1 = (A1[t + 1] - A1[t]) / fsub, da2 = (A2[t + 1] - A2[t]) / fsub;
-    double a1 = A1[t], a2 = A2[t];
-    for (int32_t j = 0; j < NSUB; ++j, ++n) {
-      for (int32_t b = 0; b < kBatch; ++b) {
-        AdvanceTransition(o[b].k, a1, da1, x1[b], v1[b]);
-        AdvanceTransition(o[b].k, a2, da2, x2[b], v2[b]);
-        r.peaks[b].x1 = std::max(r.peaks[b].x1, std::fabs(x1[b]));
-        r.peaks[b].x2 = std::max(r.peaks[b].x2, std::fabs(x2[b]));
-        r.radius2[b] = std::max(r.radius2[b], x1[b] * x1[b] + x2[b] * x2[b]);
-      }
-      for (int32_t b = 0; b < kBatch && keep; ++b) r.x1[b][n] = x1[b], r.x2[b][n] = x2[b];
-      a1 = a1 + da1;
-      a2 = a2 + da2;
-    }
-  }
-  for (int32_t b = 0; b < kBatch; ++b) {
-    r.peaks[b].finite = std::isfinite(x1[b]) && std::isfinite(v1[b]) && std::isfinite(x2[b]) &&
-                        std::isfinite(v2[b]);
-  }
-}
-
-// RotD50 and RotD100 over the 180 angles of rotd.h from the kept
-// responses: the points of largest radius first, whose peaks let every
-// point that cannot raise a rotated peak be skipped (ObserveRotated's
-// rule), then every point in order. The peaks are the maxima over the same
-// values as a pass over every point, so the same to the bit.
-RotD RotatedFrom(const RotationTable& rot, const std::vector<double>& x1,
-                 const std::vector<double>& x2, std::vector<size_t>& order) {
-  RotatedPeaks p;
-  order.resize(x1.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  const size_t lead = std::min(kLeadingPoints, order.size());
-  const auto radius2 = [&](size_t i) { return x1[i] * x1[i] + x2[i] * x2[i]; };
-  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(lead), order.end(),
-                   [&](size_t a, size_t b) { return radius2(a) > radius2(b); });
-  for (size_t i = 0; i < lead; ++i) RaiseRotatedPeaks(rot, x1[order[i]], x2[order[i]], p);
-  for (size_t i = 0; i < x1.size(); ++i) ObserveRotated(rot, x1[i], x2[i], p);
-  return RotDOf(p);
-}
-
-// The peaks of each oscillator under the pair: each component's, and either
-// the RotD50 and RotD100 over the 180 angles (rotated) or, for a
-// correction of the match, RotD100 as the largest radius sqrt(x1² + x2²),
-// the RotD100 of every angle (the 180 angles reach cos(0.5°) of it or more,
-// a difference of 4e-5 at most).
+// The peaks of each oscillator under the pair on the engine's lanes
+// (ResponsePeaksOf): each component's, and either RotD50 and RotD100 over
+// the 180 angles or, for a correction of the match, RotD100 as the largest
+// radius.
 std::vector<ResponsePeaks> PairPeaksOf(const std::vector<double>& A1, const std::vector<double>& A2,
                                        double dt,
                                        const std::vector<SpectrumOscillator>& oscillators,
-                                       bool rotated) {
-  std::vector<size_t> order(oscillators.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  const auto nsub = [&](size_t i) {
-    return SubStepsOf(dt, 1.0 / oscillators[i].freq, kMaxRecordSubSteps);
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return nsub(a) < nsub(b); });
-  std::vector<ResponsePeaks> peaks(oscillators.size());
-  const RotationTable rot = MakeRotationTable();
-  BatchResponses r;
-  std::vector<size_t> scratch;
-  for (size_t first = 0; first < order.size();) {
-    size_t at[kBatch];
-    int32_t members = 0;
-    for (; members < kBatch && first + static_cast<size_t>(members) < order.size() &&
-           nsub(order[first + static_cast<size_t>(members)]) == nsub(order[first]);
-         ++members) {
-      at[members] = order[first + static_cast<size_t>(members)];
-    }
-    for (int32_t b = members; b < kBatch; ++b) at[b] = at[members - 1];
-    r = BatchResponses{};
-    StepBatch(A1, A2, dt, oscillators, at, rotated, r);
-    for (int32_t b = 0; b < members; ++b) {
-      ResponsePeaks& p = peaks[at[b]];
-      p = r.peaks[b];
-      if (rotated) {
-        const RotD d = RotatedFrom(rot, r.x1[b], r.x2[b], scratch);
-        p.rotd50 = d.rotd50;
-        p.rotd100 = d.rotd100;
-      } else {
-        p.rotd100 = std::sqrt(r.radius2[b]);
-      }
-    }
-    first += static_cast<size_t>(members);
-  }
-  return peaks;
+                                       PairWatch watch) {
+  const size_t n = std::min(A1.size(), A2.size());
+  return ResponsePeaksOf(GroundMotion{std::span<const double>(A1.data(), n),
+                                      std::span<const double>(A2.data(), n), dt},
+                         oscillators, watch);
 }
 
 // The pair's spectra at the frequencies given, for a correction of the
-// match: RotD100 as the largest radius (RadiusPeaksOf), a tenth of the work
-// of the rotated peaks; RotD50 needs those (PairSpectraAt).
+// match: RotD100 as the largest radius, a small part of the work of the
+// rotated peaks; RotD50 needs those (PairSpectraAt).
 PairSpectra CorrectionSpectraAt(const std::vector<double>& freqs, float damping, int32_t NTARG,
                                 RotDKind kind, const float A1[], const float A2[], int32_t N,
                                 float DT) {
@@ -171,7 +60,7 @@ PairSpectra CorrectionSpectraAt(const std::vector<double>& freqs, float damping,
   osc.reserve(freqs.size());
   for (const double f : freqs) osc.push_back({f, static_cast<double>(damping)});
   const std::vector<ResponsePeaks> peaks =
-      PairPeaksOf(Widened(A1, N), Widened(A2, N), static_cast<double>(DT), osc, false);
+      PairPeaksOf(Widened(A1, N), Widened(A2, N), static_cast<double>(DT), osc, PairWatch::kRadius);
   const size_t n = freqs.size();
   PairSpectra s{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
                 std::vector<double>(n)};
@@ -560,7 +449,8 @@ PairSpectra PairSpectraAt(const std::vector<double>& freqs, float damping, int32
   osc.reserve(freqs.size());
   for (const double f : freqs) osc.push_back({f, static_cast<double>(damping)});
   const std::vector<double> a1 = Widened(A1, N), a2 = Widened(A2, N);
-  const std::vector<ResponsePeaks> peaks = PairPeaksOf(a1, a2, static_cast<double>(DT), osc, true);
+  const std::vector<ResponsePeaks> peaks =
+      PairPeaksOf(a1, a2, static_cast<double>(DT), osc, PairWatch::kRotated);
   const size_t n = freqs.size();
   PairSpectra s{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
                 std::vector<double>(n)};

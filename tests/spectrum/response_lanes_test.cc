@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -25,9 +26,10 @@ namespace {
 
 // The peaks on one kernel path, whichever the thread had chosen.
 std::vector<ResponsePeaks> PeaksOn(KernelPath path, const GroundMotion& motion,
-                                   std::span<const SpectrumOscillator> oscillators) {
+                                   std::span<const SpectrumOscillator> oscillators,
+                                   PairWatch watch = PairWatch::kRotated) {
   const ScopedKernelPath chosen(path);
-  return ResponsePeaksOf(motion, oscillators);
+  return ResponsePeaksOf(motion, oscillators, watch);
 }
 
 struct Case {
@@ -106,27 +108,59 @@ void ExpectSameBits(const ResponsePeaks& a, const ResponsePeaks& b, const std::s
 }
 
 TEST(ResponseLanes, EveryLevelAndThreadCountGivesThePlainLoopsBitsOnRecordsAndPairs) {
-  for (const Case& c : Cases()) {
-    const GroundMotion motion{c.h1, c.h2, c.dt};
-    const std::vector<ResponsePeaks> plain =
-        PeaksOn(KernelPath::kStraightforward, motion, c.oscillators);
-    ASSERT_EQ(plain.size(), c.oscillators.size());
-    for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-      if (!SimdLevelAvailable(level)) continue;
-      for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
-        const std::vector<ResponsePeaks> lanes =
-            ResponsePeaksInLanes(level, threads, motion, c.oscillators);
-        ASSERT_EQ(lanes.size(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i) {
-          ExpectSameBits(lanes[i], plain[i],
-                         c.name + ", " + std::to_string(ResponseLaneCount(level)) + " lanes, " +
-                             (threads == LaneThreads::kTwo ? "two" : "one") +
-                             " thread(s), oscillator " + std::to_string(i));
+  for (const PairWatch watch : {PairWatch::kRotated, PairWatch::kRadius}) {
+    const std::string watched = watch == PairWatch::kRotated ? " (angles)" : " (radius)";
+    for (const Case& c : Cases()) {
+      const GroundMotion motion{c.h1, c.h2, c.dt};
+      const std::vector<ResponsePeaks> plain =
+          PeaksOn(KernelPath::kStraightforward, motion, c.oscillators, watch);
+      ASSERT_EQ(plain.size(), c.oscillators.size());
+      for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (!SimdLevelAvailable(level)) continue;
+        for (const LaneThreads threads : {LaneThreads::kOne, LaneThreads::kTwo}) {
+          const std::vector<ResponsePeaks> lanes =
+              ResponsePeaksInLanes(level, threads, motion, c.oscillators, watch);
+          ASSERT_EQ(lanes.size(), plain.size());
+          for (size_t i = 0; i < plain.size(); ++i) {
+            ExpectSameBits(lanes[i], plain[i],
+                           c.name + watched + ", " + std::to_string(ResponseLaneCount(level)) +
+                               " lanes, " + (threads == LaneThreads::kTwo ? "two" : "one") +
+                               " thread(s), oscillator " + std::to_string(i));
+          }
         }
       }
+      const std::vector<ResponsePeaks> fast =
+          PeaksOn(KernelPath::kFast, motion, c.oscillators, watch);
+      for (size_t i = 0; i < plain.size(); ++i) {
+        ExpectSameBits(fast[i], plain[i], c.name + watched + " fast");
+      }
     }
-    const std::vector<ResponsePeaks> fast = PeaksOn(KernelPath::kFast, motion, c.oscillators);
-    for (size_t i = 0; i < plain.size(); ++i) ExpectSameBits(fast[i], plain[i], c.name + " fast");
+  }
+}
+
+// The largest radius of a pair's response is the RotD100 of every angle:
+// at least the peak over the 180 angles and each component's, and above
+// it by no more than the 180 angles can miss, 1/cos(0.5°) (3.8e-5), with a
+// few roundings of room.
+TEST(ResponseLanes, TheLargestRadiusBoundsTheRotD100OfTheAnglesWithinHalfADegree) {
+  constexpr double kRoundingRoom = 1e-14;
+  const double half_degree = std::cos(0.5 * std::acos(-1.0) / 180.0);
+  for (const Case& c : Cases()) {
+    if (c.h2.empty() || c.name.rfind("state_overflows", 0) == 0) continue;
+    const GroundMotion motion{c.h1, c.h2, c.dt};
+    for (const KernelPath path : {KernelPath::kStraightforward, KernelPath::kFast}) {
+      const std::vector<ResponsePeaks> angles = PeaksOn(path, motion, c.oscillators);
+      const std::vector<ResponsePeaks> radius =
+          PeaksOn(path, motion, c.oscillators, PairWatch::kRadius);
+      for (size_t i = 0; i < angles.size(); ++i) {
+        const double r = radius[i].rotd100, top = angles[i].rotd100;
+        const std::string where = c.name + ", oscillator " + std::to_string(i);
+        EXPECT_GE(r, top * (1.0 - kRoundingRoom)) << where;
+        EXPECT_GE(r, std::max(angles[i].x1, angles[i].x2) * (1.0 - kRoundingRoom)) << where;
+        EXPECT_LE(r * half_degree, top * (1.0 + kRoundingRoom)) << where;
+        EXPECT_EQ(radius[i].rotd50, 0.0) << where;
+      }
+    }
   }
 }
 
