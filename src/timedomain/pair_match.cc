@@ -298,66 +298,29 @@ void FinishByWavelets(const TdInputs& in, const TreatmentChoice& treat, RotDKind
   c2.PKA = PeakAbsolute(c2.THOUT, N);
 }
 
-// The pair's RotDnn on the share grid for the common corrections:
-// measured (CorrectionSpectraAt), or estimated as rho·sqrt((S1² + S2²)/2)
-// from each component's own spectrum on the grid (ResponsePeaksOf of one
-// record: the vector lanes without the rotated peaks, a small part of the
-// work), rho the ratio of RotDnn to that mean when last measured, which the
-// same correction of both nearly keeps.
+// The pair's RotDnn on the share grid for the common corrections, measured
+// anew each round (CorrectionSpectraAt: the largest radius on the engine's
+// lanes costs about what the two components' own spectra would).
 class GridMeasure {
  public:
   GridMeasure(std::vector<double> grid, float damping, int32_t NTARG, RotDKind kind)
-      : grid_(std::move(grid)),
-        damping_(damping),
-        NTARG_(NTARG),
-        kind_(kind),
-        rho_(grid_.size(), 1.0),
-        rotd_(grid_.size(), 0.0) {
-    osc_.reserve(grid_.size());
-    for (const double f : grid_) osc_.push_back({f, static_cast<double>(damping)});
-  }
+      : grid_(std::move(grid)), damping_(damping), NTARG_(NTARG), kind_(kind) {}
 
   const std::vector<double>& grid() const { return grid_; }
 
   // Measures the pair; `spectra` receives its spectra on the grid.
   const std::vector<double>& Measure(const PairComponent& c1, const PairComponent& c2,
-                                     PairSpectra& spectra) {
-    const int32_t N = c1.tm->NPT;
-    spectra = CorrectionSpectraAt(grid_, damping_, NTARG_, kind_, c1.THOUT, c2.THOUT, N, c1.tm->DT);
-    rotd_ = RotDOfKind(spectra, kind_);
-    for (size_t i = 0; i < grid_.size(); ++i) {
-      const double mean = MeanOf(spectra.comp1[i], spectra.comp2[i]);
-      rho_[i] = mean > 0.0 && rotd_[i] > 0.0 ? rotd_[i] / mean : 1.0;
-    }
-    return rotd_;
-  }
-
-  const std::vector<double>& Estimate(const PairComponent& c1, const PairComponent& c2) {
-    const std::vector<double> s1 = OwnOf(c1), s2 = OwnOf(c2);
-    for (size_t i = 0; i < grid_.size(); ++i) rotd_[i] = rho_[i] * MeanOf(s1[i], s2[i]);
-    return rotd_;
+                                     PairSpectra& spectra) const {
+    spectra = CorrectionSpectraAt(grid_, damping_, NTARG_, kind_, c1.THOUT, c2.THOUT, c1.tm->NPT,
+                                  c1.tm->DT);
+    return RotDOfKind(spectra, kind_);
   }
 
  private:
-  static double MeanOf(double a, double b) { return std::sqrt(0.5 * (a * a + b * b)); }
-
-  std::vector<double> OwnOf(const PairComponent& c) const {
-    const std::vector<double> a = Widened(c.THOUT, c.tm->NPT);
-    const std::vector<ResponsePeaks> peaks =
-        ResponsePeaksOf(GroundMotion{a, {}, static_cast<double>(c.tm->DT)}, osc_);
-    std::vector<double> own(grid_.size());
-    for (size_t i = 0; i < grid_.size(); ++i) {
-      own[i] = ValueOf(SpectrumPointOf(grid_[i], peaks[i].x1), NTARG_);
-    }
-    return own;
-  }
-
   std::vector<double> grid_;
   float damping_;
   int32_t NTARG_;
   RotDKind kind_;
-  std::vector<SpectrumOscillator> osc_;
-  std::vector<double> rho_, rotd_;
 };
 
 // A common correction: both records' moduli times the same ratio
@@ -396,8 +359,8 @@ void CorrectTogether(const TreatmentChoice& treat, const std::vector<double>& gr
 }
 
 // The finish of the output records: the wavelets of each component
-// towards its share, then kTogetherRounds common corrections, RotDnn
-// measured in the first and every kMeasureEvery-th, estimated between.
+// towards its share, then kTogetherRounds common corrections, each on
+// RotDnn measured anew.
 void FinishPair(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind, const SPDATA& sp,
                 const FREQLIST& fl, PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
                 BaselineCorrector* b2, const PIDATA& pi, TimeWork& work) {
@@ -407,9 +370,7 @@ void FinishPair(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
   measure.Measure(c1, c2, s);
   FinishByWavelets(in, treat, kind, measure.grid(), s, sp, fl, c1, c2, b1, b2);
   for (int32_t round = 0; round < kTogetherRounds; ++round) {
-    const std::vector<double>& rotd =
-        round % kMeasureEvery == 0 ? measure.Measure(c1, c2, s) : measure.Estimate(c1, c2);
-    CorrectTogether(treat, measure.grid(), rotd, c1, c2, b1, b2, pi, work);
+    CorrectTogether(treat, measure.grid(), measure.Measure(c1, c2, s), c1, c2, b1, b2, pi, work);
   }
 }
 

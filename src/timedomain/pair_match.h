@@ -26,9 +26,9 @@
 // multiplied by the same ratio aim / RotDnn on the share grid and the
 // records resynthesised on their phases (baseline-corrected when asked),
 // which brings RotDnn back to the aim where the maximum direction moved.
-// There RotD100 is measured as the largest radius of the pair's response
-// (the RotD100 of every angle, within 4e-5 of the 180 angles'), RotD50 over
-// the 180 angles, and estimated between measurements as in the passes.
+// There RotDnn is measured each round: RotD100 as the largest radius of the
+// pair's response (the RotD100 of every angle, within 4e-5 of the 180
+// angles'), RotD50 over the 180 angles.
 // The records stay on the seed pair's axes: each component is the one
 // recorded on its axis, matched.
 //
@@ -61,10 +61,8 @@ namespace rvtmatch {
 // oscillators as much as the spectra do).
 inline constexpr double kShareGridPerDecade = 100.0;
 // Rounds of the common correction that end the finish, each with RotDnn
-// taken anew: measured in the first and every kMeasureEvery-th, estimated
-// from the components' own spectra between.
+// measured anew.
 inline constexpr int32_t kTogetherRounds = 8;
-inline constexpr int32_t kMeasureEvery = 4;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
