@@ -10,7 +10,8 @@
 // does; so lane l's peak is bit for bit that of the plain path. For a pair, both records drive the
 // same constants and every step goes through the RotD observation of rotd.h (a scalar update of the
 // lanes whose radius passes the skip bound), as the plain pair path does; or, without a rotation
-// table, only through the largest radius² x1² + x2² of each lane.
+// table, only through the largest radius² x1² + x2² of each lane, keeping
+// the points (x1, x2) where the radius and each component peaked.
 //
 // RunResponseBatch integrates units[0..count) over the records from rest and
 // writes each unit's outputs at RunnableLevel(level); 1 ≤ count ≤
@@ -29,6 +30,9 @@ namespace rvtmatch {
 
 inline constexpr int32_t kResponseMaxLanes = 8;
 inline constexpr int32_t kResponseMaxBatch = 4;
+// Points of a pair's response the radius watch keeps in each lane: (x1, x2)
+// at the last step where the radius, |x1| and |x2| reached their peaks.
+inline constexpr int32_t kMetPoints = 3;
 
 // Lanes of doubles a level's vectors hold.
 int32_t ResponseLaneCount(SimdLevel level);
@@ -50,7 +54,8 @@ struct alignas(64) ResponseLaneUnit {
   double peak1[kResponseMaxLanes], peak2[kResponseMaxLanes];
   double x1[kResponseMaxLanes], v1[kResponseMaxLanes], x2[kResponseMaxLanes], v2[kResponseMaxLanes];
   double radius2[kResponseMaxLanes];  // pairs without a rotation table: largest x1² + x2²
-  RotatedPeaks* rotated = nullptr;    // pairs with one: one per lane
+  double met[kMetPoints * 2][kResponseMaxLanes];  // and there the points met: x1, x2, x1, ...
+  RotatedPeaks* rotated = nullptr;                // pairs with one: one per lane
   int32_t NSUB = 1;
 };
 

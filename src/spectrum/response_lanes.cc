@@ -31,6 +31,21 @@ ResponsePeaks PeaksOfLane(const ResponseLaneUnit& u, int32_t l, bool pair, bool 
   return p;
 }
 
+// The rotated peaks of every lane raised at the points the radius watch
+// met, where the response is largest: points of the same response, so the
+// peaks of the pass over every step are the same, while its skip bound
+// starts near its end value and few steps need the 180 angles.
+void RaiseAtMetPoints(const RotationTable& rot, std::vector<ResponseLaneUnit>& units,
+                      size_t lanes) {
+  for (ResponseLaneUnit& u : units) {
+    for (size_t l = 0; l < lanes; ++l) {
+      for (int32_t m = 0; m < kMetPoints; ++m) {
+        RaiseRotatedPeaks(rot, u.met[2 * m][l], u.met[2 * m + 1][l], u.rotated[l]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads threads,
@@ -57,13 +72,20 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
   std::vector<RotatedPeaks> rotated(by_angle ? units.size() * lanes : 0);
   for (size_t u = 0; by_angle && u < units.size(); ++u) units[u].rotated = &rotated[u * lanes];
   const RotationTable rot = by_angle ? MakeRotationTable() : RotationTable{};
-  const ResponseRecords records{motion.acc1.data(), pair ? motion.acc2.data() : nullptr,
-                                static_cast<int32_t>(motion.acc1.size()) - 1,
-                                by_angle ? &rot : nullptr};
-  RunLaneBatches<kResponseMaxBatch>(plan, units,
-                                    [&](ResponseLaneUnit* const batch[], int32_t count) {
-                                      RunResponseBatch(level, records, batch, count);
-                                    });
+  ResponseRecords records{motion.acc1.data(), pair ? motion.acc2.data() : nullptr,
+                          static_cast<int32_t>(motion.acc1.size()) - 1, nullptr};
+  const auto run = [&] {
+    RunLaneBatches<kResponseMaxBatch>(plan, units,
+                                      [&](ResponseLaneUnit* const batch[], int32_t count) {
+                                        RunResponseBatch(level, records, batch, count);
+                                      });
+  };
+  run();
+  if (by_angle) {
+    RaiseAtMetPoints(rot, units, lanes);
+    records.rot = &rot;
+    run();
+  }
 
   std::vector<ResponsePeaks> peaks;
   peaks.reserve(osc.size());
