@@ -13,6 +13,7 @@
 #include "model/interp.h"
 #include "timedomain/least_squares_kernels.h"
 #include "timedomain/oscillator_step.h"
+#include "timedomain/sensitivity_kernels.h"
 #include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
@@ -354,18 +355,18 @@ int32_t KernelLength(double W, double D, double dt, int32_t N) {
   return static_cast<int32_t>(std::min(9.0 / (D * W * dt) + 2.0, static_cast<double>(N)));
 }
 
-// Σ w(n)·K(m − n), n = from..to, in double, in four running sums so that
-// the additions do not wait for each other (C guides the step; the order of
-// its sums does not matter).
-template <typename K>
-double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, int32_t m) {
+// Σ w(n)·K(m − n), n = from..to, in double, for a unit response formed for
+// the row alone (not kept), in four running sums so that the additions do
+// not wait for each other (C guides the step; the order of its sums does
+// not matter). Kept unit responses go to WaveletResponseAt.
+double ResponseAt(const double w[], const double kernel[], int32_t from, int32_t to, int32_t m) {
   double s[4] = {0.0, 0.0, 0.0, 0.0};
   int32_t n = from;
   for (; n + 3 <= to; n += 4) {
 #pragma GCC unroll 4
-    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * static_cast<double>(kernel[m - n - l]);
+    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * kernel[m - n - l];
   }
-  for (; n <= to; ++n) s[0] += w[n] * static_cast<double>(kernel[m - n]);
+  for (; n <= to; ++n) s[0] += w[n] * kernel[m - n];
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
@@ -379,6 +380,7 @@ void FillRow(double D, size_t I, int32_t m, int32_t N, float DT, bool all,
   const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
   const std::vector<float>& kept = work.kernel[I];
   const bool own = kept.size() < static_cast<size_t>(L);
+  const SimdLevel level = LeastSquaresLevel();
   if (own) UnitResponse(L, DT, work.period[I], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!all && !work.wavelet_new[static_cast<size_t>(j)]) continue;
@@ -389,8 +391,8 @@ void FillRow(double D, size_t I, int32_t m, int32_t N, float DT, bool all,
     from = std::max(from, m - L + 1);
     to = std::min(to, m);
     const double* w = shape.w.data() - (at + shape.first);
-    const double s =
-        own ? ResponseAt(w, scratch.data(), from, to, m) : ResponseAt(w, kept.data(), from, to, m);
+    const double s = own ? ResponseAt(w, scratch.data(), from, to, m)
+                         : WaveletResponseAt(level, w, kept.data(), from, to, m);
     row[j] = s / work.target[I];
   }
 }
