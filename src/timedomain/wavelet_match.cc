@@ -11,107 +11,21 @@
 #include "common/simd.h"
 #include "common/two_part.h"
 #include "model/interp.h"
+#include "oscillator/float_lanes.h"
+#include "oscillator/setup.h"
 #include "timedomain/least_squares_kernels.h"
-#include "timedomain/oscillator_step.h"
 #include "timedomain/sensitivity_kernels.h"
-#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
 namespace {
 
-// SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
-// (step DT/NSUB) below, formed by the same scalar code.
-void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<float>& k,
-                    int32_t& NSUB) {
-  const float r = std::sqrt(1.0f - D * D);
-  const float W2 = W * W;
-  const float W3 = W * W2;
-  const float WD = W * r;
-  NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
-  const float h = NSUB == 1 ? DT : DT / static_cast<float>(NSUB);
-  k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
-}
-
-// The fields of one oscillator's constants into lane l of a unit.
-void PutLane(const OscillatorConstants<float>& c, int32_t l, TrackUnit& u) {
-  u.w2[l] = c.w2;
-  u.w2h[l] = c.w2h;
-  u.c[l] = c.c;
-  u.xw[l] = c.xw;
-  u.wd[l] = c.wd;
-  u.S[l] = c.S;
-  u.C[l] = c.C;
-  u.P[l] = c.P;
-  u.Q[l] = c.Q;
-}
-
-// Step 1 for every adjusted oscillator: the oscillators, most sub-steps
-// first, packed a vector of the run's level to a unit of one sub-step count
-// (the last unit of a count padded with its last oscillator), batches of up
-// to kMaxTrackBatch units of one count cut in two halves of about equal
-// work, one per core. The straightforward kernel path runs the base
-// instruction set's vectors; every level gives the same bits.
+// Step 1 for every adjusted oscillator: the peak tracking of the
+// oscillator engine, SPECT's recurrence in vector lanes on both cores (the
+// plain loop on the straightforward kernel path; every level gives the same
+// bits).
 void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<WaveletPeak>& peaks) {
-  const SimdLevel level = StraightforwardKernels() ? SimdLevel::kPortable : BestSimdLevel();
-  const int32_t lanes = LaneCount(level);
-  std::vector<TrackUnit>& units = work.units;
-  std::vector<int32_t>& slot = work.unit_slot;  // oscillator of each lane
-  units.clear();
-  slot.clear();
-  const auto M = static_cast<int32_t>(work.order.size());
-  for (int32_t i = 0; i < M;) {
-    const int32_t nsub = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
-    TrackUnit& u = units.emplace_back();
-    u.NSUB = nsub;
-    int32_t used = 0;
-    for (; used < lanes && i < M &&
-           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == nsub;
-         ++used) {
-      slot.push_back(work.order[static_cast<size_t>(i++)]);
-    }
-    for (int32_t l = used; l < lanes; ++l) slot.push_back(slot.back());
-    for (int32_t l = 0; l < lanes; ++l) {
-      PutLane(
-          work.constants[static_cast<size_t>(slot[slot.size() - static_cast<size_t>(lanes - l)])],
-          l, u);
-    }
-  }
-  // Batches: runs of up to kMaxTrackBatch units of one NSUB.
-  std::vector<int32_t>& first = work.batch_first;
-  first.clear();
-  int64_t total = 0;
-  for (size_t u = 0; u < units.size(); ++u) {
-    if (first.empty() || units[u].NSUB != units[static_cast<size_t>(first.back())].NSUB ||
-        static_cast<int32_t>(u) - first.back() == kMaxTrackBatch) {
-      first.push_back(static_cast<int32_t>(u));
-    }
-    total += units[u].NSUB;
-  }
-  const auto count = static_cast<int32_t>(first.size());
-  first.push_back(static_cast<int32_t>(units.size()));
-  int32_t middle = 0;
-  for (int64_t done = 0; 2 * done < total && middle < count; ++middle) {
-    for (int32_t u = first[static_cast<size_t>(middle)]; u < first[static_cast<size_t>(middle) + 1];
-         ++u) {
-      done += units[static_cast<size_t>(u)].NSUB;
-    }
-  }
-  RunHalves(0, middle, count, [&](int32_t from, int32_t to) {
-    TrackUnit* batch[kMaxTrackBatch];
-    for (int32_t b = from; b < to; ++b) {
-      const int32_t u0 = first[static_cast<size_t>(b)], u1 = first[static_cast<size_t>(b) + 1];
-      for (int32_t u = u0; u < u1; ++u) batch[u - u0] = &units[static_cast<size_t>(u)];
-      TrackLaneBatch(level, A, N, batch, u1 - u0);
-    }
-  });
-  for (size_t u = 0; u < units.size(); ++u) {
-    for (int32_t l = 0; l < lanes; ++l) {
-      const auto i =
-          static_cast<size_t>(slot[u * static_cast<size_t>(lanes) + static_cast<size_t>(l)]);
-      peaks[i] = {units[u].peak_x[l], units[u].peak_at[l]};
-    }
-  }
+  FloatOscillatorPeaks(PeakKind::kTracked, A, N - 1, work.setups, peaks);
 }
 
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
@@ -122,10 +36,9 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
 // its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
 // response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
-  const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
+  const int32_t NSUB = SubStepsOf(DT, T, kMaxSubSteps);
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
-  const double r = std::sqrt(1.0 - D * D);
-  const auto k = MakeOscillatorConstants(W, W * W, W * W * W, W * r, D, h);
+  const auto k = RecurrenceConstantsOf(W, D, std::sqrt(1.0 - D * D), h);
   auto interval = [&](double a_prev, double a_here, double& x, double& v) {
     const double da = (a_here - a_prev) / static_cast<double>(NSUB);
     const SegmentTerms<double> t = SegmentTermsOf(k, da);
@@ -562,9 +475,9 @@ void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, Wavele
   work.period.push_back(T);
   work.frequency.push_back(f);
   work.target.push_back(NTARG > 0 ? tsv / (w * w) : tsv / (static_cast<double>(kGravity) * w));
-  work.constants.emplace_back();
-  work.nsub.push_back(1);
-  SpectConstants(DT, T, W, D, work.constants.back(), work.nsub.back());
+  // SPECT's setup of the oscillator, as the run's spectrum forms it.
+  const OscillatorSetup<float> setup = SetUpOscillator(DT, T, W, D, std::sqrt(1.0f - D * D));
+  work.setups.push_back(setup);
 }
 
 void ClearOscillators(WaveletWork& work) {
@@ -578,18 +491,7 @@ void ClearOscillators(WaveletWork& work) {
   work.period.clear();
   work.frequency.clear();
   work.target.clear();
-  work.constants.clear();
-  work.nsub.clear();
-}
-
-// The lanes' order: the oscillators by sub-step count, most first.
-void OrderLanes(WaveletWork& work) {
-  const size_t M = work.period.size();
-  work.order.resize(M);
-  for (size_t i = 0; i < M; ++i) work.order[i] = static_cast<int32_t>(i);
-  std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
-    return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
-  });
+  work.setups.clear();
 }
 
 // The wavelet shapes and unit responses of the oscillators chosen, and the
@@ -843,7 +745,6 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
   const auto M = static_cast<int32_t>(work.period.size());
   if (M == 0) return;
   const auto J = static_cast<int32_t>(work.carrier.size());
-  OrderLanes(work);
   std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;

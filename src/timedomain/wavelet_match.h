@@ -56,9 +56,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "oscillator/float_lanes.h"
 #include "timedomain/baseline.h"
-#include "timedomain/oscillator_step.h"
-#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
@@ -97,10 +96,7 @@ inline constexpr double kReachRoom = 0.125;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
-struct WaveletPeak {
-  float x = 0.0f;
-  int32_t at = 0;
-};
+using WaveletPeak = LanePeak;
 
 // The samples of one oscillator's wavelet relative to its peak sample: for a
 // peak at sample m (0-based), w[k] belongs to sample m + first + k. The
@@ -135,14 +131,8 @@ struct WaveletWork {
   // and its last. The wavelet arrays below (shapes, wavelet_at,
   // wavelet_new, the columns of C) run over these.
   std::vector<int32_t> carrier;
-  // SPECT's step constants and sub-step count of each oscillator, and the
-  // oscillators ordered by sub-step count, most first, for the lanes.
-  std::vector<OscillatorConstants<float>> constants;
-  std::vector<int32_t> nsub, order;
-  // The vectors of the peak tracking, the oscillator of each of their
-  // lanes, and the first unit of each batch.
-  std::vector<TrackUnit> units;
-  std::vector<int32_t> unit_slot, batch_first;
+  // SPECT's setup (step constants and sub-step count) of each oscillator.
+  std::vector<OscillatorSetup<float>> setups;
   // Each oscillator's wavelet shape, and its displacement under a unit
   // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
   // single precision while all of them fit in kKernelSamples, else formed
