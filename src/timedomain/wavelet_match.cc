@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 
 #include "common/kernel_path.h"
@@ -35,7 +36,22 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
 // and a sample interval of free vibration is a fixed linear map of (x, ẋ):
 // its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
 // response on with four products a sample instead of NSUB steps.
-void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
+// The free vibration after the ramp: (x, v) at sample 1 and the matrix of
+// a sample interval of free vibration, from which the response goes on.
+struct FreeVibration {
+  double K0 = 0.0, K1 = 0.0;  // the displacement at samples 0 and 1
+  double x = 0.0, v = 0.0;    // the state at sample 1
+  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
+
+  // The state one sample on: four products.
+  void Step() {
+    const double next = xx * x + xv * v;
+    v = vx * x + vv * v;
+    x = next;
+  }
+};
+
+FreeVibration FreeVibrationOf(float DT, float T, double W, double D) {
   const int32_t NSUB = SubStepsOf(DT, T, kMaxSubSteps);
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
   const auto k = RecurrenceConstantsOf(W, D, std::sqrt(1.0 - D * D), h);
@@ -48,20 +64,61 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
       a0 += da;
     }
   };
+  FreeVibration f;
+  interval(0.0, 1.0, f.x, f.v);
+  f.K0 = f.x;
+  interval(1.0, 0.0, f.x, f.v);
+  f.K1 = f.x;
+  interval(0.0, 0.0, f.xx, f.vx);
+  interval(0.0, 0.0, f.xv, f.vv);
+  return f;
+}
+
+void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
+  FreeVibration f = FreeVibrationOf(DT, T, W, D);
   K.assign(static_cast<size_t>(L), 0.0);
-  double x = 0.0, v = 0.0;
-  for (int32_t m = 0; m < std::min(L, 2); ++m) {
-    interval(m == 1 ? 1.0 : 0.0, m == 0 ? 1.0 : 0.0, x, v);
-    K[static_cast<size_t>(m)] = x;
-  }
-  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
-  interval(0.0, 0.0, xx, vx);
-  interval(0.0, 0.0, xv, vv);
+  if (L > 0) K[0] = f.K0;
+  if (L > 1) K[1] = f.K1;
   for (int32_t m = 2; m < L; ++m) {
-    const double next = xx * x + xv * v;
-    v = vx * x + vv * v;
-    x = next;
-    K[static_cast<size_t>(m)] = x;
+    f.Step();
+    K[static_cast<size_t>(m)] = f.x;
+  }
+}
+
+// The unit responses of up to kTogether oscillators at once, each as
+// UnitResponse forms it (the same steps, the same bits), rounded to single
+// into out[k] (lengths L[k]): the recurrences of different oscillators do
+// not wait for each other, so the processor runs them side by side.
+inline constexpr int32_t kTogether = 4;
+
+void UnitResponsesTogether(int32_t count, const int32_t L[], const FreeVibration start[],
+                           std::vector<float>* out[]) {
+  FreeVibration f[kTogether];
+  int32_t shortest = INT32_MAX;
+  for (int32_t k = 0; k < count; ++k) {
+    f[k] = start[k];
+    std::vector<float>& K = *out[k];
+    K.assign(static_cast<size_t>(L[k]), 0.0f);
+    if (L[k] > 0) K[0] = static_cast<float>(f[k].K0);
+    if (L[k] > 1) K[1] = static_cast<float>(f[k].K1);
+    shortest = std::min(shortest, L[k]);
+  }
+  int32_t m = 2;
+  if (count == kTogether) {
+    for (; m < shortest; ++m) {
+#pragma GCC unroll 4
+      for (int32_t k = 0; k < kTogether; ++k) {
+        f[k].Step();
+        (*out[k])[static_cast<size_t>(m)] = static_cast<float>(f[k].x);
+      }
+    }
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    FreeVibration g = f[k];
+    for (int32_t n = m; n < L[k]; ++n) {
+      g.Step();
+      (*out[k])[static_cast<size_t>(n)] = static_cast<float>(g.x);
+    }
   }
 }
 
@@ -351,11 +408,18 @@ void KeepShapesAndUnitResponses(double D, int32_t N, int32_t reach, float DT, Wa
       MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt, work.width, work.shapes[j]);
     }
     if (!keep) return;
-    std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
-    for (int32_t i = part; i < M; i += 2) {
-      const double W = static_cast<double>(work.omega[static_cast<size_t>(i)]);
-      UnitResponse(length(i), DT, work.period[static_cast<size_t>(i)], W, D, K);
-      work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
+    for (int32_t i = part; i < M; i += 2 * kTogether) {
+      int32_t L[kTogether];
+      FreeVibration start[kTogether];
+      std::vector<float>* out[kTogether];
+      int32_t count = 0;
+      for (int32_t n = i; n < M && count < kTogether; n += 2, ++count) {
+        const auto I = static_cast<size_t>(n);
+        L[count] = length(n);
+        start[count] = FreeVibrationOf(DT, work.period[I], static_cast<double>(work.omega[I]), D);
+        out[count] = &work.kernel[I];
+      }
+      UnitResponsesTogether(count, L, start, out);
     }
   });
 }
