@@ -29,15 +29,9 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
   FloatOscillatorPeaks(PeakKind::kTracked, A, N - 1, work.setups, peaks);
 }
 
-// Step 3: the displacement of the oscillator, sample by sample, under a unit
-// acceleration at sample 0 (zero at every other sample), in double with the
-// same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
-// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
-// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
-// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
-// response on with four products a sample instead of NSUB steps.
-// The free vibration after the ramp: (x, v) at sample 1 and the matrix of
-// a sample interval of free vibration, from which the response goes on.
+// The unit response's start (step 3): the displacement at samples 0 and 1
+// (the ramp up and down), the state at sample 1, and the matrix of a sample
+// interval of free vibration, from which the response goes on.
 struct FreeVibration {
   double K0 = 0.0, K1 = 0.0;  // the displacement at samples 0 and 1
   double x = 0.0, v = 0.0;    // the state at sample 1
@@ -74,6 +68,13 @@ FreeVibration FreeVibrationOf(float DT, float T, double W, double D) {
   return f;
 }
 
+// Step 3: the displacement of the oscillator, sample by sample, under a unit
+// acceleration at sample 0 (zero at every other sample), in double with the
+// same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
+// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
+// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
+// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
+// response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
   FreeVibration f = FreeVibrationOf(DT, T, W, D);
   K.assign(static_cast<size_t>(L), 0.0);
