@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -44,9 +45,79 @@ std::string KindOf(mode_t mode) {
   return "a special file";
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostExactPower = 22;
+constexpr uint64_t kMostExactInteger = uint64_t{1} << 53;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from p on as an integer, while it stays below `most`: false
+// when it would not. p is left after the last digit.
+bool TakeDigits(const char*& p, const char* last, uint64_t most, uint64_t& value, int& count) {
+  for (; p != last && IsDigit(*p); ++p, ++count) {
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value >= most) return false;
+  }
+  return true;
+}
+
+// The common word of a record, a decimal whose digits form an integer below
+// 2^53 and whose exponent leaves a power of ten that a double holds exactly,
+// such as "-1.2345678E-02": its digits as an integer and that power are both exact,
+// so one multiplication or division gives the correctly rounded value, the
+// one the general reader gives. False for any other word (which the general
+// reader then reads or refuses): this only saves its time.
+bool ReadShortDecimal(const char* p, const char* last, bool fortran, double& value) {
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int whole = 0, fraction = 0;
+  if (!TakeDigits(p, last, kMostExactInteger, digits, whole)) return false;
+  if (p != last && *p == '.') {
+    ++p;
+    if (!TakeDigits(p, last, kMostExactInteger, digits, fraction)) return false;
+  }
+  if (whole + fraction == 0) return false;
+  int exponent = 0;
+  if (p != last) {
+    const char marker = static_cast<char>(*p | 0x20);
+    if (marker != 'e' && !(fortran && marker == 'd')) return false;
+    ++p;
+    const bool below = p != last && *p == '-';
+    if (p != last && (*p == '-' || *p == '+')) ++p;
+    uint64_t magnitude = 0;
+    int count = 0;
+    constexpr uint64_t kMostExponent = 1000;
+    if (!TakeDigits(p, last, kMostExponent, magnitude, count) || count == 0 || p != last) {
+      return false;
+    }
+    exponent = below ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+  }
+  const int power = exponent - fraction;
+  if (power > kMostExactPower || power < -kMostExactPower) return false;
+  const auto exact = static_cast<double>(digits);
+  const double magnitude =
+      power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> ParseDecimal(std::string_view word) {
+  // A Fortran D exponent is read as an E in words no longer than a number
+  // word may be.
+  const bool fortran_exponent = word.size() <= kMaxNumberWord;
+  {
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first != last && *first == '+') ++first;
+    double value = 0.0;
+    if (ReadShortDecimal(first, last, fortran_exponent, value)) return value;
+  }
   char fortran[kMaxNumberWord];
   const bool has_d =
       std::any_of(word.begin(), word.end(), [](char c) { return (c | 0x20) == 'd'; });
