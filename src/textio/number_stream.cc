@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -20,9 +21,18 @@ namespace {
 
 constexpr size_t kPiece = size_t{1} << 16;
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr bool IsBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
-bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+constexpr bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+
+// IsWordEnd of each byte, looked up in one step for the scan of a word.
+constexpr std::array<bool, 256> kEndsWord = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[static_cast<size_t>(c)] = IsWordEnd(c);
+  return ends;
+}();
 
 // The name in quotes with every byte shown as Printable shows it.
 std::string QuotedPrintable(const std::string& path) {
@@ -107,17 +117,11 @@ bool ReadShortDecimal(const char* p, const char* last, bool fortran, double& val
 
 }  // namespace
 
-std::optional<double> ParseDecimal(std::string_view word) {
-  // A Fortran D exponent is read as an E in words no longer than a number
-  // word may be.
-  const bool fortran_exponent = word.size() <= kMaxNumberWord;
-  {
-    const char* first = word.data();
-    const char* last = first + word.size();
-    if (first != last && *first == '+') ++first;
-    double value = 0.0;
-    if (ReadShortDecimal(first, last, fortran_exponent, value)) return value;
-  }
+namespace {
+
+// Any word ParseDecimal reads, by the standard library's correctly rounded
+// reader; kept out of line so that the common short word's path stays small.
+[[gnu::noinline]] std::optional<double> ParseAnyDecimal(std::string_view word) {
   char fortran[kMaxNumberWord];
   const bool has_d =
       std::any_of(word.begin(), word.end(), [](char c) { return (c | 0x20) == 'd'; });
@@ -134,6 +138,20 @@ std::optional<double> ParseDecimal(std::string_view word) {
   const auto [end, error] = std::from_chars(first, last, value);
   if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view word) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') ++first;
+  // A Fortran D exponent is read as an E in words no longer than a number
+  // word may be.
+  const bool fortran_exponent = word.size() <= kMaxNumberWord;
+  double value = 0.0;
+  if (ReadShortDecimal(first, last, fortran_exponent, value)) return value;
+  return ParseAnyDecimal(word);
 }
 
 std::string Printable(std::string_view text) {
@@ -337,7 +355,13 @@ bool NumberStream::Next(double& value, std::string_view what) {
   // A word that ends inside the piece is read in place; one that runs to
   // the piece's end is gathered across pieces.
   size_t end = pos_;
-  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsEndOfWord(piece_[end])) ++end;
+  const char* const held = piece_.data();
+  const size_t most = std::min(piece_.size(), pos_ + kMaxNumberWord + 1);
+  if (separator_ == 0) {
+    while (end < most && !kEndsWord[static_cast<unsigned char>(held[end])]) ++end;
+  } else {
+    while (end < most && !IsEndOfWord(held[end])) ++end;
+  }
   std::string gathered;
   std::string_view word;
   if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {
