@@ -74,45 +74,44 @@ bool TakeDigits(const char*& p, const char* last, uint64_t most, uint64_t& value
   return true;
 }
 
-// The common word of a record, a decimal whose digits form an integer below
-// 2^53 and whose exponent leaves a power of ten that a double holds exactly,
-// such as "-1.2345678E-02": its digits as an integer and that power are both exact,
-// so one multiplication or division gives the correctly rounded value, the
-// one the general reader gives. False for any other word (which the general
-// reader then reads or refuses): this only saves its time.
-bool ReadShortDecimal(const char* p, const char* last, bool fortran, double& value) {
+// The common number of a record, a decimal whose digits form an integer
+// below 2^53 and whose exponent leaves a power of ten that a double holds
+// exactly, such as "-1.2345678E-02", read from p on: its digits as an
+// integer and that power are both exact, so one multiplication or division
+// gives the correctly rounded value, the one the general reader gives.
+// Returns where the number ends (the caller checks that its word ends
+// there), or nullptr for any other word, which the general reader then reads
+// or refuses: this only saves its time.
+const char* ReadShortDecimal(const char* p, const char* last, bool fortran, double& value) {
   const bool negative = p != last && *p == '-';
   if (negative) ++p;
   uint64_t digits = 0;
   int whole = 0, fraction = 0;
-  if (!TakeDigits(p, last, kMostExactInteger, digits, whole)) return false;
+  if (!TakeDigits(p, last, kMostExactInteger, digits, whole)) return nullptr;
   if (p != last && *p == '.') {
     ++p;
-    if (!TakeDigits(p, last, kMostExactInteger, digits, fraction)) return false;
+    if (!TakeDigits(p, last, kMostExactInteger, digits, fraction)) return nullptr;
   }
-  if (whole + fraction == 0) return false;
+  if (whole + fraction == 0) return nullptr;
   int exponent = 0;
-  if (p != last) {
-    const char marker = static_cast<char>(*p | 0x20);
-    if (marker != 'e' && !(fortran && marker == 'd')) return false;
+  const char marker = p != last ? static_cast<char>(*p | 0x20) : '\0';
+  if (marker == 'e' || (fortran && marker == 'd')) {
     ++p;
     const bool below = p != last && *p == '-';
     if (p != last && (*p == '-' || *p == '+')) ++p;
     uint64_t magnitude = 0;
     int count = 0;
     constexpr uint64_t kMostExponent = 1000;
-    if (!TakeDigits(p, last, kMostExponent, magnitude, count) || count == 0 || p != last) {
-      return false;
-    }
+    if (!TakeDigits(p, last, kMostExponent, magnitude, count) || count == 0) return nullptr;
     exponent = below ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
   }
   const int power = exponent - fraction;
-  if (power > kMostExactPower || power < -kMostExactPower) return false;
+  if (power > kMostExactPower || power < -kMostExactPower) return nullptr;
   const auto exact = static_cast<double>(digits);
   const double magnitude =
       power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
   value = negative ? -magnitude : magnitude;
-  return true;
+  return p;
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ std::optional<double> ParseDecimal(std::string_view word) {
   // word may be.
   const bool fortran_exponent = word.size() <= kMaxNumberWord;
   double value = 0.0;
-  if (ReadShortDecimal(first, last, fortran_exponent, value)) return value;
+  if (ReadShortDecimal(first, last, fortran_exponent, value) == last) return value;
   return ParseAnyDecimal(word);
 }
 
@@ -324,6 +323,18 @@ void NumberStream::StartField(std::string_view what) {
   Fail("two " + std::string(what) + "s not separated by '" + separator_ + "'");
 }
 
+bool NumberStream::ReadShortWord(double& value) {
+  const char* const held = piece_.data();
+  const char* const most = held + std::min(piece_.size(), pos_ + kMaxNumberWord + 1);
+  const char* first = held + pos_;
+  if (first != most && *first == '+') ++first;
+  // A word of this length takes a Fortran exponent (ParseDecimal).
+  const char* end = ReadShortDecimal(first, most, true, value);
+  if (end == nullptr || end == most || !kEndsWord[static_cast<unsigned char>(*end)]) return false;
+  pos_ = static_cast<size_t>(end - held);
+  return true;
+}
+
 bool NumberStream::Next(double& value, std::string_view what) {
   for (;;) {
     if (pos_ == piece_.size()) {
@@ -354,8 +365,9 @@ bool NumberStream::Next(double& value, std::string_view what) {
   word_line_ = line_;
   // A word that ends inside the piece is read in place; one that runs to
   // the piece's end is gathered across pieces.
-  size_t end = pos_;
   const char* const held = piece_.data();
+  if (separator_ == 0 && ReadShortWord(value)) return true;
+  size_t end = pos_;
   const size_t most = std::min(piece_.size(), pos_ + kMaxNumberWord + 1);
   if (separator_ == 0) {
     while (end < most && !kEndsWord[static_cast<unsigned char>(held[end])]) ++end;

@@ -26,6 +26,40 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FailureOf;
 
+// The value the C library's correctly rounded reader gives a word, a D
+// exponent read as an E.
+double StrtodOf(std::string word) {
+  for (char& c : word) c = c == 'D' ? 'E' : c == 'd' ? 'e' : c;
+  return std::strtod(word.c_str(), nullptr);
+}
+
+uint64_t BitsOf(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A random word of the shapes that records and tables hold: up to 20
+// digits with the point anywhere, E, e, D or d exponents up to 40 of
+// either sign, signs.
+std::string RandomDecimalWord(std::mt19937& gen) {
+  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<uint32_t>(n)); };
+  std::string word = pick(3) == 0 ? "-" : pick(4) == 0 ? "+" : "";
+  const int digits = 1 + pick(20);
+  const int point = pick(digits + 2) - 1;  // -1: no point
+  for (int d = 0; d < digits; ++d) {
+    if (d == point) word += '.';
+    word += static_cast<char>('0' + pick(10));
+  }
+  if (point == digits) word += '.';
+  if (pick(3) != 0) {
+    word += "EeDd"[pick(4)];
+    word += pick(3) == 0 ? "-" : pick(2) == 0 ? "+" : "";
+    word += std::to_string(pick(41));
+  }
+  return word;
+}
+
 class NumberStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,20 +110,65 @@ TEST_F(NumberStreamTest, WordsAcrossPiecesAndSkippedLinesKeepTheirValuesAndLines
   EXPECT_EQ(ReadAll(in), expected);
 }
 
+TEST_F(NumberStreamTest, RandomWordsAcrossPiecesReadToTheNearestDoubleOnTheirLines) {
+  // Words of every shape between blanks, tabs and CRLF or LF line ends,
+  // some at the end of a piece of the file and read across it.
+  std::mt19937 gen(20270103u);
+  std::string text;
+  std::vector<std::pair<double, int64_t>> expected;
+  int64_t line = 1;
+  while (text.size() < 5u * 65536u) {
+    const std::string word = RandomDecimalWord(gen);
+    text += word;
+    expected.push_back({StrtodOf(word), line});
+    switch (gen() % 5) {
+      case 0:
+        text += "\r\n";
+        ++line;
+        break;
+      case 1:
+        text += "\n";
+        ++line;
+        break;
+      case 2:
+        text += "\t";
+        break;
+      default:
+        text += std::string(1 + gen() % 3, ' ');
+    }
+  }
+  NumberStream in = NumberStream::Open(Put(text));
+  const std::vector<std::pair<double, int64_t>> numbers = ReadAll(in);
+  ASSERT_EQ(numbers.size(), expected.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    ASSERT_EQ(BitsOf(numbers[i].first), BitsOf(expected[i].first)) << "number " << i;
+    ASSERT_EQ(numbers[i].second, expected[i].second) << "number " << i;
+  }
+}
+
 TEST_F(NumberStreamTest, RefusalsNameTheWordAndTheLine) {
   struct Case {
     std::string text;
     std::string message;  // with F for the file
   };
   const std::string long_word(kMaxNumberWord + 5, '7');
+  // One character too long, however few its digits.
+  const std::string long_zeros = std::string(kMaxNumberWord, '0') + "1";
   const std::vector<Case> cases = {
       {"1 2\nx.5 3\n", "unreadable sample 'x.5' in line 2 of F"},
       {"1\n\n# 2\n1e999\n", "unreadable sample '1e999' in line 4 of F"},
       {"1\nnan\n", "unreadable sample 'nan' in line 2 of F"},
       {"1\n2#3\n", "unreadable sample '2#3' in line 2 of F"},
+      {"1.5e5x 2\n", "unreadable sample '1.5e5x' in line 1 of F"},
+      {"1\n2 1e 5\n", "unreadable sample '1e' in line 2 of F"},
+      {"3\n-. 4\n", "unreadable sample '-.' in line 2 of F"},
+      {"1.5E+\t7\n", "unreadable sample '1.5E+' in line 1 of F"},
+      {"5 1.2.3\n", "unreadable sample '1.2.3' in line 1 of F"},
       {std::string("4\n5\001\0006\n", 7), "unreadable sample '5\\x01\\06' in line 2 of F"},
       {long_word,
        "unreadable sample '" + long_word.substr(0, kMaxNumberWord) + "...' in line 1 of F"},
+      {"2 " + long_zeros + "\n",
+       "unreadable sample '" + long_zeros.substr(0, kMaxNumberWord) + "...' in line 1 of F"},
   };
   for (const Case& c : cases) {
     const std::string path = Put(c.text);
@@ -168,19 +247,6 @@ TEST_F(NumberStreamTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   }
 }
 
-// The value the C library's correctly rounded reader gives a word, a D
-// exponent read as an E.
-double StrtodOf(std::string word) {
-  for (char& c : word) c = c == 'D' ? 'E' : c == 'd' ? 'e' : c;
-  return std::strtod(word.c_str(), nullptr);
-}
-
-uint64_t BitsOf(double value) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 TEST(ParseDecimal, WordsAtTheLimitsOfExactIntegersAndPowersOfTenReadToTheNearestDouble) {
   const char* words[] = {
       // 2^53 - 1 and the integers above, which round.
@@ -199,27 +265,11 @@ TEST(ParseDecimal, WordsAtTheLimitsOfExactIntegersAndPowersOfTenReadToTheNearest
   }
 }
 
-// Random words of the shapes that records and tables hold: up to 20
-// digits with the point anywhere, E, e, D or d exponents from -40 to 40,
-// signs, all read to the bits the C library's reader gives.
 TEST(ParseDecimal, RandomDecimalWordsReadToTheNearestDouble) {
   std::mt19937 gen(20270102u);
-  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<uint32_t>(n)); };
   constexpr int kWords = 200000;
   for (int i = 0; i < kWords; ++i) {
-    std::string word = pick(3) == 0 ? "-" : pick(4) == 0 ? "+" : "";
-    const int digits = 1 + pick(20);
-    const int point = pick(digits + 2) - 1;  // -1: no point
-    for (int d = 0; d < digits; ++d) {
-      if (d == point) word += '.';
-      word += static_cast<char>('0' + pick(10));
-    }
-    if (point == digits) word += '.';
-    if (pick(3) != 0) {
-      word += "EeDd"[pick(4)];
-      word += pick(3) == 0 ? "-" : pick(2) == 0 ? "+" : "";
-      word += std::to_string(pick(41));
-    }
+    const std::string word = RandomDecimalWord(gen);
     const std::optional<double> value = ParseDecimal(word);
     ASSERT_TRUE(value.has_value()) << word;
     ASSERT_EQ(BitsOf(*value), BitsOf(StrtodOf(word))) << word;
