@@ -17,6 +17,11 @@
 #               fuzz corpora are replayed in both builds);
 #   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
 #   untouched   nothing appeared under the system's Python or /usr/local.
+# The release, python and sanitizer stages run side by side, so that the
+# cores stay busy while one of them configures, links, installs or waits
+# for its last test; each writes its output to BUILD/STAGE.log, printed
+# whole when the stage ends, in the order above. Fuzzing runs after them,
+# alone, so that its targets have the cores to themselves for their seconds.
 # A stage that cannot run fails the script, naming the stage and why. A stage
 # is left out only when RVTMATCH_SKIP names it (RVTMATCH_SKIP="sanitizer
 # fuzzing"); the last lines list every stage with its count of tests.
@@ -124,25 +129,55 @@ if wanted formatting; then
   outcome[formatting]=$(sed -n 's/^All \([0-9]*\) files.*/\1 files formatted/p' "$build/format.log")
 fi
 
-if wanted release; then
+# The stages that run side by side: each in a process group of its own (so
+# that a failure elsewhere can stop all of it), its output in
+# $build/STAGE.log and its count line in $build/STAGE.outcome.
+declare -A job
+start() {
+  local name=$1
+  rm -f "$build/$name.outcome"
+  set -m
+  "${name}_stage" > "$build/$name.log" 2>&1 &
+  job[$name]=$!
+  set +m
+}
+# Waits for a stage begun by start and prints its output; its failure fails
+# the script (the stage's own message is in that output).
+finish() {
+  local name=$1 rc=0
+  wait "${job[$name]}" || rc=$?
+  unset "job[$name]"
+  cat "$build/$name.log"
+  [[ $rc -eq 0 && -s $build/$name.outcome ]] ||
+    failed "$name" "exit status $rc (its output above, also in $build/$name.log)"
+  outcome[$name]=$(< "$build/$name.outcome")
+}
+stop_stages() {
+  local pid
+  for pid in "${job[@]}"; do kill -- "-$pid" 2> /dev/null || true; done
+}
+trap stop_stages EXIT
+
+release_stage() {
   stage "release: build"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_TESTS=ON -DRVTMATCH_BENCH=ON \
-    -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF
-  cmake --build "$build" -j2
+    -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF || fail release "cmake could not configure $build"
+  cmake --build "$build" -j2 || failed release "the build failed"
   stage "release: tests"
-  ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log"
-  outcome[release]=$(ctest_counts "$build/ctest.log")
-fi
+  ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log" ||
+    failed release "tests failed"
+  ctest_counts "$build/ctest.log" > "$build/release.outcome"
+}
 
-if wanted python; then
-  # The package as a user gets it: a wheel built by pip from this folder
-  # (the same build backend as `pip install .`), installed with pip and its
-  # test dependencies into an environment of its own.
-  stage "python: pip wheel, installed into $build/venv"
-  venv=$build/venv
+# The package as a user gets it: a wheel built by pip from this folder (the
+# same build backend as `pip install .`), installed with pip and its test
+# dependencies into an environment of its own.
+python_stage() {
+  local venv=$build/venv wheel
+  stage "python: pip wheel, installed into $venv"
   rm -rf "$venv" "$build/wheel" "$build/pytest"
   python3 -m venv "$venv" || fail python "python3 -m venv failed"
-  "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
+  CMAKE_BUILD_PARALLEL_LEVEL=2 "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
     --config-settings=build-dir="$build/pip/{wheel_tag}" -w "$build/wheel" "$root" ||
     fail python "pip wheel of the package failed"
   wheel=$(ls "$build"/wheel/rvtmatch-*.whl)
@@ -150,29 +185,41 @@ if wanted python; then
     fail python "the wheel and its test dependencies do not install"
   mkdir -p "$build/pytest"
   (cd "$build/pytest" && "$venv/bin/rvtmatch" --version &&
-    "$venv/bin/python" -c "import rvtmatch; print('installed:', rvtmatch.__file__)")
+    "$venv/bin/python" -c "import rvtmatch; print('installed:', rvtmatch.__file__)") ||
+    fail python "the installed program or package does not start"
   stage "python: tests"
   # From a folder outside the source tree, so that the package imported is
   # the installed one.
   (cd "$build/pytest" && RVTMATCH_SOURCE_DIR=$root "$venv/bin/python" -m pytest -rs \
-    -p no:cacheprovider "$root/python/tests") | tee "$build/pytest.log"
-  outcome[python]=$(tail -1 "$build/pytest.log" | tr -d '=' | sed 's/^ *//;s/ *$//')
-fi
+    -p no:cacheprovider "$root/python/tests") | tee "$build/pytest.log" ||
+    failed python "tests failed"
+  tail -1 "$build/pytest.log" | tr -d '=' | sed 's/^ *//;s/ *$//' > "$build/python.outcome"
+}
 
-if wanted sanitizer; then
-  # The benchmarks are not built here: under the sanitizers they measure
-  # nothing. The sanitizer build also holds the fuzz targets (the libraries
-  # instrumented for coverage as well), so that the libraries are built
-  # twice, not three times. The program's own sources are compiled with -O1
-  # there (the whole-run tests then take seconds), the tests unoptimised.
+# The benchmarks are not built here: under the sanitizers they measure
+# nothing. The sanitizer build also holds the fuzz targets (the libraries
+# instrumented for coverage as well), so that the libraries are built twice,
+# not three times. The program's own sources are compiled with -O1 there
+# (the whole-run tests then take seconds), the tests unoptimised.
+sanitizer_stage() {
   stage "sanitizer: build"
   cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_TESTS=ON \
     -DRVTMATCH_BENCH=OFF -DRVTMATCH_LIBRARY_OPTIONS=-O1 -DCMAKE_CXX_COMPILER=clang++ \
-    -DRVTMATCH_FUZZ=ON
-  cmake --build "$asan_build" -j2
+    -DRVTMATCH_FUZZ=ON || fail sanitizer "cmake could not configure $asan_build"
+  cmake --build "$asan_build" -j2 || failed sanitizer "the build failed"
   stage "sanitizer: tests"
-  ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log"
-  outcome[sanitizer]=$(ctest_counts "$asan_build/ctest.log")
+  ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log" ||
+    failed sanitizer "tests failed"
+  ctest_counts "$asan_build/ctest.log" > "$build/sanitizer.outcome"
+}
+
+side_by_side=()
+for s in release python sanitizer; do wanted $s && side_by_side+=("$s")
+done
+if [[ ${#side_by_side[@]} -gt 0 ]]; then
+  stage "${side_by_side[*]}, side by side (each one's output follows when it ends)"
+  for s in "${side_by_side[@]}"; do start "$s"; done
+  for s in "${side_by_side[@]}"; do finish "$s"; done
 fi
 
 if wanted fuzzing; then
