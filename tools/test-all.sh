@@ -17,11 +17,13 @@
 #               fuzz corpora are replayed in both builds);
 #   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
 #   untouched   nothing appeared under the system's Python or /usr/local.
-# The release, python and sanitizer stages run side by side, so that the
-# cores stay busy while one of them configures, links, installs or waits
-# for its last test; each writes its output to BUILD/STAGE.log, printed
-# whole when the stage ends, in the order above. Fuzzing runs after them,
-# alone, so that its targets have the cores to themselves for their seconds.
+# The release, python and sanitizer stages run in two lanes, release then
+# python in one, sanitizer in the other, each compiling on one core (two
+# compilers per core thrash its caches: the builds took a seventh longer),
+# so that one lane's configuring, linking, installing and waiting keep no
+# core idle. Each stage writes its output to BUILD/STAGE.log, printed whole
+# when the lanes end, in the order above. Fuzzing runs after them, alone, so
+# that its targets have the cores to themselves for their seconds.
 # A stage that cannot run fails the script, naming the stage and why. A stage
 # is left out only when RVTMATCH_SKIP names it (RVTMATCH_SKIP="sanitizer
 # fuzzing"); the last lines list every stage with its count of tests.
@@ -129,40 +131,37 @@ if wanted formatting; then
   outcome[formatting]=$(sed -n 's/^All \([0-9]*\) files.*/\1 files formatted/p' "$build/format.log")
 fi
 
-# The stages that run side by side: each in a process group of its own (so
-# that a failure elsewhere can stop all of it), its output in
-# $build/STAGE.log and its count line in $build/STAGE.outcome.
-declare -A job
-start() {
+# The lanes: each runs its stages in turn in a process group of its own (so
+# that a failure elsewhere can stop all of it), a stage's output in
+# $build/STAGE.log and its count line in $build/STAGE.outcome; a lane stops
+# at its first failing stage. With both lanes running, each compiles with
+# one job (build_jobs); the tests run two at a time.
+build_jobs=2
+declare -A lane
+run_lane() {
+  local s
+  for s in "$@"; do "${s}_stage" > "$build/$s.log" 2>&1; done  # set -e ends the lane
+}
+start_lane() {
+  [[ $# -gt 1 ]] || return 0
   local name=$1
-  rm -f "$build/$name.outcome"
+  shift
   set -m
-  "${name}_stage" > "$build/$name.log" 2>&1 &
-  job[$name]=$!
+  run_lane "$@" &
+  lane[$name]=$!
   set +m
 }
-# Waits for a stage begun by start and prints its output; its failure fails
-# the script (the stage's own message is in that output).
-finish() {
-  local name=$1 rc=0
-  wait "${job[$name]}" || rc=$?
-  unset "job[$name]"
-  cat "$build/$name.log"
-  [[ $rc -eq 0 && -s $build/$name.outcome ]] ||
-    failed "$name" "exit status $rc (its output above, also in $build/$name.log)"
-  outcome[$name]=$(< "$build/$name.outcome")
-}
-stop_stages() {
+stop_lanes() {
   local pid
-  for pid in "${job[@]}"; do kill -- "-$pid" 2> /dev/null || true; done
+  for pid in "${lane[@]}"; do kill -- "-$pid" 2> /dev/null || true; done
 }
-trap stop_stages EXIT
+trap stop_lanes EXIT
 
 release_stage() {
   stage "release: build"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_TESTS=ON -DRVTMATCH_BENCH=ON \
     -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF || fail release "cmake could not configure $build"
-  cmake --build "$build" -j2 || failed release "the build failed"
+  cmake --build "$build" -j"$build_jobs" || failed release "the build failed"
   stage "release: tests"
   ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log" ||
     failed release "tests failed"
@@ -177,7 +176,7 @@ python_stage() {
   stage "python: pip wheel, installed into $venv"
   rm -rf "$venv" "$build/wheel" "$build/pytest"
   python3 -m venv "$venv" || fail python "python3 -m venv failed"
-  CMAKE_BUILD_PARALLEL_LEVEL=2 "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
+  CMAKE_BUILD_PARALLEL_LEVEL=$build_jobs "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
     --config-settings=build-dir="$build/pip/{wheel_tag}" -w "$build/wheel" "$root" ||
     fail python "pip wheel of the package failed"
   wheel=$(ls "$build"/wheel/rvtmatch-*.whl)
@@ -206,20 +205,34 @@ sanitizer_stage() {
   cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_TESTS=ON \
     -DRVTMATCH_BENCH=OFF -DRVTMATCH_LIBRARY_OPTIONS=-O1 -DCMAKE_CXX_COMPILER=clang++ \
     -DRVTMATCH_FUZZ=ON || fail sanitizer "cmake could not configure $asan_build"
-  cmake --build "$asan_build" -j2 || failed sanitizer "the build failed"
+  cmake --build "$asan_build" -j"$build_jobs" || failed sanitizer "the build failed"
   stage "sanitizer: tests"
   ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log" ||
     failed sanitizer "tests failed"
   ctest_counts "$asan_build/ctest.log" > "$build/sanitizer.outcome"
 }
 
-side_by_side=()
-for s in release python sanitizer; do wanted $s && side_by_side+=("$s")
-done
-if [[ ${#side_by_side[@]} -gt 0 ]]; then
-  stage "${side_by_side[*]}, side by side (each one's output follows when it ends)"
-  for s in "${side_by_side[@]}"; do start "$s"; done
-  for s in "${side_by_side[@]}"; do finish "$s"; done
+laned=()
+for s in release python sanitizer; do wanted $s && laned+=("$s"); done
+if [[ ${#laned[@]} -gt 0 ]]; then
+  first=()
+  for s in release python; do wanted $s && first+=("$s"); done
+  wanted sanitizer && [[ ${#first[@]} -gt 0 ]] && build_jobs=1
+  stage "${laned[*]} in two lanes (each stage's output follows when they end)"
+  for s in "${laned[@]}"; do rm -f "$build/$s.log" "$build/$s.outcome"; done
+  start_lane first "${first[@]}"
+  wanted sanitizer && start_lane second sanitizer
+  for l in "${!lane[@]}"; do
+    wait "${lane[$l]}" || { unset "lane[$l]"; break; }
+    unset "lane[$l]"
+  done
+  stop_lanes
+  for s in "${laned[@]}"; do
+    [[ -f $build/$s.log ]] && cat "$build/$s.log"
+    [[ -s $build/$s.outcome ]] ||
+      failed "$s" "it did not complete (its output above, also in $build/$s.log)"
+    outcome[$s]=$(< "$build/$s.outcome")
+  done
 fi
 
 if wanted fuzzing; then
