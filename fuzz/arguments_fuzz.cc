@@ -34,10 +34,10 @@
 
 #include "common/run_options.h"
 #include "run/command_line.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "support.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch::fuzz {
 namespace {

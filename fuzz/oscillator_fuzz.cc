@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "spectrum/response_spectrum.h"
 #include "support.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch::fuzz {
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "run/spectrum_columns.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_columns.h"
+#include "spectrum/spectrum_record.h"
 #include "support.h"
 #include "textio/number_stream.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 #include "support.h"
 #include "textio/number_stream.h"
 

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 #include "support.h"
 #include "textio/number_stream.h"
 

@@ -5,7 +5,8 @@ of its files and of PEER records.
 Every computation runs in C++ with the interpreter lock released, so threads
 (concurrent.futures, Dask) run many calls at once. Failures of the program
 raise ``rvtmatch.Failure`` (a RuntimeError) carrying its message, which names
-the file and the line. Arguments are checked by the program's own checks,
+the file and the line, and the attributes ``file``, ``line`` and ``record``
+(None where not known). Arguments are checked by the program's own checks,
 those of its command line: a value outside the definition raises ValueError,
 one of the wrong type TypeError. The program's warnings are Python warnings
 of the category ``rvtmatch.RunWarning`` (a UserWarning).
@@ -218,14 +219,7 @@ def run(deck, freqs, workdir, seed=None, report="report.txt", **options):
     folder = os.path.abspath(os.fspath(workdir))
     report = os.fspath(report)
     _core.check_report_name(report)
-    if options.get("min_psd") is not None:
-        # The run works in its folder: the table is named from here.
-        options["min_psd"] = os.path.abspath(os.fspath(options["min_psd"]))
     _core.check_options(options)
-    target = options.get("target")
-    if target is not None and not os.fspath(target).startswith(("ec8:", "asce7-22:")):
-        # A target table is found from the current directory, as deck and freqs are.
-        options["target"] = os.path.abspath(os.fspath(target))
     os.makedirs(folder, exist_ok=True)
     deck = os.path.relpath(os.path.abspath(os.fspath(deck)), folder)
     freqs = os.path.relpath(os.path.abspath(os.fspath(freqs)), folder)
@@ -269,8 +263,11 @@ run.__doc__ = """One whole run into the folder workdir, as ``rvtmatch DECK REPOR
     The options are the command line's, as keywords (--preserve-seed is
     preserve_seed), checked as the command line checks them (TypeError for
     an unknown keyword or a value of the wrong type, ValueError for one
-    outside the definition). summary prints the summary on sys.stdout, as
-    the command prints it; the result always holds it:
+    outside the definition). A target table and a min_psd table named by a
+    relative path are taken from the current directory, as deck and freqs
+    are; a pair's second component is found in workdir, as the seed is.
+    summary prints the summary on sys.stdout, as the command prints it; the
+    result always holds it:
 """ + _run_doc() + """
 
     The current directory of the process does not change; runs in several

@@ -13,8 +13,8 @@
 #include "run/command_line.h"
 #include "run/program.h"
 #include "run/sequence.h"
-#include "run/spectrum_peaks.h"
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_peaks.h"
 
 namespace rvtmatch::python {
 
@@ -72,21 +72,6 @@ void EnterOwnFolder(const std::string& folder) {
   }
 }
 
-void RunHere(const RunRequest& request, RunOutcome& outcome) {
-  const RunChoices& choices = request.choices;
-  RunOptions options = RunOptionsOf(choices);
-  options.catalogue_dirs = request.catalogue_dirs;
-  options.warnings_on_console = false;
-  options.overwrite_spelling = "overwrite=True";
-  const RunFiles files{request.deck, request.report, request.freq};
-  RunResults& r = outcome.results;
-  RunSequence(files, options, &r);
-  RunChoices files_only = choices;
-  files_only.summary = false;  // Python prints the summary itself, where its stdout goes
-  WriteOptionOutputs(files_only, files, r, options.overwrite_spelling);
-  outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio, choices.match), choices.match);
-}
-
 }  // namespace
 
 void CheckReportName(const std::string& report) {
@@ -97,14 +82,16 @@ void CheckReportName(const std::string& report) {
   }
 }
 
-void RunInFolder(const RunRequest& request, RunOutcome& outcome) {
-  CheckReportName(request.report);
+void RunInFolder(const std::string& folder, RunRequest request, RunOutcome& outcome) {
+  CheckReportName(request.files.report);
   CheckChoices(request.choices, Spelling::kKeyword);
+  request.for_caller = true;
+  request.overwrite_spelling = "overwrite=True";
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
-      EnterOwnFolder(request.folder);
-      RunHere(request, outcome);
+      EnterOwnFolder(folder);
+      RunRequested(request, outcome);
     } catch (...) {
       failure = std::current_exception();
     }

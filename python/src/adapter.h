@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/run_options.h"
-#include "output/summary_results.h"
+#include "run/program.h"
+#include "run/sequence.h"
 
 namespace rvtmatch::python {
 
@@ -56,33 +56,20 @@ struct PairOutput {
 std::string SpectrumOfPair(const PairInput& pair, const std::vector<double>& damping_percent,
                            const std::vector<double>& freqs, const PairOutput& out);
 
-struct RunRequest {
-  std::string folder;                       // working folder of the run (exists)
-  std::string deck;                         // input deck, absolute or relative to the folder
-  std::string freq;                         // frequency list, absolute or relative to the folder
-  std::string report = "report.txt";        // a file name in the folder, created new
-  std::vector<std::string> catalogue_dirs;  // built-in seeds, after the folder
-  RunChoices choices;                       // the options of the run (common/run_options.h)
-};
-
-struct RunOutcome {
-  RunResults results;   // with a failure, what the run had gathered: its warnings
-  std::string summary;  // the text that --summary prints (not printed here)
-};
-
 // Refuses (ArgumentError) a report name that is not the name of a file in
 // the working folder: empty, ".", "..", or holding a '/' (a path that could
 // lead out of the folder, an absolute one among them).
 void CheckReportName(const std::string& report);
 
-// One whole run as the command line makes it in `folder`, with the outputs
-// asked for: the same files, byte for byte. The run is made on a thread of
+// One whole run as the command line makes it (RunRequested, with the
+// request's for_caller set here) in `folder`, whose relative names the
+// request's files may be: the same files, byte for byte. The run is made on a thread of
 // its own whose working directory is `folder` (the thread stops sharing the
 // process's directory first), so the process's working directory never
 // changes and runs in several threads at once do not interfere. The
 // warnings go to outcome.results.warnings, not to standard error. A
 // failure throws Failure with the program's message; what was written
 // stays, and `outcome` holds the warnings given before it.
-void RunInFolder(const RunRequest& request, RunOutcome& outcome);
+void RunInFolder(const std::string& folder, RunRequest request, RunOutcome& outcome);
 
 }  // namespace rvtmatch::python

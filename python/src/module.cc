@@ -3,7 +3,7 @@
 // computation and every run, Failure raised as rvtmatch.Failure with the
 // program's message, an argument outside the definition as ValueError and
 // one of the wrong type as TypeError. The checks of values are the
-// program's own (run/spectrum_peaks.h, run/command_line.h), shared with
+// program's own (spectrum/spectrum_peaks.h, run/command_line.h), shared with
 // the command line; this layer converts types and shapes. The options of
 // run() come from the program's table of options and its result from the
 // table of the results' fields, so neither is written out here.
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,9 +26,10 @@
 #include "output/check_text.h"
 #include "output/summary.h"
 #include "run/command_line.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "suite/suite_command.h"
+#include "target/design_target.h"
 
 namespace py = pybind11;
 
@@ -263,6 +265,14 @@ py::dict FieldsOf(const Object& object, const Table& table) {
   return d;
 }
 
+// A file named from the caller's current directory, absolute and without
+// "." or ".." steps, as os.path.abspath gives it.
+std::string FromCaller(const std::string& name) {
+  std::string path = std::filesystem::absolute(name).lexically_normal().string();
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 // The choices of run()'s keyword options, read by the table of options:
 // TypeError for an unknown keyword or a value of the wrong type,
 // ValueError (ArgumentError) for a value outside the definition.
@@ -290,15 +300,20 @@ RunChoices ChoicesOf(const py::dict& options) {
       }
       SetTarget(choices, *o, py::str(py::module_::import("os").attr("fspath")(value)),
                 Spelling::kKeyword);
+      if (o->caller_file && ParseTargetChoice(choices.target_text).kind == TargetKind::kTable) {
+        choices.target_text = FromCaller(choices.target_text);
+      }
     } else if (o->type == OptionType::kCheckName || o->type == OptionType::kFile) {
-      if (!py::isinstance<py::str>(value)) {
+      const bool path = o->caller_file && py::isinstance(value, os_pathlike);
+      if (!py::isinstance<py::str>(value) && !path) {
         throw py::type_error(keyword + " must be a str, not " + std::string(py::repr(value)));
       }
-      const std::string text = value.cast<std::string>();
+      const std::string text = py::str(py::module_::import("os").attr("fspath")(value));
       if (o->type == OptionType::kCheckName) {
         SetCheckName(choices, *o, text, Spelling::kKeyword);
       } else {
-        SetFile(choices, *o, text, Spelling::kKeyword);
+        SetFile(choices, *o, o->caller_file && !text.empty() ? FromCaller(text) : text,
+                Spelling::kKeyword);
       }
     } else if (o->type == OptionType::kRotD) {
       if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
@@ -337,11 +352,14 @@ void IssueWarnings(const std::vector<std::string>& texts, bool failed) {
 py::dict Run(const std::string& folder, const std::string& deck, const std::string& freq,
              const std::string& report, const std::vector<std::string>& catalogue_dirs,
              const py::dict& options) {
-  RunRequest request{folder, deck, freq, report, catalogue_dirs, ChoicesOf(options)};
+  RunRequest request;
+  request.files = {deck, report, freq};
+  request.choices = ChoicesOf(options);
+  request.catalogue_dirs = catalogue_dirs;
   RunOutcome outcome;
   try {
     py::gil_scoped_release unlocked;
-    RunInFolder(request, outcome);
+    RunInFolder(folder, request, outcome);
   } catch (const Failure&) {
     IssueWarnings(outcome.results.warnings, true);
     throw;
@@ -388,14 +406,27 @@ PYBIND11_MODULE(_rvtmatch, m) {
   using namespace rvtmatch::python;
   m.doc() = "Extension of the package rvtmatch; use the package's functions.";
   m.attr("__version__") = RVTMATCH_VERSION;  // the project's, as rvtmatch --version prints it
-  py::register_exception<Failure>(m, "Failure", PyExc_RuntimeError);
-  // Registered after Failure, so tried first: an argument outside the
-  // definition is a ValueError, not a failure of the computation.
+  static PyObject* const failure_type =
+      py::register_exception<Failure>(m, "Failure", PyExc_RuntimeError).ptr();
+  // The module's one handler, registered after Failure and so tried first:
+  // an argument outside the definition is a ValueError, not a failure of the
+  // computation; a failure is rvtmatch.Failure with its place as the
+  // attributes file, line and record (None where not known).
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const ArgumentError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const Failure& e) {
+      const FailurePlace& at = e.place();
+      const auto text = [](const std::string& t) -> py::object {
+        return t.empty() ? py::object(py::none()) : py::object(py::str(t));
+      };
+      py::object error = py::reinterpret_borrow<py::object>(failure_type)(e.what());
+      error.attr("file") = text(at.file);
+      error.attr("line") = at.line > 0 ? py::object(py::int_(at.line)) : py::none();
+      error.attr("record") = text(at.record);
+      PyErr_SetObject(failure_type, error.ptr());
     }
   });
   m.attr("RunWarning") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(

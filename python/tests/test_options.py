@@ -2,6 +2,7 @@
 the program's summary, and the program's warnings as Python warnings."""
 
 import inspect
+import pathlib
 import re
 import subprocess
 import warnings
@@ -175,3 +176,24 @@ def test_a_target_writes_the_report_the_command_line_writes(binary, tmp_path, ta
 def test_a_target_that_no_code_defines_is_a_value_error(tmp_path):
     with pytest.raises(ValueError, match="ground"):
         quiet_run(scenario_folder(tmp_path / "py", EXAMPLE), target="ec8:ag=0.25,ground=Z")
+
+
+def test_files_that_options_name_are_found_from_the_current_directory(binary, tmp_path,
+                                                                     monkeypatch):
+    # A target table and a minimum PSD given by relative names are the
+    # caller's files, as deck and freqs are, not the working folder's.
+    here = tmp_path / "here"
+    here.mkdir()
+    (here / "target.txt").write_text("0 0.3\n0.05 0.5\n0.2 0.75\n1.0 0.4\n4.0 0.05\n")
+    (here / "psd.txt").write_text("0.1 1.0\n100 1.0\n")
+    cli = scenario_folder(tmp_path / "cli", EXAMPLE)
+    done = subprocess.run([binary, "--target", str(here / "target.txt"), "--check", "srp371",
+                           "--min-psd", str(here / "psd.txt"), "deck.dat", "report.txt",
+                           "freq.dat"], cwd=cli, capture_output=True, text=True)
+    assert done.returncode == 3, done.stderr
+    py = scenario_folder(tmp_path / "py", EXAMPLE)
+    monkeypatch.chdir(here)
+    result = quiet_run(py, target="target.txt", check="srp371",
+                       min_psd=pathlib.Path("..", "here", "psd.txt"))
+    assert result.check["psd_checked"] and not result.check["psd_passed"]
+    assert (py / "report.txt").read_text() == (cli / "report.txt").read_text()

@@ -290,3 +290,12 @@ def test_two_threads_compute_spectra_at_the_same_time():
         if overlap > 0:
             break
     assert overlap > 0
+
+
+def test_a_failure_carries_the_file_and_the_line_it_was_found_in(tmp_path):
+    plain = tmp_path / "plain.txt"
+    plain.write_text("0.1\n0.2\n0.3 x\n")
+    with pytest.raises(rvtmatch.Failure) as caught:
+        rvtmatch.read_record(plain, dt=0.01)
+    assert str(caught.value) == f"unreadable sample 'x' in line 3 of {plain}"
+    assert (caught.value.file, caught.value.line, caught.value.record) == (str(plain), 3, None)

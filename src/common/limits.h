@@ -28,9 +28,13 @@ inline constexpr float kEarthCircumference = 40075.0f;
 inline constexpr float kMinFactor = 1.0e-10f;
 inline constexpr float kMaxFactor = 1.0e10f;
 
-// Physical constants as the program stores them (single precision).
+// π once for each precision, the program's single and the double kernels';
+// doubling is exact, so 2π is 6.2831855f and 6.283185307179586.
 inline constexpr float kPi = 3.1415927f;
-inline constexpr float kTwoPi = 6.2831855f;
-inline constexpr float kGravity = 981.0f;  // cm/s^2 per g
+inline constexpr float kTwoPi = 2.0f * kPi;
+inline constexpr double kPiDouble = 3.141592653589793;
+inline constexpr double kTwoPiDouble = 2.0 * kPiDouble;
+// Gravity, cm/s² per g (9.81 m/s² is kGravity / 100, correctly rounded).
+inline constexpr float kGravity = 981.0f;
 
 }  // namespace rvtmatch

@@ -78,6 +78,11 @@ struct OptionSpec {
   std::string_view default_value;  // the default as Python writes it: "False", "None"
   std::string_view help;           // the help text, lines separated by '\n'
   bool RunChoices::*field;         // what the option turns on; null for help and version
+  // Its value names a file from the caller's folder (a Python call's
+  // current directory), which the Python module makes absolute before the
+  // run enters its working folder; a pair's second component, like the
+  // seed, is found in the working folder instead.
+  bool caller_file = false;
 };
 
 inline constexpr OptionSpec kRunOptions[] = {
@@ -121,7 +126,7 @@ inline constexpr OptionSpec kRunOptions[] = {
      "with --check srp371: also the PSD of the strong motion (5-75 %\n"
      "Arias), averaged over +-20 % in frequency, at or above this table of\n"
      "frequency (Hz) and one-sided PSD (g^2/Hz) from 0.3 Hz up",
-     &RunChoices::min_psd},
+     &RunChoices::min_psd, true},
     {"--pair", "", OptionType::kFile, "FILE", "None",
      "match two horizontal components together: the deck's seed file is\n"
      "the first, FILE (PEER .AT2, or the layout of deck records 10 and 11)\n"
@@ -144,7 +149,7 @@ inline constexpr OptionSpec kRunOptions[] = {
      "(ASCE 7-22 11.4.5.2), ec8:ag=..,ground=A..E,type=1|2 (EN 1998-1\n"
      "3.2.2.2, eta from the deck's damping) or a FILE of period (s) and\n"
      "SA (g) pairs, one a line; the report lists the design points used",
-     &RunChoices::target},
+     &RunChoices::target, true},
     {"--overwrite", "", OptionType::kFlag, "", "False",
      "replace the report, the data files and the files of the options of\n"
      "this run when they exist as regular files or links (never an input,\n"

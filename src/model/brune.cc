@@ -44,9 +44,11 @@ inline float ApplySoil(SMDATA& sm, const PIDATA& pi, double f, float fas) {
   return static_cast<float>(static_cast<double>(fas) * static_cast<double>(amp));
 }
 
-// BRUNE over I1..I2 with the fmax filter already engaged or not.
-void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
-                int32_t I2, const float F[], float FAS[], bool fmax_engaged) {
+}  // namespace
+
+void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
+           const float F[], float FAS[]) {
+  bool fmax_engaged = false;  // not before the first frequency of the call (step 5)
   const double Q = static_cast<double>(fa.Q), FQ = static_cast<double>(fa.FQ),
                ETA = static_cast<double>(fa.ETA), FC = static_cast<double>(fa.FC);
   const double PIRB = static_cast<double>(fa.PIRB), SLEVEL = static_cast<double>(fa.SLEVEL);
@@ -82,14 +84,7 @@ void BruneRange(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi
   }
 }
 
-}  // namespace
-
-void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1, int32_t I2,
-           const float F[], float FAS[]) {
-  BruneRange(fa, sm, am, pi, I1, I2, F, FAS, false);
-}
-
-void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
+void BRUNEInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
                      int32_t I2, const float F[], float FAS[]) {
   // The soil layer passes its wave numbers through SMDATA point by point.
   if (fa.KEY1 != 0) {
@@ -101,7 +96,7 @@ void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDAT
   // 1 + y^NFMAX2 is exactly 1 in double and the filter would leave the value
   // as it is.
   RunHalvesIfLarge(I1, I2 + 1, [&](int32_t first, int32_t end) {
-    BruneRange(fa, sm, am, pi, first, end - 1, F, FAS, false);
+    BRUNE(fa, sm, am, pi, first, end - 1, F, FAS);
   });
 }
 

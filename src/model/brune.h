@@ -40,7 +40,7 @@ void BRUNE(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int
 
 // The same values, the range cut in two halves computed on two cores.
 // Without a soil layer only; with one, or for a short range, it is BRUNE.
-void BruneInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
+void BRUNEInTwoParts(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, int32_t I1,
                      int32_t I2, const float F[], float FAS[]);
 
 }  // namespace rvtmatch

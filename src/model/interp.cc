@@ -25,7 +25,7 @@ namespace {
   return static_cast<float>(y0 + (static_cast<double>(XV) - x0) * dy / dx);
 }
 
-// AscendingLookup's Interp (kNeutralEnds false) or Interb over XV[0..count),
+// AscendingLookup's INTERP (kNeutralEnds false) or INTERB over XV[0..count),
 // with the lookup's state in locals so that it stays in registers.
 template <bool kNeutralEnds>
 void Sweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
@@ -65,31 +65,31 @@ float AscendingLookup::Interior(float XV) {
 
 // The end tests are written !(XV > X(1)) so that a NaN query takes the first
 // end.
-float AscendingLookup::Interp(float XV) {
+float AscendingLookup::INTERP(float XV) {
   if (!(XV > X_[0])) return Y_[0];
   if (XV >= X_[N_ - 1]) return Y_[N_ - 1];
   return Interior(XV);
 }
 
-float AscendingLookup::Interb(float XV) {
+float AscendingLookup::INTERB(float XV) {
   if (!(XV > X_[0]) || XV >= X_[N_ - 1]) return 1.0f;
   return Interior(XV);
 }
 
 void INTERP(const float X[], const float Y[], int32_t N, float XV, float& YV) {
-  YV = AscendingLookup(X, Y, N).Interp(XV);
+  YV = AscendingLookup(X, Y, N).INTERP(XV);
 }
 
 void INTERB(const float X[], const float Y[], int32_t N, float XV, float& YV) {
-  YV = AscendingLookup(X, Y, N).Interb(XV);
+  YV = AscendingLookup(X, Y, N).INTERB(XV);
 }
 
-void InterpSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+void INTERPSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]) {
   Sweep<false>(X, Y, N, XV, count, YV);
 }
 
-void InterbSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+void INTERBSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]) {
   Sweep<true>(X, Y, N, XV, count, YV);
 }

@@ -40,8 +40,8 @@ class AscendingLookup {
  public:
   AscendingLookup(const float X[], const float Y[], int32_t N);
 
-  float Interp(float XV);  // INTERP(X, Y, N, XV)
-  float Interb(float XV);  // INTERB(X, Y, N, XV)
+  float INTERP(float XV);  // the YV of INTERP(X, Y, N, XV, YV)
+  float INTERB(float XV);  // the YV of INTERB(X, Y, N, XV, YV)
 
  private:
   float Interior(float XV);
@@ -58,9 +58,9 @@ class AscendingLookup {
 // Many queries, YV[j] = INTERP (or INTERB) at XV[j], j = 0..count − 1, as one
 // AscendingLookup gives them (its scan, with the state in locals). YV may not
 // overlap X, Y or XV.
-void InterpSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+void INTERPSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]);
-void InterbSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
+void INTERBSweep(const float X[], const float Y[], int32_t N, const float XV[], int32_t count,
                  float YV[]);
 
 }  // namespace rvtmatch

@@ -18,6 +18,7 @@
 
 namespace rvtmatch {
 
+// The three records a run writes, in its text files and in the PEER layout.
 enum class HistoryKind { kAcceleration, kVelocity, kDisplacement };
 
 // Significant digits of a sample in a time-history file (E12.5).

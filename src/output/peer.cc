@@ -8,13 +8,13 @@ namespace rvtmatch {
 
 namespace {
 
-std::string_view UnitsLine(PeerKind kind) {
+std::string_view UnitsLine(HistoryKind kind) {
   switch (kind) {
-    case PeerKind::kAcceleration:
+    case HistoryKind::kAcceleration:
       return "ACCELERATION TIME SERIES IN UNITS OF G";
-    case PeerKind::kVelocity:
+    case HistoryKind::kVelocity:
       return "VELOCITY TIME SERIES IN UNITS OF CM/S";
-    case PeerKind::kDisplacement:
+    case HistoryKind::kDisplacement:
       break;
   }
   return "DISPLACEMENT TIME SERIES IN UNITS OF CM";
@@ -33,19 +33,19 @@ std::string PrintableTitle(std::string_view title) {
 
 }  // namespace
 
-std::string_view PeerExtension(PeerKind kind) {
+std::string_view PeerExtension(HistoryKind kind) {
   switch (kind) {
-    case PeerKind::kAcceleration:
+    case HistoryKind::kAcceleration:
       return ".AT2";
-    case PeerKind::kVelocity:
+    case HistoryKind::kVelocity:
       return ".VT2";
-    case PeerKind::kDisplacement:
+    case HistoryKind::kDisplacement:
       break;
   }
   return ".DT2";
 }
 
-std::string PeerRecordText(PeerKind kind, std::string_view title, float DT,
+std::string PeerRecordText(HistoryKind kind, std::string_view title, float DT,
                            const std::vector<float>& samples) {
   std::string text = "PEER NGA STRONG MOTION DATABASE RECORD\n";
   text += PrintableTitle(title);
@@ -65,7 +65,7 @@ std::string PeerRecordText(PeerKind kind, std::string_view title, float DT,
   return text;
 }
 
-void WritePeerRecord(const std::string& path, PeerKind kind, std::string_view title, float DT,
+void WritePeerRecord(const std::string& path, HistoryKind kind, std::string_view title, float DT,
                      const std::vector<float>& samples, Existing existing) {
   OutputFile file = OutputFile::CreateNew(path, existing);
   file.WriteText(PeerRecordText(kind, title, DT, samples));

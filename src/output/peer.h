@@ -14,22 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include "output/histories.h"
 #include "textio/outfile.h"
 
 namespace rvtmatch {
 
-enum class PeerKind { kAcceleration, kVelocity, kDisplacement };
-
 // ".AT2", ".VT2" or ".DT2".
-std::string_view PeerExtension(PeerKind kind);
+std::string_view PeerExtension(HistoryKind kind);
 
 // The whole file text of one record.
-std::string PeerRecordText(PeerKind kind, std::string_view title, float DT,
+std::string PeerRecordText(HistoryKind kind, std::string_view title, float DT,
                            const std::vector<float>& samples);
 
 // Creates path (new, or replacing a file of that name when `existing`
 // says so) and writes the record; a failure throws Failure naming the file.
-void WritePeerRecord(const std::string& path, PeerKind kind, std::string_view title, float DT,
+void WritePeerRecord(const std::string& path, HistoryKind kind, std::string_view title, float DT,
                      const std::vector<float>& samples, Existing existing);
 
 }  // namespace rvtmatch

@@ -38,20 +38,6 @@ std::optional<CheckName> CheckNameOf(const std::string& text) {
   return std::nullopt;
 }
 
-CheckOptions CheckOptionsOf(const RunChoices& choices) {
-  CheckOptions o;
-  o.asked = choices.check;
-  o.name = choices.check_name;
-  o.band_lo = choices.band_lo;
-  o.band_hi = choices.band_hi;
-  if (choices.min_psd) o.min_psd = choices.min_psd_file;
-  if (choices.match_range) {
-    o.tmin_s = choices.match.tmin_s;
-    o.tmax_s = choices.match.tmax_s;
-  }
-  return o;
-}
-
 PsdTable ReadPsdTable(const std::string& path) {
   LineReader table = LineReader::Open(path);
   PsdTable t;
@@ -85,12 +71,14 @@ std::vector<double> AsWritten(const float THOUT[], int32_t NPT) {
   return written;
 }
 
-CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& options,
+CheckVerdict CheckWrittenRecord(const CheckRule& rule, const RunChoices& choices,
                                 const RunContext& ctx, std::span<const double> written,
                                 const PsdTable* psd, std::span<const double> written2,
                                 bool rotd50) {
   const MAINVARS& mv = ctx.main;
   const int32_t n = ctx.spdata.NFREQ;
+  const double tmin_s = choices.match_range ? choices.match.tmin_s : 0.0;
+  const double tmax_s = choices.match_range ? choices.match.tmax_s : 0.0;
   const auto count = static_cast<int32_t>(mv.NTARG < 0 ? -int64_t{mv.NTARG} : mv.NTARG);
   double listed_lo = 0.0, listed_hi = 0.0;
   for (int32_t k = 2; k < n; ++k) {
@@ -104,7 +92,7 @@ CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& optio
                           {mv.TFREQ.data(), mv.TVAL.data(), count, mv.NTARG <= 0},
                           {listed_lo, listed_hi, static_cast<double>(mv.TFREQ[0]),
                            static_cast<double>(mv.TFREQ[static_cast<size_t>(count - 1)]),
-                           static_cast<double>(ctx.tmdata.DT), options.tmin_s, options.tmax_s},
+                           static_cast<double>(ctx.tmdata.DT), tmin_s, tmax_s},
                           written2,
                           rotd50};
   return CheckRecord(rule, record, psd);

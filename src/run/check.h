@@ -18,24 +18,8 @@
 
 namespace rvtmatch {
 
-// The check asked for on the command line (or from Python).
-struct CheckOptions {
-  bool asked = false;
-  CheckName name = CheckName::kBand;
-  double band_lo = 0.90;  // --band LO,HI (band only)
-  double band_hi = 1.30;
-  std::string min_psd;  // --min-psd FILE (srp371 only); empty: none
-  // The period window of --match-range (s); 0 and 0: none.
-  double tmin_s = 0.0;
-  double tmax_s = 0.0;
-};
-
 // "band" or "srp371"; nothing for another name.
 std::optional<CheckName> CheckNameOf(const std::string& text);
-
-// The check that the choices of a run ask for (run/command_line.h has
-// checked them).
-CheckOptions CheckOptionsOf(const RunChoices& choices);
 
 // The table of a minimum PSD: one frequency (Hz) and one one-sided PSD
 // (g²/Hz) per line, blank lines and lines starting with '#' skipped; at
@@ -54,11 +38,11 @@ std::vector<double> AsWritten(const float THOUT[], int32_t NPT);
 
 // The verdict of `rule` on the acceleration record written (`written`, g, at
 // the run's DT) against the run's design table, at the deck's damping, over
-// the listed oscillators (entries 3..NFREQ) and the period window of the
-// options. psd may be null.
+// the listed oscillators (entries 3..NFREQ) and the period window of
+// --match-range when the choices give one. psd may be null.
 // With written2 (the second component of a pair, as written) the pair's
 // RotD100, or with rotd50 its RotD50, is judged.
-CheckVerdict CheckWrittenRecord(const CheckRule& rule, const CheckOptions& options,
+CheckVerdict CheckWrittenRecord(const CheckRule& rule, const RunChoices& choices,
                                 const RunContext& ctx, std::span<const double> written,
                                 const PsdTable* psd, std::span<const double> written2 = {},
                                 bool rotd50 = false);

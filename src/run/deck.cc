@@ -27,8 +27,7 @@ std::string RecordContext(int record, const char* fields) {
 
 // The record was just read, so the reader's line is the record's last line.
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  throw Failure(what + " in line " + std::to_string(deck.line_number()) + " of " + deck.name() +
-                " (deck record " + std::to_string(record) + ")");
+  deck.Fail(what, "deck record " + std::to_string(record));
 }
 
 // Values that would divide by zero, take the logarithm of nothing, or are
@@ -70,9 +69,10 @@ void CheckQRecord(const LineReader& deck, const FADATA& fa) {
 void CheckBaseName(const LineReader& deck, const std::string& TITLE2) {
   try {
     BaseName(TITLE2);
-  } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) + ", in line " + std::to_string(deck.line_number()) +
-                  " of " + deck.name());
+  } catch (Failure& e) {
+    e.AddContext("", ", in line " + std::to_string(deck.line_number()) + " of " + deck.name(),
+                 {deck.name(), deck.line_number(), ""});
+    throw;
   }
 }
 

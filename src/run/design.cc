@@ -23,12 +23,14 @@ namespace {
 int64_t Magnitude(int32_t n) { return n < 0 ? -int64_t{n} : int64_t{n}; }
 
 [[noreturn]] void RefuseAt(const LineReader& deck, int line, int record, const std::string& what) {
-  throw Failure(what + " in line " + std::to_string(line) + " of " + deck.name() +
-                " (deck record " + std::to_string(record) + ")");
+  const std::string record_name = "deck record " + std::to_string(record);
+  throw Failure(
+      what + " in line " + std::to_string(line) + " of " + deck.name() + " (" + record_name + ")",
+      {deck.name(), line, record_name});
 }
 
 [[noreturn]] void Refuse(const LineReader& deck, int record, const std::string& what) {
-  RefuseAt(deck, deck.line_number(), record, what);
+  deck.Fail(what, "deck record " + std::to_string(record));
 }
 
 // Whether value prints in F10.4, the field of the report's echo of the

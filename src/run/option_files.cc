@@ -18,16 +18,16 @@ OptionFileNames NameOptionFiles(const OptionFiles& asked, const std::string& bas
   const bool records = KEY5 != 0;
   const bool velocity = records && (KEY6 == 1 || KEY6 == 3);
   const bool displacement = records && (KEY6 == 2 || KEY6 == 3);
-  const auto peer = [&](PeerKind kind) { return base + std::string(PeerExtension(kind)); };
+  const auto peer = [&](HistoryKind kind) { return base + std::string(PeerExtension(kind)); };
   OptionFileNames n;
   if (asked.csv) {
     n.spectra_csv = base + ".spectra.csv";
     if (records) n.histories_csv = base + ".histories.csv";
     if (records && asked.check) n.check_csv = base + ".check.csv";
   }
-  if (asked.at2 && records) n.AT2 = peer(PeerKind::kAcceleration);
-  if (asked.at2 && velocity) n.VT2 = peer(PeerKind::kVelocity);
-  if (asked.at2 && displacement) n.DT2 = peer(PeerKind::kDisplacement);
+  if (asked.at2 && records) n.AT2 = peer(HistoryKind::kAcceleration);
+  if (asked.at2 && velocity) n.VT2 = peer(HistoryKind::kVelocity);
+  if (asked.at2 && displacement) n.DT2 = peer(HistoryKind::kDisplacement);
   if (asked.plot) n.svg = base + ".svg";
   return n;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/run_options.h"
+
 namespace rvtmatch {
 
 struct OptionFiles {
@@ -16,6 +18,9 @@ struct OptionFiles {
   bool plot = false;   // BASE.svg
   bool check = false;  // with csv, BASE.check.csv of the acceptance check
 };
+
+// The files the options of a run ask for.
+inline OptionFiles OptionFilesOf(const RunChoices& c) { return {c.csv, c.at2, c.plot, c.check}; }
 
 // Each name is empty when the file is not written: not asked for, or (the
 // histories and the PEER records) no record of its kind is made.

@@ -13,8 +13,8 @@
 #include "run/check.h"
 #include "run/results.h"
 #include "run/seed.h"
-#include "run/spectrum_record.h"
 #include "run/stage_checks.h"
+#include "spectrum/spectrum_record.h"
 #include "textio/lines.h"
 #include "textio/printable.h"
 #include "timedomain/baseline.h"
@@ -191,15 +191,15 @@ void ReadPairComponent(const std::string& file, const std::string& deck, OutputF
   WriteComponentLine(report, file, tm2.NPIA, tm2.DT);
 }
 
-void PairTimeDomain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm1, BLANK& bl,
-                    const PIDATA& pi, TimeWork& work, PairRun& pair, float& PKA,
-                    PairWarnings& warn) {
+void PairTimeDomain(const TdInputs& in, const TreatmentChoice& treat, const SPDATA& sp,
+                    FREQLIST& fl, TMDATA& tm1, BLANK& bl, const PIDATA& pi, TimeWork& work,
+                    PairRun& pair, float& PKA, PairWarnings& warn) {
   pair.seed_spectra = PairSpectraOf(sp, fl, in.NTARG, pair.seed1.data(), pair.seed2.data(),
                                     static_cast<int32_t>(pair.seed1.size()), tm1.DT);
   pair.c1 = PairComponent{&tm1, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), 0.0f, {}};
   pair.c2 = PairComponent{
       pair.tm.get(), pair.PHCOS.data(), pair.PHSIN.data(), pair.THOUT.data(), 0.0f, {}};
-  PairTimeDomainIteration(in, pair.kind, sp, fl, pair.c1, pair.c2, pi, work, warn);
+  PairTimeDomainIteration(in, treat, pair.kind, sp, fl, pair.c1, pair.c2, pi, work, warn);
   PKA = pair.c1.PKA;
   pair.spectra = PairSpectraOf(sp, fl, in.NTARG, pair.c1.THOUT, pair.c2.THOUT, tm1.NPT, tm1.DT);
 }

@@ -51,9 +51,9 @@ void ReadPairComponent(const std::string& file, const std::string& deck, OutputF
 // The pair's passes: component 1 in the run's own TMDATA and BLANK, the
 // second in `pair`; afterwards the list holds the first component's
 // response, the pair's ratios and the pair's spectra are in pair.spectra.
-void PairTimeDomain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm1, BLANK& bl,
-                    const PIDATA& pi, TimeWork& work, PairRun& pair, float& PKA,
-                    PairWarnings& warn);
+void PairTimeDomain(const TdInputs& in, const TreatmentChoice& treat, const SPDATA& sp,
+                    FREQLIST& fl, TMDATA& tm1, BLANK& bl, const PIDATA& pi, TimeWork& work,
+                    PairRun& pair, float& PKA, PairWarnings& warn);
 
 // The report's pair listing: for each listed oscillator the target, the
 // pair's RotD100 and RotD50, the ratio of RotDnn to the target and each

@@ -32,7 +32,6 @@
 #include "run/option_files.h"
 #include "run/overwrite.h"
 #include "run/sequence.h"
-#include "run/spectrum_command.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -63,12 +62,9 @@ std::vector<std::string> CatalogueDirs() {
 
 }  // namespace
 
-// The files and the summary asked for by options, after the run: the CSV
-// tables, the plot, then the summary (which lists them). Each file is
-// created new (or replaces its name with --overwrite, never an input); a
-// failure names the files the run created.
-void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults& r,
-                        const char* overwrite_spelling) {
+void WriteOptionOutputs(const RunRequest& request, RunResults& r) {
+  const RunChoices& cl = request.choices;
+  const RunFiles& files = request.files;
   const Existing existing = cl.overwrite ? Existing::kReplace : Existing::kRefuse;
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
@@ -84,8 +80,7 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
   // base and the records made.
   const int32_t KEY5 = r.acc.empty() ? 0 : 1;
   const int32_t KEY6 = (r.vel.empty() ? 0 : 1) + (r.dis.empty() ? 0 : 2);
-  const OptionFileNames names =
-      NameOptionFiles({cl.csv, cl.at2, cl.plot, r.check.asked}, r.base, KEY5, KEY6);
+  const OptionFileNames names = NameOptionFiles(OptionFilesOf(cl), r.base, KEY5, KEY6);
   try {
     create(names.spectra_csv, [&](const std::string& name) { WriteSpectraCsv(name, r, existing); });
     create(names.histories_csv,
@@ -94,19 +89,19 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
            [&](const std::string& name) { WriteCheckCsv(name, r.check, existing); });
     const struct {
       const std::string& name;
-      PeerKind kind;
+      HistoryKind kind;
       const std::vector<float>& samples;
-    } records[] = {{names.AT2, PeerKind::kAcceleration, r.acc},
-                   {names.VT2, PeerKind::kVelocity, r.vel},
-                   {names.DT2, PeerKind::kDisplacement, r.dis}};
+    } records[] = {{names.AT2, HistoryKind::kAcceleration, r.acc},
+                   {names.VT2, HistoryKind::kVelocity, r.vel},
+                   {names.DT2, HistoryKind::kDisplacement, r.dis}};
     for (const auto& record : records) {
       create(record.name, [&](const std::string& name) {
         WritePeerRecord(name, record.kind, r.title, r.DT, record.samples, existing);
       });
       // A pair's second component under the base followed by "_2".
-      const std::vector<float>& second = record.kind == PeerKind::kAcceleration ? r.acc2
-                                         : record.kind == PeerKind::kVelocity   ? r.vel2
-                                                                                : r.dis2;
+      const std::vector<float>& second = record.kind == HistoryKind::kAcceleration ? r.acc2
+                                         : record.kind == HistoryKind::kVelocity   ? r.vel2
+                                                                                   : r.dis2;
       if (r.pair && !record.name.empty() && !second.empty()) {
         create(r.base + "_2" + std::string(PeerExtension(record.kind)),
                [&](const std::string& name) {
@@ -115,16 +110,31 @@ void WriteOptionOutputs(const RunChoices& cl, const RunFiles& files, RunResults&
       }
     }
     create(names.svg, [&](const std::string& name) { WritePlot(name, r, existing); });
-  } catch (const Failure& e) {
+  } catch (Failure& e) {
     std::string list;
     for (const std::string& f : r.files) list += (list.empty() ? "" : " ") + f;
-    throw Failure(
-        std::string(e.what()) + "; files created before the failure: " + list +
-        (cl.overwrite ? "" : "; remove them or rerun with " + std::string(overwrite_spelling)));
+    e.AddContext("", "; files created before the failure: " + list +
+                         (cl.overwrite ? ""
+                                       : "; remove them or rerun with " +
+                                             std::string(request.overwrite_spelling)));
+    throw;
   }
-  if (cl.summary) {
-    PrintTo(stdout, SummaryText(r, MatchStatistics(r.freq, r.ratio, cl.match), cl.match));
+}
+
+void RunRequested(const RunRequest& request, RunOutcome& outcome) {
+  const RunChoices& asked = request.choices;
+  const bool keep = request.for_caller || asked.plot || asked.csv || asked.summary || asked.at2;
+  RunResults& r = outcome.results;
+  outcome.verdict = RunSequence(request, keep ? &r : nullptr);
+  if (keep) {
+    WriteOptionOutputs(request, r);
+    if (request.for_caller || asked.summary) {
+      outcome.summary = SummaryText(r, MatchStatistics(r.freq, r.ratio, asked.match), asked.match);
+    }
   }
+  if (request.for_caller) return;
+  if (asked.summary) PrintTo(stdout, outcome.summary);
+  if (outcome.verdict.asked) PrintTo(stderr, "rvtmatch: " + CheckConsoleText(outcome.verdict));
 }
 
 namespace {
@@ -157,11 +167,12 @@ int ProgramMain(int argc, char** argv) {
   // fail with a message, instead of killing the run with its files unnamed.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  if (argc > 1 && std::string(argv[1]) == "spectrum") return SpectrumCommand(argc - 1, argv + 1);
   const CommandLine cl = ParseCommandLine(argc, argv);
   const std::vector<std::string>& args = cl.names;
-  RunFiles files;
-  CheckVerdict verdict;
+  RunRequest request;
+  request.choices = cl.choices;
+  const RunFiles& files = request.files;
+  RunOutcome outcome;
   try {
     if (cl.help) {
       PrintTo(stdout, UsageText());
@@ -177,29 +188,23 @@ int ProgramMain(int argc, char** argv) {
       return 2;
     }
     if (args.size() == 3) {
-      files = {args[0], args[1], args[2]};
+      request.files = {args[0], args[1], args[2]};
     } else {
-      files = AskFileNames(stdin, stdout);
+      request.files = AskFileNames(stdin, stdout);
     }
-    const RunChoices& asked = cl.choices;
-    RunOptions options = RunOptionsOf(asked);
-    options.catalogue_dirs = CatalogueDirs();
-    const bool keep_results = asked.plot || asked.csv || asked.summary || asked.at2;
-    RunResults results;
-    verdict = RunSequence(files, options, keep_results ? &results : nullptr);
-    if (keep_results) WriteOptionOutputs(asked, files, results);
-    if (verdict.asked) PrintTo(stderr, "rvtmatch: " + CheckConsoleText(verdict));
+    request.catalogue_dirs = CatalogueDirs();
+    RunRequested(request, outcome);
   } catch (const ArgumentError& e) {
     return Report(e.what(), 2);
   } catch (const Failure& e) {
     return Report(e.what(), 1);
   } catch (const std::bad_alloc&) {
     const std::string deck = files.deck.empty() ? "" : " of the deck '" + files.deck + "'";
-    return Report("not enough memory for the run" + deck, 1);
+    return Report(OutOfMemory("for the run" + deck).what(), 1);
   } catch (const std::exception& e) {
     return Report(std::string("internal error: ") + e.what(), 1);
   }
-  return verdict.asked && !verdict.passed ? 3 : 0;
+  return outcome.verdict.asked && !outcome.verdict.passed ? 3 : 0;
 }
 
 }  // namespace rvtmatch

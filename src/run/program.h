@@ -2,6 +2,9 @@
 // place where a failure is turned into a message and an exit status.
 #pragma once
 
+#include <string>
+
+#include "common/check_verdict.h"
 #include "common/run_options.h"
 #include "output/summary.h"
 #include "output/summary_results.h"
@@ -20,14 +23,29 @@ void EnsureStandardStreams();
 // write to the console is checked: one that fails is a failure.
 int ProgramMain(int argc, char** argv);
 
-// The outputs asked for by options, after a run, in the working folder:
-// the CSV tables, the PEER records, the plot, then the summary (which lists
-// them, its match check over asked.match); each file written is appended
-// to r.files. Each file is created new (or, with overwrite, replaces a file
-// of its name that is none of the run's inputs); an existing one throws
-// Failure and is left as it is, and a failure names the files created and,
-// without overwrite, ends "remove them or rerun with <overwrite_spelling>".
-void WriteOptionOutputs(const RunChoices& asked, const RunFiles& files, RunResults& r,
-                        const char* overwrite_spelling = "--overwrite");
+// What a run gives its caller: the results (with a failure, the warnings
+// given before it), the summary's text and the verdict of the check.
+struct RunOutcome {
+  RunResults results;
+  std::string summary;  // the text --summary prints; filled when asked or for_caller
+  CheckVerdict verdict;
+};
+
+// One run as asked, the same for the command line and the Python module:
+// RunSequence, then the outputs asked for by options (WriteOptionOutputs)
+// and the summary's text. On the console (not for_caller) the summary goes
+// to standard output when asked, and the verdict of a check to standard
+// error. The results are gathered when for_caller or an option needs them.
+// Failures throw as RunSequence's do.
+void RunRequested(const RunRequest& request, RunOutcome& outcome);
+
+// The files asked for by options, after a run, in the working folder: the
+// CSV tables, the PEER records, then the plot; each file written is
+// appended to r.files. Each file is created new (or, with overwrite,
+// replaces a file of its name that is none of the run's inputs); an
+// existing one throws Failure and is left as it is, and a failure names
+// the files created and, without overwrite, ends "remove them or rerun
+// with" the request's spelling of the overwrite option.
+void WriteOptionOutputs(const RunRequest& request, RunResults& r);
 
 }  // namespace rvtmatch

@@ -153,19 +153,22 @@ void ReadNamedSeedRecords(LineReader& deck, MAINVARS& mv, TMDATA& tm) {
 LineReader OpenNamedSeed(const LineReader& deck, const std::string& path) {
   try {
     return LineReader::Open(path);
-  } catch (const Failure& e) {
-    throw Failure(std::string(e.what()) + " (the seed accelerogram file of deck record 10 in " +
-                  deck.name() + ")");
+  } catch (Failure& e) {
+    e.AddContext("", " (the seed accelerogram file of deck record 10 in " + deck.name() + ")",
+                 {path, 0, "deck record 10"});
+    throw;
   }
 }
 
 Format ParseSeedFormat(const LineReader& deck, const std::string& text) {
   try {
     return Format::Parse(text);
-  } catch (const Failure& e) {
-    throw Failure("the seed format text '" + Trimmed(text) + "' in line " +
-                  std::to_string(deck.line_number()) + " of " + deck.name() +
-                  " (deck record 11) cannot be used: " + e.what());
+  } catch (Failure& e) {
+    e.AddContext("the seed format text '" + Trimmed(text) + "' in line " +
+                     std::to_string(deck.line_number()) + " of " + deck.name() +
+                     " (deck record 11) cannot be used: ",
+                 "", {deck.name(), deck.line_number(), "deck record 11"});
+    throw;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "common/kernel_path.h"
 #include "common/large_block.h"
+#include "common/limits.h"
 #include "common/two_part.h"
 #include "output/check_text.h"
 #include "output/family.h"
@@ -51,19 +52,17 @@ struct Channels {
   OutputFile report;
   FamilyFiles family;
   FileFamily names;
-  RunResults* results;  // null unless asked for
-  Existing existing;    // what creating a family file does with a name on disk
-  bool baseline;        // records at rest at both ends
-  bool preserve_seed;   // matched records keep the seed's envelope
+  RunResults* results;        // null unless asked for
+  Existing existing;          // what creating a family file does with a name on disk
+  const RunChoices& choices;  // the options of the run
   BaselineResult correction = {};
-  std::string freq;                     // the frequency data file, for messages
-  std::vector<float> seed;              // the seed as read (g), NPIA samples, for the results
-  RunWarnings* warnings = nullptr;      // the run's warnings
-  const CheckOptions* check = nullptr;  // the check asked for
-  const PsdTable* psd = nullptr;        // its minimum PSD; null without one
-  std::vector<double> written;          // the acceleration record as written (g)
-  CheckVerdict verdict;                 // of the check asked for
-  PairRun* pair = nullptr;              // the second component; null for one
+  std::string freq;                 // the frequency data file, for messages
+  std::vector<float> seed;          // the seed as read (g), NPIA samples, for the results
+  RunWarnings* warnings = nullptr;  // the run's warnings
+  const PsdTable* psd = nullptr;    // its minimum PSD; null without one
+  std::vector<double> written;      // the acceleration record as written (g)
+  CheckVerdict verdict;             // of the check asked for
+  PairRun* pair = nullptr;          // the second component; null for one
   // The factors that normalised the first velocity and displacement
   // syntheses (a pair's second records take the same).
   float vel_factor = 1.0f, dis_factor = 1.0f;
@@ -89,16 +88,18 @@ bool OnDisk(const std::string& name) {
 
 // The hint that ends a message whose files (one: `it`) stand in the way of
 // a rerun.
-std::string RerunHint(const RunOptions& options, const char* them) {
-  return std::string("remove ") + them + " or rerun with " + options.overwrite_spelling;
+std::string RerunHint(const RunRequest& request, const char* them) {
+  return std::string("remove ") + them + " or rerun with " + request.overwrite_spelling;
 }
 
 // Every output name of the run, checked before its data files are made:
 // the report's name is none of them and not the seed's; without
 // --overwrite none exists yet, with it each is a regular file or a link
 // that is no input. A refusal removes the report begun: nothing is left.
-void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MAINVARS& mv,
-                      const FileFamily& names, Channels& ch) {
+void CheckOutputNames(const RunRequest& request, const MAINVARS& mv, const FileFamily& names,
+                      Channels& ch) {
+  const RunFiles& files = request.files;
+  const RunChoices& choices = request.choices;
   std::vector<std::pair<std::string, const char*>> outputs = {
       {names.R, "random-vibration data file"}};
   if (mv.KEY5 != 0) {
@@ -109,12 +110,12 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
   }
   const std::string base = BaseName(mv.TITLE2);
   const OptionFileNames option_names =
-      NameOptionFiles(options.option_files, base, mv.KEY5, mv.KEY6);
+      NameOptionFiles(OptionFilesOf(choices), base, mv.KEY5, mv.KEY6);
   for (const std::string& name : option_names.All()) {
     outputs.push_back({name, "file of an option"});
   }
   // A pair's second component has its records under BASE_2.
-  if (!options.pair.empty()) {
+  if (choices.pair) {
     for (const std::string* name :
          {&names.A, &names.V, &names.D, &option_names.AT2, &option_names.VT2, &option_names.DT2}) {
       const bool written = std::any_of(outputs.begin(), outputs.end(),
@@ -128,7 +129,7 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
   const RunInput inputs[] = {{files.deck, "the input deck"},
                              {files.freq, "the frequency data file"},
                              {seed, "the seed accelerogram"},
-                             {options.pair, "the second component"}};
+                             {choices.pair_file, "the second component"}};
   try {
     for (const RunInput& input : {inputs[2], inputs[3]}) {
       if (!input.path.empty() && SameFile(files.report, input.path)) {
@@ -143,11 +144,11 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
       }
     }
     for (const auto& [name, what] : outputs) {
-      if (options.overwrite) {
+      if (choices.overwrite) {
         RefuseToReplaceInput(name, inputs);
       } else if (OnDisk(name)) {
         throw Failure("output file '" + name + "' already exists (the run's " + what + "); " +
-                      RerunHint(options, "it"));
+                      RerunHint(request, "it"));
       }
     }
   } catch (const Failure&) {
@@ -157,15 +158,22 @@ void CheckOutputNames(const RunFiles& files, const RunOptions& options, const MA
 }
 
 // The target of --target for the deck just read; a table read before.
-std::optional<DesignTarget> TargetOfRun(const RunOptions& options,
+std::optional<DesignTarget> TargetOfRun(const std::optional<TargetChoice>& target,
                                         const std::optional<DesignTarget>& table,
                                         const MAINVARS& mv) {
-  if (!options.target || table) return table;
-  return DesignTarget::OfCode(*options.target, mv.DAMPPCT);
+  if (!target || table) return table;
+  return DesignTarget::OfCode(*target, mv.DAMPPCT);
 }
 
-void ReadInputs(const RunFiles& files, const RunOptions& options,
-                const std::optional<DesignTarget>& table, RunContext& ctx, Channels& ch) {
+// The target of --target, parsed once; a table is read before the report
+// is created.
+struct RunTarget {
+  std::optional<TargetChoice> choice;
+  std::optional<DesignTarget> table;
+};
+
+void ReadInputs(const RunRequest& request, const RunTarget& target, RunContext& ctx, Channels& ch) {
+  const RunFiles& files = request.files;
   MAINVARS& mv = ctx.main;
   ReadDeckHead(ch.deck, mv, ctx.fadata);
   ch.warnings->Add(DampingPercentWarning(ch.deck.name(), mv.DAMPPCT));
@@ -176,7 +184,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options,
   WriteDerivedLines(ch.report, mv);
 
   SetSeedDefaults(mv, ctx.tmdata, ctx.list, ctx.spdata);
-  ReadSeed(ch.deck, ch.report, options.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
+  ReadSeed(ch.deck, ch.report, request.catalogue_dirs, mv, ctx.list, ctx.tmdata, ctx.spdata);
   if (mv.KEY5 != 0) {
     CheckOscillatorsForSynthesis(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
     CheckSeedServes(files.freq, mv, ctx.list, ctx.spdata, ctx.tmdata);
@@ -188,13 +196,13 @@ void ReadInputs(const RunFiles& files, const RunOptions& options,
   } else {
     ReadControls(ch.deck, ch.report, mv);
     if (mv.NITT != 0) {
-      const std::optional<DesignTarget> target = TargetOfRun(options, table, mv);
-      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata, target ? &*target : nullptr);
+      const std::optional<DesignTarget> design = TargetOfRun(target.choice, target.table, mv);
+      ReadDesignSpectrum(ch.deck, ch.report, mv, ctx.list, ctx.spdata, design ? &*design : nullptr);
       ch.warnings->Add(DesignCoverageWarning(mv, ctx.list, ctx.spdata));
     }
   }
 
-  if (ch.check->asked && (mv.KEY5 == 0 || mv.NITT == 0)) {
+  if (ch.choices.check && (mv.KEY5 == 0 || mv.NITT == 0)) {
     throw ArgumentError(std::string("--check judges the acceleration record against the design "
                                     "spectrum, and ") +
                         files.deck +
@@ -202,7 +210,7 @@ void ReadInputs(const RunFiles& files, const RunOptions& options,
                                       : " reads no design spectrum (NIT1 = NIT2 = 0)"));
   }
   ch.names = ComposeFamily(mv.TITLE2, mv.NIT1, mv.NITT);
-  CheckOutputNames(files, options, mv, ch.names, ch);
+  CheckOutputNames(request, mv, ch.names, ch);
   CreateFamily(ch.report, mv.KEY5, mv.KEY6, ch.names, ch.family, ch.existing);
   if (mv.KEY5 != 0) ReadFilterParameters(ch.deck, ch.report, mv);
   ch.warnings->Add(DeckLeftoverWarning(ch.deck, LastDeckRecord(mv, ctx.fadata)));
@@ -238,36 +246,48 @@ void RandomVibrationStage(RunContext& ctx, Channels& ch) {
   WriteRvtListing(ch.report, ch.family.R, in, ctx.list, ctx.spdata);
 }
 
+// What the run asks of its records in the time-domain passes: with a check
+// asked for, the wavelet finish of the seed's character aims at passing it
+// (for srp371 a level a little above the target, so that stretches below
+// it stay short), not only at the target; with baseline the record is
+// rounded to the digits it is written with, so that the samples written
+// are the samples integrated and matched.
+TreatmentChoice TreatmentsAsked(const MAINVARS& mv, const Channels& ch) {
+  TreatmentChoice t;
+  t.baseline = ch.choices.baseline;
+  t.preserve_seed = ch.choices.preserve_seed;
+  t.written_digits = kHistoryDigits;
+  t.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
+  const RunChoices& c = ch.choices;
+  if (t.preserve_seed && c.check) {
+    t.aim.level = MatchAimOf(CheckRuleOf(c.check_name, c.band_lo, c.band_hi)).level;
+  }
+  return t;
+}
+
 void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
-  TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
-              mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
-  in.baseline = ch.baseline;
-  in.preserve_seed = ch.preserve_seed;
-  // With a check asked for, the dense matching aims at passing it (for
-  // srp371 a level a little above the target, so that stretches below it
-  // stay short), not only at the target.
-  if (ch.preserve_seed && ch.check->asked) {
-    in.aim.level =
-        MatchAimOf(CheckRuleOf(ch.check->name, ch.check->band_lo, ch.check->band_hi)).level;
-  }
-  in.design = {mv.TFREQ.data(), mv.TVAL.data(), std::abs(mv.NTARG)};
+  const TdInputs in{mv.NIT1, mv.NIT2, mv.NTARG, mv.FACTA, mv.PEAK.AMAX, mv.F1,
+                    mv.DF,   mv.FC1,  mv.FC2,   mv.NF1,   mv.NF2};
+  const TreatmentChoice treat = TreatmentsAsked(mv, ch);
   if (ch.results != nullptr) {
     ch.seed = Copy(ctx.tmdata.ACC.data(), ctx.tmdata.NPIA);
-    ch.results->preserve_seed = ch.preserve_seed;
+    ch.results->preserve_seed = treat.preserve_seed;
   }
-  in.written_digits = kHistoryDigits;
   TdWarnings warn;
   if (ch.pair != nullptr) {
     PairWarnings pw;
-    PairTimeDomain(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, *ch.pair,
-                   mv.PKA, pw);
+    PairTimeDomain(in, treat, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work,
+                   *ch.pair, mv.PKA, pw);
     warn.zero_response_entries = pw.zero_response_entries;
     warn.zero_peak = pw.zero_peak;
-    warn.baseline = ch.pair->c1.baseline;
+    ch.correction = ch.pair->c1.baseline;
   } else {
-    TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work, mv.PKA,
-                        warn);
+    const BaselineTreatment* baseline = nullptr;
+    TreatmentChain treatments = ChainOf(treat, mv.NIT2, &baseline);
+    TimeDomainIteration(in, ctx.spdata, ctx.list, ctx.tmdata, ctx.blank, ctx.pidata, work,
+                        treatments, mv.PKA, warn);
+    if (baseline != nullptr) ch.correction = baseline->output_correction();
   }
   CheckTimeDomain(ch.deck.name(), ch.freq, mv, ctx.list, ctx.spdata, ctx.tmdata, ctx.blank);
   WarnZeroResponses(*ch.warnings, "time-domain", warn.zero_response_entries, ctx.list);
@@ -276,7 +296,6 @@ void TimeDomainStage(RunContext& ctx, Channels& ch, TimeWork& work) {
     ch.results->modulus = Copy(ctx.tmdata.AMOD.data(), ctx.tmdata.NF);
   }
   if (warn.zero_peak) WarnZeroPeak(*ch.warnings, "acceleration");
-  ch.correction = warn.baseline;
   const ListingInputs listing{mv.TITLE1, ctx.spdata.DAMP, ctx.spdata.NFREQ,
                               mv.NITT,   mv.NTARG,        mv.TSVMAX};
   WriteSdfListing(ch.report, ch.family.S, listing, ctx.list, ctx.spdata);
@@ -312,7 +331,7 @@ void WritePeakRatios(Channels& ch, OutputFile& report, bool velocity, bool displ
   if (!displacement) return;
   float shape = 0.0f;
   if (PKV != 0.0f) {
-    shape = PKA * PKD * 981.0f / (PKV * PKV);
+    shape = PKA * PKD * kGravity / (PKV * PKV);
   } else {
     WarnZeroRatio(*ch.warnings, "velocity", "AMAX * DMAX / (VMAX * VMAX)");
   }
@@ -405,8 +424,8 @@ void WarnIfDrifting(RunWarnings& out, const RunContext& ctx, bool displacement,
 void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   MAINVARS& mv = ctx.main;
   WriteHistoryHeading(ch.report, mv.TITLE1);
-  if (ch.preserve_seed) WriteSeedEnvelopeLine(ch.report);
-  if (ch.baseline) {
+  if (ch.choices.preserve_seed) WriteSeedEnvelopeLine(ch.report);
+  if (ch.choices.baseline) {
     WriteBaselineLine(ch.report, ch.correction.largest_change, ch.correction.end_velocity,
                       ch.correction.end_displacement);
   }
@@ -418,14 +437,14 @@ void TimeHistoryOutputs(RunContext& ctx, Channels& ch, TimeWork& work) {
   const RestIntegrals rest =
       IntegrateFromRest(ctx.blank.THOUT.data(), ctx.tmdata.NPT, ctx.tmdata.DT);
   if (ch.results != nullptr) {
-    ch.results->baseline = ch.baseline;
+    ch.results->baseline = ch.choices.baseline;
     ch.results->baseline_change = ch.correction.largest_change;
     ch.results->rest_end_velocity = rest.end_velocity;
     ch.results->rest_end_displacement = rest.end_displacement;
   }
   const bool velocity = mv.KEY6 == 1 || mv.KEY6 == 3;
   const bool displacement = mv.KEY6 == 2 || mv.KEY6 == 3;
-  if (ch.baseline) {
+  if (ch.choices.baseline) {
     if (mv.KEY6 != 0) IntegratedRecords(ctx, ch, velocity, displacement);
   } else {
     if (mv.KEY6 != 0) SynthesisedRecords(ctx, ch, work, velocity, displacement);
@@ -444,20 +463,20 @@ bool RotD50Asked(const Channels& ch) {
 
 // A pair's second component, read after the seed; a pair needs a design
 // spectrum to match.
-void ReadSecondComponent(const RunFiles& files, const RunOptions& options, RunContext& ctx,
-                         Channels& ch) {
+void ReadSecondComponent(const RunRequest& request, RunContext& ctx, Channels& ch) {
+  const RunFiles& files = request.files;
   if (ctx.main.KEY5 < 0 && ctx.main.NITT == 0) {
     throw ArgumentError("--pair matches a pair to the design spectrum, and " + files.deck +
                         " reads none (NIT1 = NIT2 = 0)");
   }
-  ReadPairComponent(options.pair, files.deck, ch.report, ctx.main, ctx.tmdata, *ch.warnings,
-                    *ch.pair);
-  ch.pair->kind = options.rotd;
+  ReadPairComponent(request.choices.pair_file, files.deck, ch.report, ctx.main, ctx.tmdata,
+                    *ch.warnings, *ch.pair);
+  ch.pair->kind = request.choices.rotd_percent == 50 ? RotDKind::kRotD50 : RotDKind::kRotD100;
 }
 
 // The second component's records, after the first's.
 void SecondComponentOutputs(const RunFiles& files, RunContext& ctx, Channels& ch, TimeWork& work) {
-  const SecondComponentInputs in{files.deck,    ctx.main,      ctx.pidata, ch.baseline,
+  const SecondComponentInputs in{files.deck,    ctx.main,      ctx.pidata, ch.choices.baseline,
                                  ch.vel_factor, ch.dis_factor, ch.existing};
   WriteSecondComponent(in, ch.report, work, *ch.pair, ch.results);
 }
@@ -467,9 +486,9 @@ void SecondComponentOutputs(const RunFiles& files, RunContext& ctx, Channels& ch
 // band whose breach earns one warning.
 void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
   if (ctx.main.NITT == 0) return;
-  const CheckOptions& o = *ch.check;
-  if (o.asked) {
-    const CheckRule rule = CheckRuleOf(o.name, o.band_lo, o.band_hi);
+  const RunChoices& o = ch.choices;
+  if (o.check) {
+    const CheckRule rule = CheckRuleOf(o.check_name, o.band_lo, o.band_hi);
     ch.verdict =
         CheckWrittenRecord(rule, o, ctx, ch.written, ch.psd, SecondWritten(ch), RotD50Asked(ch));
     WriteCheckSection(ch.report, ch.verdict);
@@ -484,7 +503,8 @@ void JudgeWrittenRecord(const RunContext& ctx, Channels& ch) {
 // behind, for its message: the report when it took its name (a previous
 // report is kept whole instead), and the data files completed and named by
 // this run, never a file another run wrote under the same name.
-std::string LeftBehind(Channels& ch, const RunFiles& files, const RunOptions& options) {
+std::string LeftBehind(Channels& ch, const RunRequest& request) {
+  const RunFiles& files = request.files;
   // The cut data files go first: the space they free on a full disk lets
   // the report keep more of what was written.
   std::string data;
@@ -500,7 +520,7 @@ std::string LeftBehind(Channels& ch, const RunFiles& files, const RunOptions& op
   }
   if (list.empty()) return text + "; no file was created";
   text += "; files created before the failure: " + list;
-  if (!options.overwrite) text += "; " + RerunHint(options, "them");
+  if (!request.choices.overwrite) text += "; " + RerunHint(request, "them");
   return text;
 }
 
@@ -524,26 +544,14 @@ void AddSecondFiles(const RunContext& ctx, const PairRun& pair, RunResults& resu
 
 }  // namespace
 
-RunOptions RunOptionsOf(const RunChoices& choices) {
-  RunOptions options;
-  if (choices.straightforward) options.path = KernelPath::kStraightforward;
-  options.baseline = choices.baseline;
-  options.overwrite = choices.overwrite;
-  options.preserve_seed = choices.preserve_seed;
-  if (choices.target) options.target = ParseTargetChoice(choices.target_text);
-  options.check = CheckOptionsOf(choices);
-  options.option_files = {choices.csv, choices.at2, choices.plot, choices.check};
-  if (choices.pair) options.pair = choices.pair_file;
-  options.rotd = choices.rotd_percent == 50 ? RotDKind::kRotD50 : RotDKind::kRotD100;
-  return options;
-}
-
-CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunResults* results) {
+CheckVerdict RunSequence(const RunRequest& request, RunResults* results) {
+  const RunFiles& files = request.files;
+  const RunChoices& choices = request.choices;
   // A report needs a name: an empty one would fail only after the whole run.
   if (files.report.find_first_not_of(' ') == std::string::npos) {
     throw Failure("the report (output data file) name is empty; give the name of the report");
   }
-  ChooseKernelPath(options.path);
+  ChooseKernelPath(choices.straightforward ? KernelPath::kStraightforward : KernelPath::kFast);
   StartTwoPartHelper();  // the kernels' second core, started while the inputs are read
   LineReader deck = LineReader::Open(files.deck);
   LargePtr<RunBlocks> blocks = MakeLarge<RunBlocks>();
@@ -552,16 +560,17 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     LineReader freq = LineReader::Open(files.freq);
     ReadFrequencyFile(freq, ctx.list, ctx.spdata);
   }
-  std::optional<DesignTarget> table;
-  if (options.target && options.target->kind == TargetKind::kTable) {
-    table = ReadTargetTable(options.target->file);
+  RunTarget target;
+  if (choices.target) target.choice = ParseTargetChoice(choices.target_text);
+  if (target.choice && target.choice->kind == TargetKind::kTable) {
+    target.table = ReadTargetTable(target.choice->file);
   }
-  RunWarnings warnings(options.warnings_on_console);
+  RunWarnings warnings(!request.for_caller);
   warnings.Add(PeakEntriesWarning(files.freq, ctx.list, ctx.spdata));
   std::optional<PsdTable> psd;
-  if (!options.check.min_psd.empty()) psd = ReadPsdTable(options.check.min_psd);
-  const Existing existing = options.overwrite ? Existing::kReplace : Existing::kRefuse;
-  if (options.overwrite) {
+  if (choices.min_psd) psd = ReadPsdTable(choices.min_psd_file);
+  const Existing existing = choices.overwrite ? Existing::kReplace : Existing::kRefuse;
+  if (choices.overwrite) {
     if (const char* kind = NonFileKind(files.report)) {
       throw Failure("--overwrite does not replace '" + files.report + "': it is " + kind +
                     ", not a report");
@@ -572,7 +581,7 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     RefuseToReplaceNonReport(files.report);
   } else if (OnDisk(files.report)) {
     throw Failure("output file '" + files.report + "' already exists (the report); " +
-                  RerunHint(options, "it"));
+                  RerunHint(request, "it"));
   }
   // On a failure the report is named with what was written up to it; the
   // data files, dropped first, leave nothing behind.
@@ -582,24 +591,22 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
               {},
               results,
               existing,
-              options.baseline,
-              options.preserve_seed,
+              choices,
               {},
               files.freq,
               {},
               &warnings,
-              &options.check,
               psd ? &*psd : nullptr,
               {},
               {}};
   std::unique_ptr<PairRun> pair;
-  if (!options.pair.empty()) {
+  if (choices.pair) {
     pair = std::make_unique<PairRun>();
     ch.pair = pair.get();
   }
   try {
-    ReadInputs(files, options, table, ctx, ch);
-    if (ch.pair != nullptr) ReadSecondComponent(files, options, ctx, ch);
+    ReadInputs(request, target, ctx, ch);
+    if (ch.pair != nullptr) ReadSecondComponent(request, ctx, ch);
     RandomVibrationStage(ctx, ch);
     if (ctx.main.KEY5 != 0) {
       TimeDomainStage(ctx, ch, blocks->work);
@@ -609,12 +616,10 @@ CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options, RunRe
     }
     WriteClosingBanner(ch.report);
     ch.report.Close();
-  } catch (const ArgumentError& e) {
+  } catch (Failure& e) {
     if (results != nullptr) results->warnings = warnings.texts();
-    throw ArgumentError(std::string(e.what()) + LeftBehind(ch, files, options));
-  } catch (const Failure& e) {
-    if (results != nullptr) results->warnings = warnings.texts();
-    throw Failure(std::string(e.what()) + LeftBehind(ch, files, options));
+    e.AddContext("", LeftBehind(ch, request));
+    throw;
   }
   if (results != nullptr) {
     results->warnings = warnings.texts();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/check_verdict.h"
-#include "common/kernel_path.h"
 #include "common/run_options.h"
 #include "output/summary_results.h"
 #include "run/check.h"
@@ -25,50 +24,22 @@ struct RunFiles {
   std::string freq;    // frequency data file (must exist)
 };
 
-struct RunOptions {
+// One run as its caller asks for it: the command line and the Python
+// module each build one and run it (RunRequested, run/program.h).
+struct RunRequest {
+  RunFiles files;
+  RunChoices choices;  // the options of the run (common/run_options.h)
   // Folders searched for a built-in seed file after the working directory.
   std::vector<std::string> catalogue_dirs;
-  // The kernels of the run (common/kernel_path.h), chosen at its start.
-  KernelPath path = KernelPath::kFast;
-  // Records at rest at both ends: the acceleration record is baseline
-  // corrected in every time-domain pass, and the velocity and displacement
-  // records are its integrals from rest (the normalising factors of velocity
-  // and displacement then do not apply).
-  bool baseline = false;
-  // --overwrite: the report and the family's data files replace regular
-  // files or links of the same names (never an input of the run); otherwise
-  // an existing name stops the run. A previous report is replaced only by a
-  // complete one: a run that fails or is refused keeps it whole.
-  bool overwrite = false;
-  // The files that options write after the run: their names are checked
-  // with the family's before the run.
-  OptionFiles option_files;
+  // The caller, not the console, takes what the run gives (the Python
+  // module): the warnings are kept (RunResults::warnings) instead of being
+  // printed on standard error as they arise, the results are always
+  // gathered, and the summary's text is returned instead of printed.
+  bool for_caller = false;
   // How the caller spells the overwrite option, for the messages about
   // files in the way of a rerun ("remove them or rerun with --overwrite").
   const char* overwrite_spelling = "--overwrite";
-  // Matched records that keep the seed's energy envelope (build-up and
-  // duration): the time-domain passes start from the seed's own Fourier
-  // modulus and reshape the record to the seed's envelope between passes.
-  bool preserve_seed = false;
-  // Each warning is printed on standard error as it arises; without, the
-  // warnings are only kept (RunResults::warnings) for the caller to show.
-  bool warnings_on_console = true;
-  // --target: the target spectrum that replaces the deck's design points
-  // (a code's spectrum is drawn for the deck's damping; a table is read
-  // before the report is created).
-  std::optional<TargetChoice> target;
-  // The acceptance check of the acceleration record written (--check); it
-  // needs a synthesis and a design spectrum.
-  CheckOptions check;
-  // --pair: the second horizontal component's file (empty: a single
-  // component), and the spectrum of the pair the design spectrum targets.
-  std::string pair;
-  RotDKind rotd = RotDKind::kRotD100;
 };
-
-// The options of the run that the choices of the command line or of a
-// Python call ask for (the catalogue folders are the caller's).
-RunOptions RunOptionsOf(const RunChoices& choices);
 
 // Runs once, in blocks of its own. The deck and the frequency list are
 // opened, and the list read, before the report is created, so that a wrong
@@ -85,7 +56,6 @@ RunOptions RunOptionsOf(const RunChoices& choices);
 // asked of a deck that makes no record or reads no design spectrum throws
 // ArgumentError. Returns the verdict of the check asked for (asked false
 // without one); the verdict's section is in the report, before its banner.
-CheckVerdict RunSequence(const RunFiles& files, const RunOptions& options,
-                         RunResults* results = nullptr);
+CheckVerdict RunSequence(const RunRequest& request, RunResults* results = nullptr);
 
 }  // namespace rvtmatch

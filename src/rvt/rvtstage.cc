@@ -188,7 +188,7 @@ void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, 
     bl.WGRID[k - 1] = static_cast<float>(f * static_cast<double>(pi.TWOPI));
     bl.FGRID[k - 1] = static_cast<float>(f);
   }
-  BruneInTwoParts(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
+  BRUNEInTwoParts(fa, sm, am, pi, 1, NGRID, bl.FGRID.data(), bl.FASG.data());
 }
 
 void RvtPass(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, BLANK& bl, FNX& fnx,
@@ -246,7 +246,7 @@ void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
   // Each grid point's ratio depends only on its frequency: halves give the
   // same values.
   RunHalvesIfLarge(0, NGRID, [&](int32_t first, int32_t last) {
-    InterbSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data() + first, last - first,
+    INTERBSweep(fl.FREQ.data(), fl.SPRAT.data(), NFREQ, bl.FGRID.data() + first, last - first,
                 bl.SPRATG.data() + first);
   });
 }

@@ -43,7 +43,7 @@ namespace rvtmatch {
 // Reads FADATA, AMDATA, PIDATA, SPDATA.NFREQ and FREQ; writes SMDATA (through
 // BRUNE), SPDATA.OMEGA and PERIOD, FREQLIST.FLAG, SPRAT, RSV, RSA and FAS,
 // BLANK.FGRID, FASG, WGRID and SPRATG. TSV, PAA and PRV are not touched.
-// The grid spectrum is computed on two cores (BruneInTwoParts, same values).
+// The grid spectrum is computed on two cores (BRUNEInTwoParts, same values).
 void RvtSetup(const FADATA& fa, SMDATA& sm, const AMDATA& am, const PIDATA& pi, SPDATA& sp,
               FREQLIST& fl, BLANK& bl);
 
@@ -80,7 +80,7 @@ void RvtPassReference(const SPDATA& sp, float DRVT, float TWOPI, FREQLIST& fl, B
 // gives) keeps SPRAT(i) = 1.0, a neutral correction, and its entry number i
 // (1-based) is appended to zero_entries for the caller to report; the vector
 // is not cleared. Then SPRATG(k) = INTERB(FREQ, SPRAT, NFREQ, FGRID(k)),
-// by one InterbSweep of each half of the grid.
+// by one INTERBSweep of each half of the grid.
 // With NFREQ < 1 there is no table and SPRATG is left as it is.
 void RvtUpdateRatios(const SPDATA& sp, int32_t NTARG, FREQLIST& fl, BLANK& bl,
                      std::vector<int32_t>& zero_entries);

@@ -19,15 +19,15 @@
 #include "run/command_line.h"
 #include "run/deck.h"
 #include "run/pair_run.h"
-#include "run/spectrum_peaks.h"
 #include "run/target_file.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_peaks.h"
 #include "suite/deck_outline.h"
 #include "suite/suite_files.h"
 #include "suite/suite_options.h"
 #include "suite/suite_runs.h"
 #include "suite/suite_seed.h"
 #include "textio/lines.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
@@ -331,7 +331,7 @@ void PrepareRun(const fs::path& folder, const std::vector<SuiteRecord>& seeds,
 void WriteScaled(const fs::path& file, const SuiteRecord& seed, double factor) {
   std::vector<float> scaled;
   for (const double a : seed.acc_g) scaled.push_back(static_cast<float>(factor * a));
-  WritePeerRecord(file.string(), PeerKind::kAcceleration,
+  WritePeerRecord(file.string(), HistoryKind::kAcceleration,
                   RecordStem(seed.path) + " SCALED BY " + Number(factor),
                   static_cast<float>(seed.dt), scaled, Existing::kRefuse);
 }
@@ -475,12 +475,12 @@ int JudgeFolder(const SuiteOptions& o) {
   SuiteSetup setup = ReadSetup(out / "judge.txt");
   const SuiteRule rule = RuleOf(o.code, setup.scale_only);
   if (rule.code != SuiteCode::kNone && rule.pairs != setup.pairs) {
-    throw SuiteUsageError{"--code " + std::string(rule.name) + " judges " +
-                          (rule.pairs ? "pairs" : "single records") + "; the runs of " +
-                          out.string() + " are " + (setup.pairs ? "pairs" : "single records")};
+    throw UsageError("--code " + std::string(rule.name) + " judges " +
+                     (rule.pairs ? "pairs" : "single records") + "; the runs of " + out.string() +
+                     " are " + (setup.pairs ? "pairs" : "single records"));
   }
   if (o.pairs && !setup.pairs) {
-    throw SuiteUsageError{"the runs of " + out.string() + " are single records, not pairs"};
+    throw UsageError("the runs of " + out.string() + " are single records, not pairs");
   }
   if (o.periods) setup.tlo = o.tlo, setup.thi = o.thi;
   setup.span_lo = std::min(setup.span_lo, setup.tlo);
@@ -510,11 +510,7 @@ SuiteOptions OptionsOfWords(const std::vector<std::string>& words) {
   all.insert(all.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& w : all) argv.push_back(w.data());
-  try {
-    return ParseSuiteOptions(static_cast<int>(argv.size()), argv.data());
-  } catch (const SuiteUsageError& e) {
-    throw ArgumentError(e.message);
-  }
+  return ParseSuiteOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 // The command's outputs stay in the working folder: a folder given as an
@@ -524,8 +520,8 @@ void RequireInsideWorkingFolder(const std::string& folder) {
   bool up = false;
   for (const fs::path& part : p) up = up || part == "..";
   if (p.is_absolute() || up) {
-    throw SuiteUsageError{"the suite's folder '" + folder +
-                          "' must lie inside the working folder (a relative path without '..')"};
+    throw UsageError("the suite's folder '" + folder +
+                     "' must lie inside the working folder (a relative path without '..')");
   }
 }
 
@@ -542,12 +538,7 @@ std::vector<PreparedRun> PrepareSuite(const std::vector<std::string>& words, int
 int JudgeSuiteFolder(const std::vector<std::string>& words, std::string& text) {
   const SuiteOptions o = OptionsOfWords(words);
   if (o.judge.empty()) throw ArgumentError("judging a suite needs --judge FOLDER");
-  int status = 0;
-  try {
-    status = JudgeFolder(o);
-  } catch (const SuiteUsageError& e) {
-    throw ArgumentError(e.message);
-  }
+  const int status = JudgeFolder(o);
   std::ifstream in(fs::path(o.judge) / "suite.txt");
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return status;
@@ -556,37 +547,37 @@ int JudgeSuiteFolder(const std::vector<std::string>& words, std::string& text) {
 int SuiteCommand(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  SuiteOptions o;
-  try {
-    o = ParseSuiteOptions(argc, argv);
-    RequireInsideWorkingFolder(o.judge.empty() ? o.out : o.judge);
-  } catch (const SuiteUsageError& e) {
-    std::fprintf(stderr, "rvtmatch suite: %s\n\n%s", e.message.c_str(), kSuiteUsage);
-    return 2;
-  } catch (const ArgumentError& e) {
+  const auto wrong_command_line = [](const Failure& e) {
     std::fprintf(stderr, "rvtmatch suite: %s\n\n%s", e.what(), kSuiteUsage);
     return 2;
-  }
+  };
+  const auto failed = [](const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "rvtmatch suite: %s\n", message);
+    return 1;
+  };
+  bool read = false;  // the command line has been read
   try {
+    const SuiteOptions o = ParseSuiteOptions(argc, argv);
+    RequireInsideWorkingFolder(o.judge.empty() ? o.out : o.judge);
+    read = true;
     if (o.help) {
       std::fputs(kSuiteUsage, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     return o.judge.empty() ? NewSuite(o) : JudgeFolder(o);
-  } catch (const SuiteUsageError& e) {
-    std::fprintf(stderr, "rvtmatch suite: %s\n\n%s", e.message.c_str(), kSuiteUsage);
-    return 2;
+  } catch (const UsageError& e) {
+    return wrong_command_line(e);
+  } catch (const ArgumentError& e) {
+    // An argument refused while the command line is read is a wrong command
+    // line; one refused later stops the suite like any failure.
+    return read ? failed(e.what()) : wrong_command_line(e);
   } catch (const Failure& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch suite: %s\n", e.what());
-    return 1;
+    return failed(e.what());
   } catch (const fs::filesystem_error& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rvtmatch suite: %s\n", e.what());
-    return 1;
+    return failed(e.what());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rvtmatch suite: not enough memory\n");
-    return 1;
+    return failed(OutOfMemory("").what());
   }
 }
 

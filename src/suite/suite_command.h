@@ -10,7 +10,7 @@
 // and the target's design points), and run there (suite_runs.h) with the
 // run options; with --scale-only each seed times its factor is written as
 // NAME.AT2 instead. Then the record each run wrote is read back and its
-// double-precision spectrum (timedomain/response_spectrum.h) computed at
+// double-precision spectrum (spectrum/response_spectrum.h) computed at
 // 100 periods per decade, at the deck's damping, and the suite judged
 // (suite_rule.h); FOLDER/suite.txt, suite.csv and suite.svg are written
 // (suite_files.h), and FOLDER/judge.txt with what --judge needs to judge the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/error.h"
 #include "run/command_line.h"
 
 namespace rvtmatch {
@@ -60,7 +61,7 @@ int UsableCores() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-[[noreturn]] void Usage(const std::string& message) { throw SuiteUsageError{message}; }
+[[noreturn]] void Usage(const std::string& message) { throw UsageError(message); }
 
 bool Number(const std::string& text, double& value) {
   char* end = nullptr;

@@ -8,7 +8,8 @@
 // Valued options take their value as the next argument or after '='. The
 // run options are those of the run's table (common/run_options.h), given to
 // every run; --target is the suite's own target and goes to the runs as
-// their design points. A usage error is a SuiteUsageError.
+// their design points. A usage error is a UsageError
+// (common/error.h).
 #pragma once
 
 #include <string>
@@ -35,10 +36,6 @@ struct SuiteOptions {
   int shard = 1, shards = 1;
   RunChoices run;  // the run options, --target among them
   bool help = false;
-};
-
-struct SuiteUsageError {
-  std::string message;
 };
 
 SuiteOptions ParseSuiteOptions(int argc, char** argv);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 #include "textio/format.h"
 #include "textio/lines.h"
 

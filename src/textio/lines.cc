@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/error.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 
@@ -34,15 +35,9 @@ namespace {
 
 constexpr size_t kBlockSize = size_t{64} << 10;
 
-// A NUL inside a name is shown as \0: printed raw it would cut the message.
-std::string Quoted(const std::string& path) {
-  std::string shown = "'";
-  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return shown + "'";
-}
-
 [[noreturn]] void FailOpen(const std::string& path, int error) {
-  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
+  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error),
+                {path, 0, ""});
 }
 
 // Appends the next block of the file to r.data; at the end of the file the
@@ -65,14 +60,16 @@ void ReadBlock(LineReader::Impl& r) {
     const int error = errno;
     r.data.resize(used);
     throw Failure("cannot read input file " + Quoted(r.name) + ": " + std::strerror(error) +
-                  " (after line " + std::to_string(r.line_number) + ")");
+                      " (after line " + std::to_string(r.line_number) + ")",
+                  {r.name, r.line_number, ""});
   }
 }
 
 [[noreturn]] void FailLongLine(LineReader::Impl& r) {
   ++r.line_number;
   throw Failure("a line longer than " + std::to_string(kMaxLineLength) + " characters in line " +
-                std::to_string(r.line_number) + " of " + r.name);
+                    std::to_string(r.line_number) + " of " + r.name,
+                {r.name, r.line_number, ""});
 }
 
 // Position of the end of the next line in r.data (its '\n', or the data's
@@ -152,8 +149,7 @@ bool LineReader::NextLine(std::string& line) {
     if (length > 0 && begin[length - 1] == '\r') --length;
     line.assign(begin, length);
   } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory to read line " + std::to_string(r.line_number + 1) + " of " +
-                  r.name);
+    throw OutOfMemory("to read line " + std::to_string(r.line_number + 1) + " of " + r.name);
   }
   ++r.line_number;
   return true;
@@ -185,7 +181,8 @@ void LineReader::Fail(std::string_view what, std::string_view context) const {
     message += context;
     message += ')';
   }
-  throw Failure(message);
+  throw Failure(message,
+                {impl_->name, impl_->at_end ? 0 : impl_->line_number, std::string(context)});
 }
 
 }  // namespace rvtmatch

@@ -52,7 +52,8 @@ class LineReader {
 
   // Throws Failure "<what> <Where()>", e.g. "unreadable number 'x.5' in
   // line 3 of deck.dat"; with a context (what was being read) it is added in
-  // parentheses: "... in line 3 of deck.dat (deck record 3)".
+  // parentheses: "... in line 3 of deck.dat (deck record 3)". Its place is
+  // the file, the line (0 at the end) and the context as the record.
   [[noreturn]] void Fail(std::string_view what) const;
   [[noreturn]] void Fail(std::string_view what, std::string_view context) const;
 

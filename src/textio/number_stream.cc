@@ -23,7 +23,8 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || 
 
 bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
 
-std::string Quoted(const std::string& path) {
+// The name in quotes with every byte shown as Printable shows it.
+std::string QuotedPrintable(const std::string& path) {
   std::string quoted(1, '\'');
   quoted += Printable(path);
   quoted += '\'';
@@ -31,7 +32,8 @@ std::string Quoted(const std::string& path) {
 }
 
 [[noreturn]] void FailOpen(const std::string& path, int error) {
-  throw Failure("cannot open input file " + Quoted(path) + ": " + std::strerror(error));
+  throw Failure("cannot open input file " + QuotedPrintable(path) + ": " + std::strerror(error),
+                {path, 0, ""});
 }
 
 // What a file that is not regular is, for a message.
@@ -84,7 +86,7 @@ NumberStream NumberStream::Open(const std::string& path) {
   // The system would take the name only up to its first NUL and open
   // another file than the one named.
   if (path.find('\0') != std::string::npos) {
-    throw Failure("input file name " + Quoted(path) + " holds a NUL character");
+    throw Failure("input file name " + QuotedPrintable(path) + " holds a NUL character");
   }
   // Opened without waiting, so that a FIFO with no writer cannot hang the
   // call, then refused unless the descriptor is a regular file (a FIFO, a
@@ -96,14 +98,14 @@ NumberStream NumberStream::Open(const std::string& path) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
     if (error == ENOENT || error == ENOTDIR) {
-      throw Failure("input file " + Quoted(path) + " does not exist");
+      throw Failure("input file " + QuotedPrintable(path) + " does not exist");
     }
     FailOpen(path, error);
   }
   if (!S_ISREG(info.st_mode)) {
     if (fd >= 0) ::close(fd);
-    if (S_ISDIR(info.st_mode)) throw Failure(Quoted(path) + " is a directory, not a file");
-    throw Failure(Quoted(path) + " is " + KindOf(info.st_mode) +
+    if (S_ISDIR(info.st_mode)) throw Failure(QuotedPrintable(path) + " is a directory, not a file");
+    throw Failure(QuotedPrintable(path) + " is " + KindOf(info.st_mode) +
                   ", not a regular file; give the name of a file that holds the data");
   }
   if (fd < 0) FailOpen(path, open_error);
@@ -147,7 +149,7 @@ bool NumberStream::Fill() {
   if (got < 0) {
     const int error = errno;
     piece_.resize(held);
-    throw Failure("cannot read input file " + Quoted(name_) + ": " + std::strerror(error));
+    throw Failure("cannot read input file " + QuotedPrintable(name_) + ": " + std::strerror(error));
   }
   piece_.resize(held + static_cast<size_t>(got));
   bytes_read_ += got;
@@ -156,7 +158,7 @@ bool NumberStream::Fill() {
     return false;
   }
   if (bytes_read_ > kMaxInputBytes) {
-    throw Failure("input file " + Quoted(name_) +
+    throw Failure("input file " + QuotedPrintable(name_) +
                   " is longer than 1 GiB, the most read of an input" + " (stopped in line " +
                   std::to_string(line_) + ")");
   }
@@ -296,7 +298,7 @@ std::string NumberStream::Where() const {
 }
 
 void NumberStream::Fail(std::string_view what) const {
-  throw Failure(std::string(what) + " " + Where());
+  throw Failure(std::string(what) + " " + Where(), {name_, exhausted_ ? 0 : word_line_, ""});
 }
 
 }  // namespace rvtmatch

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "textio/fields.h"
+#include "textio/printable.h"
 
 namespace rvtmatch {
 namespace {
@@ -25,13 +26,6 @@ namespace {
 // Report and data files are handed to the system in blocks of 64 KiB: few
 // system calls, and one reused block per file.
 constexpr size_t kBufferSize = size_t{64} << 10;
-
-// A NUL inside a name is shown as \0: printed raw it would cut the message.
-std::string Quoted(const std::string& path) {
-  std::string shown = "'";
-  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return shown + "'";
-}
 
 std::string StreamName(std::FILE* stream) {
   return stream == stderr ? "standard error" : "standard output";

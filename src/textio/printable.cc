@@ -93,4 +93,10 @@ std::string ConsoleText(std::string_view text) {
   return out;
 }
 
+std::string Quoted(std::string_view path) {
+  std::string shown = "'";
+  for (char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown + "'";
+}
+
 }  // namespace rvtmatch

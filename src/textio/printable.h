@@ -23,4 +23,8 @@ std::string PrintableText(std::string_view text);
 // the terminal nor start a line of its own; valid UTF-8 is kept.
 std::string ConsoleText(std::string_view text);
 
+// A file name in quotes for a message, a NUL shown as \0 (raw, it would cut
+// the message).
+std::string Quoted(std::string_view path);
+
 }  // namespace rvtmatch

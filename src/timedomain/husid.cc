@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/limits.h"
 #include "common/mathfns.h"
 
 namespace rvtmatch {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kGravityMetres = 9.81;  // m/s² per g
 
 double SumOfSquares(const float A[], int32_t N) {
   double s = 0.0;
@@ -44,7 +42,8 @@ AriasMeasures AriasOf(const float A[], int32_t N, float DT) {
   if (N < 1) return m;
   const double total = SumOfSquares(A, N);
   if (total == 0.0) return m;
-  m.intensity = kPi * kGravityMetres / 2.0 * total * static_cast<double>(DT);
+  const double g = static_cast<double>(kGravity) / 100.0;  // m/s²
+  m.intensity = kPiDouble * g / 2.0 * total * static_cast<double>(DT);
   int32_t from = 0;
   double sum = 0.0;
   m.t05 = std::max(0.0, TimeAtLevel(A, N, DT, total, 0.05, from, sum));

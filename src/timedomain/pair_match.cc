@@ -8,16 +8,14 @@
 #include "common/limits.h"
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/histories.h"
-#include "timedomain/response_spectrum.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
 #include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 namespace {
-
-constexpr double kGravity = 981.0;  // cm/s² per g, the program's own value
 
 std::vector<double> Widened(const float A[], int32_t N) {
   return std::vector<double>(A, A + std::max(N, 0));
@@ -122,21 +120,21 @@ void CorrectBoth(const PairRatios& r, PairComponent& c1, PairComponent& c2) {
   TMDATA& t2 = *c2.tm;
   for (int32_t k = 0; k < t1.NF; ++k) {
     const auto idx = static_cast<size_t>(k);
-    const float g = lookup.Interb(t1.FBIN[idx]);
+    const float g = lookup.INTERB(t1.FBIN[idx]);
     t1.AMOD[idx] = t1.AMOD[idx] * g;
     t2.AMOD[idx] = t2.AMOD[idx] * g;
   }
 }
 
-void Synthesise(const TdInputs& in, bool last, PairComponent& c, const PIDATA& pi, TimeWork& work,
-                BaselineCorrector& corrector) {
+void Synthesise(const TdInputs& in, const TreatmentChoice& treat, bool last, PairComponent& c,
+                const PIDATA& pi, TimeWork& work, BaselineCorrector& corrector) {
   TMDATA& tm = *c.tm;
   if (last) {
     TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, c.PHCOS, c.PHSIN, c.THOUT, c.PKA, work);
   } else {
     TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, c.PHCOS, c.PHSIN, c.THOUT, c.PKA, work);
   }
-  if (in.baseline) {
+  if (treat.baseline) {
     const BaselineResult b = corrector.Correct(c.THOUT, tm.NPT, tm.DT);
     if (last) c.baseline = b;
     c.PKA = PeakAbsolute(c.THOUT, tm.NPT);
@@ -196,9 +194,9 @@ ComponentAim AimOf(const DesignSpectrum& design, const std::vector<double>& grid
 
 // The wavelet finish on the dense grid, kPairFinishRounds rounds, each
 // with the components' shares taken anew from the pair.
-void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
-                      PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
-                      BaselineCorrector* b2) {
+void FinishByWavelets(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                      const SPDATA& sp, const FREQLIST& fl, PairComponent& c1, PairComponent& c2,
+                      BaselineCorrector* b1, BaselineCorrector* b2) {
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
   WaveletWork w1, w2;
@@ -207,13 +205,13 @@ void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const
     const PairSpectra s = PairSpectraAt(grid, sp.DAMP, in.NTARG, c1.THOUT, c2.THOUT, N, DT);
     const std::vector<double>& rotd = RotDOfKind(s, kind);
     for (int32_t which = 0; which < 2; ++which) {
-      const ComponentAim aim = AimOf(in.design, grid, which == 0 ? s.comp1 : s.comp2, rotd);
+      const ComponentAim aim = AimOf(treat.design, grid, which == 0 ? s.comp1 : s.comp2, rotd);
       if (aim.freq.empty()) continue;
       const DesignSpectrum design{aim.freq.data(), aim.value.data(),
                                   static_cast<int32_t>(aim.freq.size())};
       PairComponent& c = which == 0 ? c1 : c2;
-      MatchDenseByWavelets(sp, fl, design, in.aim, in.NTARG, c.THOUT, N, DT, which == 0 ? b1 : b2,
-                           which == 0 ? w1 : w2);
+      MatchDenseByWavelets(sp, fl, design, treat.aim, in.NTARG, c.THOUT, N, DT,
+                           which == 0 ? b1 : b2, which == 0 ? w1 : w2);
     }
   }
   c1.PKA = PeakAbsolute(c1.THOUT, N);
@@ -223,9 +221,10 @@ void FinishByWavelets(const TdInputs& in, RotDKind kind, const SPDATA& sp, const
 // The last common correction: both records' moduli times the same ratio
 // aim / RotDnn on the share grid, each resynthesised on its own phase and
 // baseline-corrected when asked.
-void CorrectTogether(const TdInputs& in, RotDKind kind, const SPDATA& sp, const FREQLIST& fl,
-                     PairComponent& c1, PairComponent& c2, BaselineCorrector* b1,
-                     BaselineCorrector* b2, const PIDATA& pi, TimeWork& work) {
+void CorrectTogether(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                     const SPDATA& sp, const FREQLIST& fl, PairComponent& c1, PairComponent& c2,
+                     BaselineCorrector* b1, BaselineCorrector* b2, const PIDATA& pi,
+                     TimeWork& work) {
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
   const std::vector<double> grid = ShareGrid(sp, fl);
@@ -237,11 +236,11 @@ void CorrectTogether(const TdInputs& in, RotDKind kind, const SPDATA& sp, const 
     const auto f = static_cast<float>(grid[i]);
     if (!r.freq.empty() && f <= r.freq.back()) continue;
     float target = 0.0f;
-    INTERP(in.design.freq, in.design.value, in.design.points, f, target);
+    INTERP(treat.design.freq, treat.design.value, treat.design.points, f, target);
     r.freq.push_back(f);
     r.ratio.push_back(rotd[i] > 0.0
                           ? static_cast<float>(static_cast<double>(target) *
-                                               static_cast<double>(in.aim.level) / rotd[i])
+                                               static_cast<double>(treat.aim.level) / rotd[i])
                           : 1.0f);
   }
   for (PairComponent* c : {&c1, &c2}) {
@@ -266,7 +265,8 @@ void ScaleResult(double s, BaselineResult& r) {
 
 // FACTA on the first component, the same factor on the second; then the
 // rounding of the records as written.
-void NormaliseBoth(const TdInputs& in, PairComponent& c1, PairComponent& c2, PairWarnings& warn) {
+void NormaliseBoth(const TdInputs& in, const TreatmentChoice& treat, PairComponent& c1,
+                   PairComponent& c2, PairWarnings& warn) {
   const int32_t N = c1.tm->NPT;
   const float before = c1.PKA;
   if (!NormalizeByFactor(c1.THOUT, N, in.FACTA, in.AMAX, c1.PKA)) warn.zero_peak = true;
@@ -277,9 +277,9 @@ void NormaliseBoth(const TdInputs& in, PairComponent& c1, PairComponent& c2, Pai
     ScaleResult(static_cast<double>(s), c1.baseline);
     ScaleResult(static_cast<double>(s), c2.baseline);
   }
-  if (in.baseline && in.written_digits > 0) {
+  if (treat.baseline && treat.written_digits > 0) {
     for (PairComponent* c : {&c1, &c2}) {
-      RoundWithErrorFeedback(c->THOUT, N, in.written_digits);
+      RoundWithErrorFeedback(c->THOUT, N, treat.written_digits);
       c->PKA = PeakAbsolute(c->THOUT, N);
     }
   }
@@ -326,9 +326,9 @@ const std::vector<double>& RotDOfKind(const PairSpectra& s, RotDKind kind) {
   return kind == RotDKind::kRotD50 ? s.rotd50 : s.rotd100;
 }
 
-void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
-                             PairWarnings& warn) {
+void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                             const SPDATA& sp, FREQLIST& fl, PairComponent& c1, PairComponent& c2,
+                             const PIDATA& pi, TimeWork& work, PairWarnings& warn) {
   StartFromSeeds(in, c1, pi, work);
   StartFromSeeds(in, c2, pi, work);
   const int32_t N = c1.tm->NPT;
@@ -338,18 +338,18 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
   PairEstimate estimate(sp.NFREQ);
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
-    Synthesise(in, last, c1, pi, work, b1);
-    Synthesise(in, last, c2, pi, work, b2);
+    Synthesise(in, treat, last, c1, pi, work, b1);
+    Synthesise(in, treat, last, c2, pi, work, b2);
     if (last) {
-      if (in.preserve_seed && in.NIT2 != 0) {
-        FinishByWavelets(in, kind, sp, fl, c1, c2, in.baseline ? &b1 : nullptr,
-                         in.baseline ? &b2 : nullptr);
+      if (treat.preserve_seed && in.NIT2 != 0) {
+        FinishByWavelets(in, treat, kind, sp, fl, c1, c2, treat.baseline ? &b1 : nullptr,
+                         treat.baseline ? &b2 : nullptr);
         if (kCorrectTogether) {
-          CorrectTogether(in, kind, sp, fl, c1, c2, in.baseline ? &b1 : nullptr,
-                          in.baseline ? &b2 : nullptr, pi, work);
+          CorrectTogether(in, treat, kind, sp, fl, c1, c2, treat.baseline ? &b1 : nullptr,
+                          treat.baseline ? &b2 : nullptr, pi, work);
         }
       }
-      NormaliseBoth(in, c1, c2, warn);
+      NormaliseBoth(in, treat, c1, c2, warn);
     }
     // The exact RotDnn in the first pass, the last two and the output;
     // between them the components' own responses with the last exact
@@ -359,7 +359,7 @@ void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp
     const PairRatios r = RatiosOf(sp, fl, rotd, warn);
     if (last) break;
     CorrectBoth(r, c1, c2);
-    if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
+    if (treat.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
       Reshape(c1, pi, work, envelope);
       Reshape(c2, pi, work, envelope);
     }

@@ -6,7 +6,7 @@
 // Fourier modulus, the two scaled by one common factor. Every pass
 // synthesises both records (TIME), baseline-corrects each when asked, takes
 // the pair's RotDnn at the listed oscillators (entries 3..NFREQ, the exact
-// double-precision oscillator of timedomain/response_spectrum.h with RotD
+// double-precision oscillator of spectrum/response_spectrum.h with RotD
 // over 180 angles) and corrects both moduli by the same ratio target/RotDnn
 // at each frequency (INTERB of the ratios onto the bins). The same factor on
 // both keeps the ratio of the components' amplitudes at each frequency, and
@@ -24,10 +24,11 @@
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
-// and written_digits each record is rounded as it is written before its
-// response is taken (as a single run does).
+// and written_digits (treat) each record is rounded as it is written before
+// its response is taken (as a single run does).
 //
-// Reads: in (the TdInputs of the run), SPDATA, FREQ and TSV of the list,
+// Reads: in (the TdInputs of the run), treat (what the run asks of its
+// records, timedomain/treatment.h), SPDATA, FREQ and TSV of the list,
 // each component's seed ACC(1..NPIA) with NPIA, NPT, NP2, NF, DT of its
 // TMDATA (the same for both), PIDATA. Writes: each component's TMDATA (ACC
 // prepared by TIME's phase mode, FBIN, AMOD), its phasors and its record
@@ -92,8 +93,8 @@ struct PairWarnings {
   bool zero_peak = false;
 };
 
-void PairTimeDomainIteration(const TdInputs& in, RotDKind kind, const SPDATA& sp, FREQLIST& fl,
-                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
-                             PairWarnings& warn);
+void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
+                             const SPDATA& sp, FREQLIST& fl, PairComponent& c1, PairComponent& c2,
+                             const PIDATA& pi, TimeWork& work, PairWarnings& warn);
 
 }  // namespace rvtmatch

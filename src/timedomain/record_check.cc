@@ -7,9 +7,9 @@
 
 #include "common/mathfns.h"
 #include "model/interp.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/cool.h"
 #include "timedomain/husid.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
@@ -21,7 +21,6 @@ constexpr double kLengthRounding = 1e-6;
 // The padded transform of the strong motion spans at least this long (s):
 // bins of 0.01 Hz or finer, so that ±20 % about 0.3 Hz holds a dozen bins.
 constexpr double kPaddedSpan = 100.0;
-constexpr double kPi = 3.14159265358979323846;
 
 // The maximal stretches of adjacent points where `outside` holds, each with
 // its worst ratio: the smallest when `low`, the largest otherwise.

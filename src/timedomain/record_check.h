@@ -11,7 +11,7 @@
 // narrows it to frequencies 1/TMAX .. 1/TMIN.
 //
 // The record's spectrum is the exact double-precision response spectrum of
-// the `spectrum` command (timedomain/response_spectrum.h) at the deck's
+// the `spectrum` command (spectrum/response_spectrum.h) at the deck's
 // damping: PSA (g) against an SA design spectrum, PSV (cm/s) against an SV
 // one. The target at a dense frequency is INTERP of the design table at that
 // frequency rounded to single precision, exactly as the run resamples the
@@ -139,7 +139,7 @@ void ConcludeVerdict(CheckVerdict& verdict);
 // precision).
 // With acc2_g (the second horizontal component of a pair, as long as
 // acc_g) the spectrum judged is the pair's RotD100, or with rotd50 its
-// RotD50 (timedomain/rotd.h); the PSD and length are those of acc_g.
+// RotD50 (spectrum/rotd.h); the PSD and length are those of acc_g.
 struct RecordUnderCheck {
   std::span<const double> acc_g;
   float DT;

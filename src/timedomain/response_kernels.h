@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "common/simd.h"
-#include "timedomain/rotd.h"
+#include "spectrum/rotd.h"
 
 namespace rvtmatch {
 

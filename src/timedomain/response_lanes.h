@@ -23,7 +23,7 @@
 
 #include "common/simd.h"
 #include "common/two_part.h"
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
 
 namespace rvtmatch {
 

@@ -8,12 +8,11 @@
 
 #include <cstdint>
 
+#include "common/limits.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/oscillator_transition.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
-
-inline constexpr double kTwoPiDouble = 6.283185307179586;
 
 struct ResponseOscillator {
   int32_t NSUB;

@@ -12,7 +12,6 @@
 #include "timedomain/histories.h"
 #include "timedomain/seed_envelope.h"
 #include "timedomain/spect.h"
-#include "timedomain/wavelet_match.h"
 
 namespace rvtmatch {
 
@@ -27,7 +26,7 @@ void CarrySpectrumToBins(const TdInputs& in, TMDATA& tm, BLANK& bl) {
     }
   }
   SetBinFrequencies(in.F1, in.DF, tm);
-  InterpSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
+  INTERPSweep(bl.FGRID.data(), bl.FASG.data(), NGRID, tm.FBIN.data(), tm.NF, tm.AMOD.data());
 }
 
 void RecordZeroResponse(int32_t k, TdWarnings& warn) {
@@ -59,7 +58,7 @@ void CorrectModulus(const SPDATA& sp, const FREQLIST& fl, TMDATA& tm) {
     AscendingLookup list(fl.FREQ.data(), fl.SPRAT.data(), sp.NFREQ);
     for (int32_t k = first; k < last; ++k) {
       const auto idx = static_cast<size_t>(k);
-      tm.AMOD[idx] = tm.AMOD[idx] * list.Interb(tm.FBIN[idx]);
+      tm.AMOD[idx] = tm.AMOD[idx] * list.INTERB(tm.FBIN[idx]);
     }
   });
 }
@@ -74,104 +73,62 @@ void ApplyFilterGain(const TdInputs& in, const SPDATA& sp, FREQLIST& fl) {
   }
 }
 
-void ScaleBaselineResult(float s, BaselineResult& r) {
-  const auto factor = static_cast<double>(s);
-  r.end_velocity *= factor;
-  r.end_displacement *= factor;
-  r.largest_change *= factor;
-}
-
-// The seed's own modulus on the bins, scaled to the energy of the
-// random-vibration modulus there: the passes then act on the seed as a
-// smooth filter. Reads the prepared seed ACC(1..NPT) of tm.
-void StartFromSeedModulus(TMDATA& tm, BLANK& bl, TimeWork& work) {
-  double model = 0.0, seed = 0.0;
-  for (int32_t k = 0; k < tm.NF - 1; ++k) {
-    model += static_cast<double>(tm.AMOD[static_cast<size_t>(k)]) *
-             static_cast<double>(tm.AMOD[static_cast<size_t>(k)]);
+// The output pass: the filtered synthesis as the treatments leave it,
+// normalised (PKA its peak).
+void OutputRecord(const TdInputs& in, const SPDATA& sp, const FREQLIST& fl, PassRecords records,
+                  const PIDATA& pi, TimeWork& work, TreatmentChain& treatments, float& PKA,
+                  TdWarnings& warn) {
+  PassRecord& r = records[0];
+  TMDATA& tm = r.tm;
+  TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, r.PHCOS, r.PHSIN, r.THOUT, PKA, work);
+  treatments.Synthesised(records, true);
+  treatments.Finish(records, {sp, fl, in.NTARG});
+  PKA = PeakAbsolute(r.THOUT, tm.NPT);
+  const float before = PKA;
+  if (!NormalizeByFactor(r.THOUT, tm.NPT, in.FACTA, in.AMAX, PKA)) warn.zero_peak = true;
+  if (treatments.Normalised(records, before != 0.0f ? PKA / before : 1.0f)) {
+    PKA = PeakAbsolute(r.THOUT, tm.NPT);
   }
-  TakeModulusAndPhase(tm.ACC.data(), tm, bl.PHCOS.data(), bl.PHSIN.data(), work);
-  for (int32_t k = 0; k < tm.NF - 1; ++k) {
-    seed += static_cast<double>(tm.AMOD[static_cast<size_t>(k)]) *
-            static_cast<double>(tm.AMOD[static_cast<size_t>(k)]);
-  }
-  if (seed == 0.0) return;
-  const auto scale = static_cast<float>(std::sqrt(model / seed));
-  for (int32_t k = 0; k < tm.NF - 1; ++k) {
-    tm.AMOD[static_cast<size_t>(k)] = tm.AMOD[static_cast<size_t>(k)] * scale;
-  }
-}
-
-// The record of the corrected modulus, reshaped to the seed's envelope;
-// its modulus and phase are the next pass's.
-void ReshapeToSeedEnvelope(TMDATA& tm, BLANK& bl, const PIDATA& pi, TimeWork& work,
-                           std::vector<double>& scratch) {
-  float peak = 0.0f;
-  TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), peak, work);
-  RestoreSeedEnvelope(tm.ACC.data(), bl.THOUT.data(), tm.NPT, tm.DT, kEnvelopeWindow, scratch);
-  TakeModulusAndPhase(bl.THOUT.data(), tm, bl.PHCOS.data(), bl.PHSIN.data(), work);
 }
 
 }  // namespace
 
 void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,
-                         const PIDATA& pi, TimeWork& work, float& PKA, TdWarnings& warn) {
+                         const PIDATA& pi, TimeWork& work, TreatmentChain& treatments, float& PKA,
+                         TdWarnings& warn) {
   CarrySpectrumToBins(in, tm, bl);
+  PassRecord record{tm, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data()};
+  const PassRecords records(&record, 1);
 
   float unused_peak = 0.0f;
   TIME(-1, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), unused_peak,
        work);
-  if (in.preserve_seed) StartFromSeedModulus(tm, bl, work);
+  treatments.Begin(records, work);
 
   for (int32_t k = 0; k < sp.NFREQ; ++k) {
     fl.PAA[static_cast<size_t>(k)] = 0.0f;
     fl.PRV[static_cast<size_t>(k)] = 0.0f;
   }
 
-  BaselineCorrector corrector;
-  std::vector<double> envelope;
-  WaveletWork wavelets;
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
     if (last) {
-      TIME(0, in.FC1, in.NF1, in.FC2, in.NF2, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(),
-           bl.THOUT.data(), PKA, work);
-      if (in.baseline) {
-        warn.baseline = corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
-        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
-      }
-      if (in.preserve_seed && in.NIT2 != 0) {
-        MatchDenseByWavelets(sp, fl, in.design, in.aim, in.NTARG, bl.THOUT.data(), tm.NPT, tm.DT,
-                             in.baseline ? &corrector : nullptr, wavelets);
-        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
-      }
-      const float before = PKA;
-      if (!NormalizeByFactor(bl.THOUT.data(), tm.NPT, in.FACTA, in.AMAX, PKA)) {
-        warn.zero_peak = true;
-      }
-      if (in.baseline && before != 0.0f) ScaleBaselineResult(PKA / before, warn.baseline);
-      if (in.baseline && in.written_digits > 0) {
-        RoundWithErrorFeedback(bl.THOUT.data(), tm.NPT, in.written_digits);
-        PKA = PeakAbsolute(bl.THOUT.data(), tm.NPT);
-      }
+      OutputRecord(in, sp, fl, records, pi, work, treatments, PKA, warn);
     } else {
       TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), PKA,
            work);
-      if (in.baseline) corrector.Correct(bl.THOUT.data(), tm.NPT, tm.DT);
+      treatments.Synthesised(records, false);
     }
     SPECT(sp, tm.NPT, tm.DT, bl.THOUT.data(), fl.PAA.data(), fl.PRV.data());
     UpdateRatios(in, sp, fl, warn);
     if (last) continue;
     CorrectModulus(sp, fl, tm);
-    if (in.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
-      ReshapeToSeedEnvelope(tm, bl, pi, work, envelope);
-    }
+    treatments.Corrected(records, IT, pi, work);
   }
 
-  // With preserve_seed the record written is no longer the synthesis of the
-  // corrected modulus (the envelope restoration and the wavelets change it
-  // on their own): the listing gives that record's own Fourier amplitude.
-  if (in.preserve_seed) {
+  // A reshaped record is no longer the synthesis of the corrected modulus:
+  // the listing gives that record's own Fourier amplitude.
+  if (treatments.ReshapesRecord()) {
     std::vector<float> modulus;
     ListRecordAmplitudes(bl.THOUT.data(), tm, sp.NFREQ, fl, work, modulus);
   } else {

@@ -23,13 +23,14 @@
 //     NIT2 ≠ 0 SPRAT(k) = TSV(k)/PAA(k) (SA) or TSV(k)/PRV(k) (SV); except in
 //     the last pass AMOD(k) ·= INTERB(FREQ, SPRAT, NFREQ, FBIN(k)).
 //  6. FAS(k) ·= |H1·H2| (FilterPairResponse at FREQ(k)), k = 3..NFREQ.
-// With in.preserve_seed step 2 is followed by the seed's modulus and the
-// passes reshape the record between them (see TdInputs); step 6 is replaced
-// by the Fourier amplitude of the output record itself at FREQ(k)
-// (ListRecordAmplitudes), since the record written is no longer the
-// synthesis of the corrected modulus. With in.baseline
-// each synthesis of step 5 is baseline-corrected before the normalisation
-// and SPECT, and PKA is the peak of the corrected record.
+// The treatments of the record (timedomain/treatment.h) are called at
+// their points: Begin after step 3; Synthesised after each synthesis of
+// step 5, then in the last pass Finish, and Normalised after the
+// normalisation; Corrected after the modulus correction of the other
+// passes. PKA is the peak of the output record as the treatments leave it.
+// When a treatment reshapes the record, step 6 is replaced by the Fourier
+// amplitude of the output record itself at FREQ(k) (ListRecordAmplitudes),
+// since the record is no longer the synthesis of the corrected modulus.
 //
 // SPECT, TIME and the bin lookups (AscendingLookup) take the kernel path of
 // the run (common/kernel_path.h); both paths give the same bits.
@@ -46,9 +47,8 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "timedomain/baseline.h"
 #include "timedomain/time.h"
-#include "timedomain/wavelet_match.h"
+#include "timedomain/treatment.h"
 
 namespace rvtmatch {
 
@@ -56,48 +56,15 @@ struct TdInputs {
   int32_t NIT1, NIT2, NTARG;
   float FACTA, AMAX, F1, DF, FC1, FC2;
   int32_t NF1, NF2;
-  // Baseline correction of every synthesised record before its response is
-  // taken (BaselineCorrector), so that the last pass matches the corrected
-  // record; the last pass corrects before it normalises.
-  bool baseline = false;
-  // With baseline: the significant digits the record is written with; the
-  // output record is rounded to them (RoundWithErrorFeedback) before its
-  // response is taken, so that the samples written are the samples
-  // integrated and matched. 0 leaves the record unrounded.
-  int32_t written_digits = 0;
-  // Keep the seed's character (--preserve-seed): the passes start from the
-  // seed's own Fourier modulus, scaled to the energy of the random-vibration
-  // spectrum on the bins, and after the modulus correction of each of the
-  // first NIT2 − kPlainPasses passes the corrected record is reshaped to
-  // the seed's energy envelope (RestoreSeedEnvelope) and its modulus and
-  // phase are taken as the next pass's (TakeModulusAndPhase); the last
-  // passes match without reshaping, and the output record is finished by
-  // wavelet corrections at the oscillators' peaks (MatchByWavelets, before
-  // the normalisation, baseline-corrected after each when in.baseline), so
-  // that the match no longer rests on the frequency-domain ratios.
-  bool preserve_seed = false;
-  // With preserve_seed: the design spectrum as read, which the wavelet
-  // corrections match on a dense grid (MatchDenseByWavelets), and what they
-  // aim at (neutral by default: the design spectrum itself).
-  DesignSpectrum design = {};
-  DenseMatchAim aim = {};
 };
-
-// The matching passes at the end of a --preserve-seed run that do not
-// reshape the record (the wavelet corrections do the close match, so one
-// pass is enough), and the averaging window of the envelope (s).
-inline constexpr int32_t kPlainPasses = 0;
-inline constexpr float kEnvelopeWindow = 1.0f;
 
 struct TdWarnings {
   std::vector<int32_t> zero_response_entries;  // list entries k (1-based)
   bool zero_peak = false;
-  // The correction of the output record (in.baseline), on the scale of the
-  // record as normalised.
-  BaselineResult baseline;
 };
 
 void TimeDomainIteration(const TdInputs& in, const SPDATA& sp, FREQLIST& fl, TMDATA& tm, BLANK& bl,
-                         const PIDATA& pi, TimeWork& work, float& PKA, TdWarnings& warn);
+                         const PIDATA& pi, TimeWork& work, TreatmentChain& treatments, float& PKA,
+                         TdWarnings& warn);
 
 }  // namespace rvtmatch

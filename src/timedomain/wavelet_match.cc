@@ -182,7 +182,7 @@ void RemoveNetMotion(const std::vector<double>& g, double tau0, double DT, std::
 void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
   const double WD = W * std::sqrt(1.0 - D * D);
   const double shift = std::atan2(std::sqrt(1.0 - D * D), D) / WD;
-  const double gamma = kWaveletWidth * std::pow(W / (2.0 * 3.141592653589793), -0.93);
+  const double gamma = kWaveletWidth * std::pow(W / kTwoPiDouble, -0.93);
   const auto first = static_cast<int32_t>(std::floor((-shift - 4.0 * gamma) / DT));
   const auto last = static_cast<int32_t>(std::ceil((-shift + 4.0 * gamma) / DT));
   out.first = first;

@@ -82,9 +82,9 @@ void ExpectWrittenScanBits(KernelPath path) {
             std::bit_cast<uint32_t>(testing::WrittenLookup(t.X, t.Y, XV, false));
         const uint32_t expected_b =
             std::bit_cast<uint32_t>(testing::WrittenLookup(t.X, t.Y, XV, true));
-        ASSERT_EQ(std::bit_cast<uint32_t>(interp.Interp(XV)), expected_p)
+        ASSERT_EQ(std::bit_cast<uint32_t>(interp.INTERP(XV)), expected_p)
             << t.name << ", INTERP at " << XV;
-        ASSERT_EQ(std::bit_cast<uint32_t>(interb.Interb(XV)), expected_b)
+        ASSERT_EQ(std::bit_cast<uint32_t>(interb.INTERB(XV)), expected_b)
             << t.name << ", INTERB at " << XV;
         ASSERT_EQ(std::bit_cast<uint32_t>(single_p), expected_p) << t.name << ", INTERP at " << XV;
         ASSERT_EQ(std::bit_cast<uint32_t>(single_b), expected_b) << t.name << ", INTERB at " << XV;

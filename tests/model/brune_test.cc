@@ -297,7 +297,7 @@ std::vector<float> FineGrid() {
 // half, or (a negative order with a tiny FMAX) engaged from the first point
 // although the second half's own first point is negligibly far from FMAX,
 // where the second half starts unengaged.
-TEST(BruneInTwoParts, GivesBrunesValuesBitForBit) {
+TEST(BRUNEInTwoParts, GivesTheValuesOfBRUNEBitForBit) {
   std::vector<std::function<void(Scenario&)>> settings;
   for (const Case& c : Cases()) settings.push_back(c.set);
   const std::pair<float, int32_t> fmax_cases[] = {{15.0f, 8}, {8e19f, 2}, {1e-8f, -4}, {15.0f, -4}};
@@ -318,7 +318,7 @@ TEST(BruneInTwoParts, GivesBrunesValuesBitForBit) {
     Scenario split = plain;
     std::vector<float> expected(F.size(), -1.0f), got(F.size(), -2.0f);
     BRUNE(plain.fa, plain.sm, plain.am, plain.pi, 1, NGRID, F.data(), expected.data());
-    BruneInTwoParts(split.fa, split.sm, split.am, split.pi, 1, NGRID, F.data(), got.data());
+    BRUNEInTwoParts(split.fa, split.sm, split.am, split.pi, 1, NGRID, F.data(), got.data());
     ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
     EXPECT_EQ(split.sm.WNR, plain.sm.WNR);
     EXPECT_EQ(split.sm.WNI, plain.sm.WNI);

@@ -20,13 +20,13 @@ const float* const kX = kXStore.data() + 1;
 const float* const kY = kYStore.data() + 1;
 constexpr int32_t kN = 4;
 
-float Interp(const float X[], const float Y[], int32_t N, float XV) {
+float ValueOfINTERP(const float X[], const float Y[], int32_t N, float XV) {
   float YV = std::numeric_limits<float>::quiet_NaN();
   INTERP(X, Y, N, XV, YV);
   return YV;
 }
 
-float Interb(const float X[], const float Y[], int32_t N, float XV) {
+float ValueOfINTERB(const float X[], const float Y[], int32_t N, float XV) {
   float YV = std::numeric_limits<float>::quiet_NaN();
   INTERB(X, Y, N, XV, YV);
   return YV;
@@ -41,14 +41,14 @@ TEST(INTERP, HoldsTheEndValuesAtAndBeyondTheEnds) {
                         {8.0f, -8.0f},  {8.001f, -8.0f}, {1.0e20f, -8.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.XV);
-    EXPECT_EQ(Interp(kX, kY, kN, c.XV), c.expected);
+    EXPECT_EQ(ValueOfINTERP(kX, kY, kN, c.XV), c.expected);
   }
 }
 
 TEST(INTERB, ReturnsOneAtAndBeyondTheEnds) {
   for (float XV : {-5.0f, 0.999f, 1.0f, 8.0f, 8.001f, 1.0e20f}) {
     SCOPED_TRACE(XV);
-    EXPECT_EQ(Interb(kX, kY, kN, XV), 1.0f);
+    EXPECT_EQ(ValueOfINTERB(kX, kY, kN, XV), 1.0f);
   }
 }
 
@@ -62,8 +62,8 @@ TEST(INTERP, IsLinearBetweenNeighboursAndExactAtInteriorAbscissae) {
                         {4.0f, 0.0f},  {6.0f, -4.0f},  {7.0f, -6.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.XV);
-    EXPECT_EQ(Interp(kX, kY, kN, c.XV), c.expected);
-    EXPECT_EQ(Interb(kX, kY, kN, c.XV), c.expected);
+    EXPECT_EQ(ValueOfINTERP(kX, kY, kN, c.XV), c.expected);
+    EXPECT_EQ(ValueOfINTERB(kX, kY, kN, c.XV), c.expected);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(INTERP, WithOnePointAlwaysReturnsThatValueAndINTERBReturnsOne) {
   const float Y[] = {7.5f};
   for (float XV : {0.0f, 3.0f, 4.0f}) {
     SCOPED_TRACE(XV);
-    EXPECT_EQ(Interp(X, Y, 1, XV), 7.5f);
-    EXPECT_EQ(Interb(X, Y, 1, XV), 1.0f);
+    EXPECT_EQ(ValueOfINTERP(X, Y, 1, XV), 7.5f);
+    EXPECT_EQ(ValueOfINTERB(X, Y, 1, XV), 1.0f);
   }
 }
 
@@ -90,8 +90,8 @@ TEST(INTERP, SkipsARepeatedAbscissa) {
   const Case cases[] = {{1.5f, 5.0f}, {2.0f, 20.0f}, {2.5f, 25.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.XV);
-    EXPECT_EQ(Interp(X, Y, 4, c.XV), c.expected);
-    EXPECT_EQ(Interb(X, Y, 4, c.XV), c.expected);
+    EXPECT_EQ(ValueOfINTERP(X, Y, 4, c.XV), c.expected);
+    EXPECT_EQ(ValueOfINTERB(X, Y, 4, c.XV), c.expected);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(INTERP, RoundsOnceFromHigherPrecisionArithmetic) {
     const long double exact = y0 + (static_cast<long double>(XV) - x0) * (y1 - y0) / (x1 - x0);
     const float magnitude = static_cast<float>(std::fabs(exact));
     const float ulp = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
-    ASSERT_LE(std::fabs(static_cast<long double>(Interp(X, Y, kPoints, XV)) - exact),
+    ASSERT_LE(std::fabs(static_cast<long double>(ValueOfINTERP(X, Y, kPoints, XV)) - exact),
               0.5L * ulp * kHalfUlpSlack)
         << "XV = " << XV;
   }

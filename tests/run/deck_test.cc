@@ -96,22 +96,26 @@ TEST(WriteKeyDescriptions, AmplificationPairsMayContinueOverLines) {
   EXPECT_THAT(report, HasSubstr("*** KEY4 = 1 : HERRMANN'S TERM, HERR = 0.05 * R =     1.1180\n"));
 }
 
-TEST(ReadDeckHead, RefusesValuesThatMakeTheComputationUndefined) {
+// Each refusal names the deck and the record in its message, and carries
+// them as its place: the file, the record, and the line the record ends on
+// (one line a record in these decks, so the record's own number).
+TEST(ReadDeckHead, RefusesValuesThatMakeTheComputationUndefinedAtTheirRecord) {
   struct Case {
     const char* record3;
     const char* record5;
     const char* keys;
     const char* message;
+    int64_t record;
   };
   const Case cases[] = {
-      {"0.0 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "stress drop DSIGMA must be positive"},
-      {"-5 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "stress drop DSIGMA must be positive"},
-      {"100 0 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "medium density RHO"},
-      {"100 2.7 20 10 0", "5 15 4 0.03", "0 0 0 0 0 0", "shear wave velocity BETA"},
-      {"100 2.7 0 0 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "source-to-site distance is zero"},
-      {"100 2.7 20 10 3.5", "0 15 4 0.03", "0 0 0 0 0 0", "between 0 and 100 %"},
-      {"100 2.7 20 10 3.5", "100 15 4 0.03", "0 0 0 0 0 0", "between 0 and 100 %"},
-      {"100 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 4", "KEY6 must be 0, 1, 2 or 3"},
+      {"0.0 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "stress drop DSIGMA must be positive", 3},
+      {"-5 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "stress drop DSIGMA must be positive", 3},
+      {"100 0 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "medium density RHO", 3},
+      {"100 2.7 20 10 0", "5 15 4 0.03", "0 0 0 0 0 0", "shear wave velocity BETA", 3},
+      {"100 2.7 0 0 3.5", "5 15 4 0.03", "0 0 0 0 0 0", "source-to-site distance is zero", 3},
+      {"100 2.7 20 10 3.5", "0 15 4 0.03", "0 0 0 0 0 0", "between 0 and 100 %", 5},
+      {"100 2.7 20 10 3.5", "100 15 4 0.03", "0 0 0 0 0 0", "between 0 and 100 %", 5},
+      {"100 2.7 20 10 3.5", "5 15 4 0.03", "0 0 0 0 0 4", "KEY6 must be 0, 1, 2 or 3", 6},
   };
   for (const Case& c : cases) {
     auto ctx = std::make_unique<RunContext>();
@@ -122,8 +126,13 @@ TEST(ReadDeckHead, RefusesValuesThatMakeTheComputationUndefined) {
       ReadDeckHead(deck, ctx->main, ctx->fadata);
       ADD_FAILURE() << "accepted " << c.record3 << " / " << c.record5 << " / " << c.keys;
     } catch (const Failure& e) {
+      const std::string record = "deck record " + std::to_string(c.record);
       EXPECT_THAT(e.what(), HasSubstr(c.message));
-      EXPECT_THAT(e.what(), HasSubstr("deck.dat"));
+      EXPECT_THAT(e.what(),
+                  HasSubstr("line " + std::to_string(c.record) + " of deck.dat (" + record + ")"));
+      EXPECT_EQ(e.place().file, "deck.dat") << c.message;
+      EXPECT_EQ(e.place().line, c.record) << c.message;
+      EXPECT_EQ(e.place().record, record) << c.message;
     }
   }
 }

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
+#include "common/error.h"
+#include "output/summary_results.h"
+#include "run/program.h"
 #include "run_helpers.h"
+#include "textio/outfile.h"
 
 namespace rvtmatch::testing {
 namespace {
@@ -45,6 +50,33 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
   const RunResult version = RunProgram(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, HasSubstr("rvtmatch 1."));
+}
+
+// A sample that is not finite stops the option's tables as what it is, a
+// NonFiniteOutput, with the files already made named after its message.
+TEST(WriteOptionOutputs, ANonFiniteSampleStopsTheTablesKeepingItsKindAndNamingTheFilesMade) {
+  ScratchDir dir("option_outputs_nonfinite");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  RunResults r;
+  r.base = "T";
+  r.DT = 0.01f;
+  r.acc = {0.1f, std::numeric_limits<float>::infinity()};
+  RunRequest request;
+  request.files = RunFiles{"deck.dat", "report.txt", "freq.dat"};
+  request.choices.csv = true;
+  std::string caught = "no failure";
+  try {
+    WriteOptionOutputs(request, r);
+  } catch (const NonFiniteOutput& e) {
+    caught = e.what();
+  } catch (const Failure& e) {
+    caught = std::string("a plain Failure: ") + e.what();
+  }
+  fs::current_path(was);
+  EXPECT_THAT(caught, ::testing::StartsWith("a number that is not finite was to be written to "));
+  EXPECT_THAT(caught, ::testing::EndsWith("; files created before the failure: T.spectra.csv; "
+                                          "remove them or rerun with --overwrite"));
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(InterpolationSweep, GivesTheValuesOfOneLookUpPerQuery) {
       const int32_t N = static_cast<int32_t>(t.X.size());
       const int32_t count = static_cast<int32_t>(XV.size());
       std::vector<float> p(XV.size()), b(XV.size());
-      InterpSweep(t.X.data(), t.Y.data(), N, XV.data(), count, p.data());
-      InterbSweep(t.X.data(), t.Y.data(), N, XV.data(), count, b.data());
+      INTERPSweep(t.X.data(), t.Y.data(), N, XV.data(), count, p.data());
+      INTERBSweep(t.X.data(), t.Y.data(), N, XV.data(), count, b.data());
       int32_t faults = 0;
       for (int32_t j = 0; j < count; ++j) {
         float one_p = 0.0f, one_b = 0.0f;
@@ -108,8 +108,8 @@ TEST(InterpolationSweep, FindsTheIntervalsOfTheWrittenScanInALongTable) {
     if (scrambled) std::reverse(X.begin() + 1000, X.begin() + 1040);
     const int32_t count = static_cast<int32_t>(XV.size());
     std::vector<float> p(XV.size()), b(XV.size());
-    InterpSweep(X.data(), Y.data(), kN, XV.data(), count, p.data());
-    InterbSweep(X.data(), Y.data(), kN, XV.data(), count, b.data());
+    INTERPSweep(X.data(), Y.data(), kN, XV.data(), count, p.data());
+    INTERBSweep(X.data(), Y.data(), kN, XV.data(), count, b.data());
     int32_t faults = 0;
     for (int32_t j = 0; j < count; ++j) {
       if (!SameBits(p[j], testing::WrittenLookup(X, Y, XV[j], false)) ||

@@ -88,6 +88,24 @@ TEST_F(Files, InputLinesDropTheirLineEndsAndCountFromOne) {
             "end of file after line 3 of " + Path("deck.dat") + " (deck record 5)");
 }
 
+// A failure in a line carries the file and that line; one after the last
+// line (an early end of file) has no line of its own.
+TEST_F(Files, AReadersFailureCarriesItsFileAndLineAsItsPlace) {
+  LineReader in = LineReader::FromText("deck.dat", "T\nRUN\n");
+  std::string line;
+  ASSERT_TRUE(in.NextLine(line));
+  ASSERT_TRUE(in.NextLine(line));
+  for (const int64_t expected_line : {2, 0}) {
+    try {
+      in.Fail("unreadable value");
+    } catch (const Failure& e) {
+      EXPECT_EQ(e.place().file, "deck.dat");
+      EXPECT_EQ(e.place().line, expected_line) << e.what();
+    }
+    EXPECT_FALSE(in.NextLine(line));
+  }
+}
+
 TEST_F(Files, AMissingInputFileOrADirectoryIsRefused) {
   EXPECT_EQ(FailureOf([&] { LineReader::Open(Path("none.dat")); }),
             "input file '" + Path("none.dat") + "' does not exist");

@@ -129,6 +129,19 @@ TEST_F(NumberStreamTest, PeekedLinesAreReadAgainUnlessSkipped) {
   EXPECT_EQ(FailureOf([&] { ReadAll(again); }), "unreadable sample 'A' in line 1 of " + path);
 }
 
+TEST_F(NumberStreamTest, AnUnreadableNumberCarriesItsFileAndLineAsItsPlace) {
+  const std::string path = Put("1.0 2.0\n\n3.0 x4\n");
+  NumberStream in = NumberStream::Open(path);
+  try {
+    ReadAll(in);
+    FAIL() << "x4 was read";
+  } catch (const Failure& e) {
+    EXPECT_STREQ(e.what(), ("unreadable sample 'x4' in line 3 of " + path).c_str());
+    EXPECT_EQ(e.place().file, path);
+    EXPECT_EQ(e.place().line, 3);
+  }
+}
+
 TEST_F(NumberStreamTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   // A FIFO with no writer would block the open, a device of zeros never
   // ends: both are refused before a byte is read, as a directory is.

@@ -17,8 +17,8 @@
 
 #include "common/kernel_path.h"
 #include "common/simd.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/response_kernels.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {

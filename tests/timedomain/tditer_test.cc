@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "timedomain/baseline.h"
 #include "timedomain/spect.h"
 #include "timedomain/time.h"
 
@@ -59,7 +63,10 @@ class TimeDomainStage : public ::testing::Test {
 
   static float FasgAt(float f) { return 0.002f + 0.001f * f; }
 
-  void Iterate() { TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, PKA, warn); }
+  void Iterate() {
+    TreatmentChain none;
+    TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, none, PKA, warn);
+  }
 
   // SPECT of the record left in THOUT, for comparison with PAA and PRV.
   void ResponseOfOutput(std::vector<float>& PAA, std::vector<float>& PRV) const {
@@ -224,6 +231,120 @@ TEST_F(TimeDomainStage, ZeroResponseKeepsRatioOneAndZeroPeakKeepsRecord) {
   EXPECT_EQ(warn.zero_response_entries, all) << "each entry listed once over both passes";
 }
 
+// A treatment that notes each point the passes call it at, and doubles
+// the output record at its finish.
+class NotingTreatment : public RecordTreatment {
+ public:
+  explicit NotingTreatment(std::vector<std::string>& log) : log_(log) {}
+  void Begin(PassRecords, TimeWork&) override { log_.push_back("begin"); }
+  void Synthesised(PassRecords, bool output) override {
+    log_.push_back(output ? "output" : "synthesis");
+  }
+  void Finish(PassRecords records, const PassOscillators&) override {
+    const PassRecord& r = records[0];
+    log_.push_back("finish");
+    for (int32_t j = 0; j < r.tm.NPT; ++j) r.THOUT[j] *= 2.0f;
+    finished_peak = PeakAbsolute(r.THOUT, r.tm.NPT);
+  }
+  bool Normalised(PassRecords records, float s) override {
+    const PassRecord& r = records[0];
+    log_.push_back("normalised");
+    scale = s;
+    normalised_peak = PeakAbsolute(r.THOUT, r.tm.NPT);
+    return false;
+  }
+  void Corrected(PassRecords, int32_t IT, const PIDATA&, TimeWork&) override {
+    log_.push_back("corrected " + std::to_string(IT));
+  }
+  float finished_peak = 0.0f, normalised_peak = 0.0f, scale = 0.0f;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(TimeDomainStage, TreatmentsAreCalledAtTheirPointsAndTheirFinishIsWhatIsNormalised) {
+  in.NIT2 = 2;
+  in.FACTA = 0.3f;
+  std::vector<std::string> log;
+  auto noting = std::make_unique<NotingTreatment>(log);
+  NotingTreatment& seen = *noting;
+  TreatmentChain chain;
+  chain.Add(std::move(noting));
+  TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, chain, PKA, warn);
+  const std::vector<std::string> expected = {"begin",     "synthesis",   "corrected 1",
+                                             "synthesis", "corrected 2", "output",
+                                             "finish",    "normalised"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(PKA, 0.3f);
+  EXPECT_NEAR(seen.normalised_peak, 0.3f, 0.3f * kTwoRoundingsRel);
+  EXPECT_EQ(seen.scale, 0.3f / seen.finished_peak) << "the doubled record is the one normalised";
+  // The last response is the normalised record's.
+  std::vector<float> PAA, PRV;
+  ResponseOfOutput(PAA, PRV);
+  EXPECT_EQ(fl->PAA[4], PAA[4]);
+}
+
+TEST_F(TimeDomainStage, BaselineTreatmentMatchesAndWritesTheRecordAtRest) {
+  in.NIT2 = 2;
+  in.FACTA = 0.25f;
+  const BaselineTreatment* baseline = nullptr;
+  TreatmentChain chain = ChainOf({true, false, 0}, in.NIT2, &baseline);
+  TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, chain, PKA, warn);
+  ASSERT_NE(baseline, nullptr);
+  // At rest to the float rounding of the normalised samples (see the
+  // corrector's tests).
+  constexpr double kRestOfPeak = 1e-5;
+  const RestIntegrals rest = IntegrateFromRest(bl->THOUT.data(), tm->NPT, tm->DT);
+  EXPECT_LE(std::fabs(rest.end_velocity), kRestOfPeak * rest.peak_velocity);
+  EXPECT_LE(std::fabs(rest.end_displacement), kRestOfPeak * rest.peak_displacement);
+  EXPECT_EQ(PKA, 0.25f);
+  EXPECT_GT(baseline->output_correction().largest_change, 0.0);
+  std::vector<float> PAA, PRV;
+  ResponseOfOutput(PAA, PRV);
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    EXPECT_EQ(fl->PAA[static_cast<size_t>(k - 1)], PAA[static_cast<size_t>(k - 1)]) << "k " << k;
+  }
+}
+
+TEST_F(TimeDomainStage, SeedCharacterListsTheOutputRecordsOwnFourierAmplitude) {
+  in.NIT2 = 1;
+  in.FC1 = 6.0f;
+  in.NF1 = 4;
+  const float design_freq[2] = {0.2f, 12.0f}, design_value[2] = {0.2f, 0.2f};
+  TreatmentChoice keep;
+  keep.preserve_seed = true;
+  keep.design = {design_freq, design_value, 2};
+  TreatmentChain chain = ChainOf(keep, in.NIT2);
+  TimeDomainIteration(in, sp, *fl, *tm, *bl, pi, *work, chain, PKA, warn);
+  // DT·|X| of the record by a direct transform in double on the bins,
+  // linear between them at each oscillator.
+  const int32_t N = tm->NPT;
+  std::vector<double> modulus(static_cast<size_t>(tm->NF));
+  for (int32_t k = 0; k < tm->NF; ++k) {
+    std::complex<double> X = 0.0;
+    for (int32_t j = 0; j < N; ++j) {
+      X += double{bl->THOUT[static_cast<size_t>(j)]} *
+           std::polar(1.0, -2.0 * 3.141592653589793 * k * j / N);
+    }
+    modulus[static_cast<size_t>(k)] = double{tm->DT} * std::abs(X);
+  }
+  const double df = 1.0 / (N * double{tm->DT});
+  const double largest = *std::max_element(modulus.begin() + 1, modulus.end());
+  // A float transform of 512 samples against the double one (measured 3e-7
+  // of the largest modulus), and the float interpolation.
+  constexpr double kTransformOfLargest = 3e-6;
+  for (int32_t k = 3; k <= sp.NFREQ; ++k) {
+    const double f = double{fl->FREQ[static_cast<size_t>(k - 1)]};
+    const auto bin = static_cast<size_t>(f / df);
+    const double t = f / df - static_cast<double>(bin);
+    const double expected = (1.0 - t) * modulus[bin] + t * modulus[bin + 1];
+    EXPECT_NEAR(double{fl->FAS[static_cast<size_t>(k - 1)]}, expected,
+                kTransformOfLargest * largest)
+        << "k " << k;
+  }
+  EXPECT_EQ(PKA, PeakAbsolute(bl->THOUT.data(), N));
+}
+
 // Bitwise equality of two float arrays over their first n entries.
 template <typename A>
 void ExpectSameBits(const A& fast, const A& plain, int32_t n, const char* what) {
@@ -251,7 +372,8 @@ TEST_F(TimeDomainStage, FastAndStraightforwardKernelsGiveTheSameBits) {
   float plain_PKA = -1.0f;
   TdWarnings plain_warn;
   ChooseKernelPath(KernelPath::kStraightforward);
-  TimeDomainIteration(in, sp, *plain_fl, *plain_tm, *plain_bl, pi, *plain_work, plain_PKA,
+  TreatmentChain none;
+  TimeDomainIteration(in, sp, *plain_fl, *plain_tm, *plain_bl, pi, *plain_work, none, plain_PKA,
                       plain_warn);
   ChooseKernelPath(KernelPath::kFast);
   Iterate();

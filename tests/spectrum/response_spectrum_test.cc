@@ -1,4 +1,4 @@
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "run/spectrum_command.h"
+#include "spectrum/spectrum_command.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,12 +11,12 @@
 #include <vector>
 
 #include "common/error.h"
-#include "run/spectrum_options.h"
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/spectrum_options.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 #include "textio/number_stream.h"
 #include "textio/printable.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {
@@ -118,27 +119,28 @@ void RunSpectrum(const SpectrumOptions& o) {
     const std::vector<ResponsePeaks> peaks = CheckedResponsePeaks(m, oscillators, names);
     WriteStandardOutput(SpectrumCsv(o, m, oscillators, peaks));
   } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory for the response spectrum of " + names);
+    throw OutOfMemory("for the response spectrum of " + names);
   }
 }
 
 }  // namespace
 
 int SpectrumCommand(int argc, char** argv) {
-  SpectrumOptions o;
+  // A file size limit or a reader that has gone away makes the write fail
+  // with a message instead of killing the command.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   try {
-    o = ParseSpectrumOptions(argc, argv);
-  } catch (const SpectrumUsageError& e) {
-    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", ConsoleText(e.message).c_str(),
-                 kSpectrumUsage);
-    return 2;
-  }
-  try {
+    const SpectrumOptions o = ParseSpectrumOptions(argc, argv);
     if (o.help) {
       WriteStandardOutput(kSpectrumUsage);
     } else {
       RunSpectrum(o);
     }
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "rvtmatch spectrum: %s\n\n%s", ConsoleText(e.what()).c_str(),
+                 kSpectrumUsage);
+    return 2;
   } catch (const Failure& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rvtmatch spectrum: %s\n", ConsoleText(e.what()).c_str());

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "timedomain/response_spectrum.h"
-#include "timedomain/rotd.h"
+#include "spectrum/response_spectrum.h"
+#include "spectrum/rotd.h"
 
 namespace rvtmatch {
 

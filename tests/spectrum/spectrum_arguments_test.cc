@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "run/spectrum_peaks.h"
+#include "spectrum/spectrum_peaks.h"
 
 namespace rvtmatch {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/spectrum_options.h"
+#include "spectrum/spectrum_options.h"
 
 #include <charconv>
 #include <cmath>
@@ -67,14 +67,14 @@ std::optional<double> Number(const std::string& text) {
 std::string OptionValue(const std::string& name, const std::string& arg, int argc, char** argv,
                         int& i) {
   if (arg.size() > name.size()) return arg.substr(name.size() + 1);
-  if (i + 1 >= argc) throw SpectrumUsageError{name + " needs a value"};
+  if (i + 1 >= argc) throw UsageError(name + " needs a value");
   return argv[++i];
 }
 
 double PositiveNumber(const std::string& name, const std::string& text) {
   const std::optional<double> value = Number(text);
   if (!value || !(*value > 0.0)) {
-    throw SpectrumUsageError{name + " needs a positive number, not '" + text + "'"};
+    throw UsageError(name + " needs a positive number, not '" + text + "'");
   }
   return *value;
 }
@@ -87,8 +87,7 @@ std::vector<double> Dampings(const std::string& text) {
     const std::string item = text.substr(start, comma - start);
     const std::optional<double> d = Number(item);
     if (!d) {
-      throw SpectrumUsageError{"--damping needs percentages from 0 to below 100, not '" + item +
-                               "'"};
+      throw UsageError("--damping needs percentages from 0 to below 100, not '" + item + "'");
     }
     percent.push_back(*d);
     if (comma == std::string::npos) break;
@@ -97,14 +96,14 @@ std::vector<double> Dampings(const std::string& text) {
   try {
     CheckDampings("--damping", percent);
   } catch (const ArgumentError& e) {
-    throw SpectrumUsageError{e.what()};
+    throw UsageError(e.what());
   }
   return percent;
 }
 
 AccelerationUnit Units(const std::string& text) {
   const std::optional<AccelerationUnit> unit = AccelerationUnitNamed(text);
-  if (!unit) throw SpectrumUsageError{"--units needs g, m/s2 or cm/s2, not '" + text + "'"};
+  if (!unit) throw UsageError("--units needs g, m/s2 or cm/s2, not '" + text + "'");
   return *unit;
 }
 
@@ -145,18 +144,18 @@ SpectrumOptions ParseSpectrumOptions(int argc, char** argv) {
     } else if (IsOption(a, "--periods")) {
       o.periods_file = OptionValue("--periods", a, argc, argv, i);
     } else if (a.size() > 1 && a[0] == '-') {
-      throw SpectrumUsageError{"unknown option '" + a + "'"};
+      throw UsageError("unknown option '" + a + "'");
     } else if (o.records.size() < 2) {
       o.records.push_back(a);
     } else {
-      throw SpectrumUsageError{"more than two RECORDs ('" + o.records[0] + "', '" + o.records[1] +
-                               "', '" + a + "')"};
+      throw UsageError("more than two RECORDs ('" + o.records[0] + "', '" + o.records[1] + "', '" +
+                       a + "')");
     }
   }
   if (o.help) return o;
-  if (o.records.empty()) throw SpectrumUsageError{"no RECORD given"};
+  if (o.records.empty()) throw UsageError("no RECORD given");
   if (!o.freqs_file.empty() && !o.periods_file.empty()) {
-    throw SpectrumUsageError{"--freqs and --periods exclude each other"};
+    throw UsageError("--freqs and --periods exclude each other");
   }
   return o;
 }

@@ -1,4 +1,4 @@
-#include "timedomain/response_spectrum.h"
+#include "spectrum/response_spectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,15 @@
 
 #include "common/kernel_path.h"
 #include "common/mathfns.h"
+#include "spectrum/rotd.h"
 #include "timedomain/oscillator_step.h"
 #include "timedomain/oscillator_transition.h"
 #include "timedomain/response_lanes.h"
 #include "timedomain/response_setup.h"
-#include "timedomain/rotd.h"
 
 namespace rvtmatch {
 
 namespace {
-
-constexpr double kGravityDouble = 981.0;  // cm/s² per g
 
 // One oscillator under one record (A2 null) or a pair: NSUB steps of h per
 // sample interval, a0 starting at the sample and advancing by the interval's
@@ -83,7 +81,8 @@ std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,
 
 ResponseSpectrumPoint SpectrumPointOf(double freq, double peak) {
   const double W = kTwoPiDouble * freq;
-  return {freq, 1.0 / freq, W * W * peak, W * peak * kGravityDouble, peak * kGravityDouble};
+  const double g = static_cast<double>(kGravity);
+  return {freq, 1.0 / freq, W * W * peak, W * peak * g, peak * g};
 }
 
 std::vector<ResponseSpectrumPoint> ResponseSpectrum(const std::vector<double>& acc_g, double dt,

@@ -1,6 +1,6 @@
 // RotD50 and RotD100 of a pair: against every angle evaluated at every step,
 // closed forms of degenerate pairs, and invariance under rotating the pair.
-#include "timedomain/rotd.h"
+#include "spectrum/rotd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "spectrum/response_spectrum.h"
 #include "timedomain/oscillator_transition.h"
 #include "timedomain/response_setup.h"
-#include "timedomain/response_spectrum.h"
 
 namespace rvtmatch {
 namespace {

@@ -1,14 +1,15 @@
-#include "timedomain/rotd.h"
+#include "spectrum/rotd.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "common/limits.h"
 #include "common/mathfns.h"
 
 namespace rvtmatch {
 namespace {
 
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
+constexpr double kRadiansPerDegree = kPiDouble / 180.0;
 
 }  // namespace
 

@@ -4,15 +4,15 @@
 //   [--freqs FILE | --periods FILE] [-h | --help]
 //
 // Options take their value as the next argument or after '='. A usage
-// error is a SpectrumUsageError with the message to print before the usage.
+// error is a UsageError (common/error.h) with the message to print before the usage.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "run/spectrum_peaks.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_peaks.h"
+#include "spectrum/spectrum_record.h"
 
 namespace rvtmatch {
 
@@ -24,10 +24,6 @@ struct SpectrumOptions {
   std::vector<double> damping_percent{5.0};  // --damping, in the order given
   std::string freqs_file, periods_file;
   bool help = false;
-};
-
-struct SpectrumUsageError {
-  std::string message;
 };
 
 SpectrumOptions ParseSpectrumOptions(int argc, char** argv);

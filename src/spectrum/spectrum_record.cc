@@ -1,4 +1,4 @@
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,9 @@
 #include <sstream>
 
 #include "common/error.h"
-#include "run/spectrum_columns.h"
-#include "run/spectrum_peaks.h"
+#include "common/limits.h"
+#include "spectrum/spectrum_columns.h"
+#include "spectrum/spectrum_peaks.h"
 #include "textio/number_stream.h"
 
 namespace rvtmatch {
@@ -191,7 +192,8 @@ double UniformTimeStep(const std::string& path, const std::vector<double>& times
 
 void AccelerationInG(AccelerationUnit unit, std::vector<double>& acc) {
   if (unit == AccelerationUnit::kG) return;
-  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? 9.81 : 981.0;
+  const double g = static_cast<double>(kGravity);
+  const double per_g = unit == AccelerationUnit::kMetresPerSecond2 ? g / 100.0 : g;
   for (double& a : acc) a = a / per_g;
 }
 
@@ -220,7 +222,7 @@ GroundRecord ReadGroundRecord(const std::string& path, const RecordOptions& opti
     in.SkipLines(kPeerHeaderLines);
     return ReadPeer(in, *header, options);
   } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory to read the record " + Printable(path));
+    throw OutOfMemory("to read the record " + Printable(path));
   }
 }
 

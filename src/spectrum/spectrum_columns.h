@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 #include "textio/number_stream.h"
 
 namespace rvtmatch {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "output/peer.h"
-#include "run/spectrum_record.h"
 #include "run_helpers.h"
+#include "spectrum/spectrum_record.h"
 #include "spectrum_csv.h"
 
 namespace rvtmatch::testing {
@@ -204,7 +204,7 @@ TEST(SpectrumInputs, TheProgramsOwnAt2IsReadBackWhateverItsTitle) {
        {"NEAR-FAULT VELOCITY PULSE", "displacement-based design, velocity 30 cm/s",
         "NPTS= 9, DT= 0.5 SEC", "", "TAB\tAND\x1b[1m", "ACCELERATION? VELOCITY!"}) {
     const fs::path path = dir.path() / "run.AT2";
-    WriteFile(path, PeerRecordText(PeerKind::kAcceleration, title, 0.01f, samples));
+    WriteFile(path, PeerRecordText(HistoryKind::kAcceleration, title, 0.01f, samples));
     const GroundRecord r = ReadGroundRecord(path.string(), {});
     EXPECT_EQ(r.layout, RecordLayout::kPeer) << title;
     EXPECT_EQ(r.dt, 0.01) << title;

@@ -6,7 +6,7 @@
 //
 // The command line is ParseSpectrumOptions' (spectrum_options.h); records
 // and lists are read by spectrum_record.h, the peaks are ResponsePeaksOf
-// (timedomain/response_spectrum.h) as CheckedResponsePeaks checks them
+// (spectrum/response_spectrum.h) as CheckedResponsePeaks checks them
 // (spectrum_peaks.h).
 //
 // Output: RFC 4180 CSV (CRLF line ends). One record:

@@ -1,10 +1,10 @@
-#include "run/spectrum_columns.h"
+#include "spectrum/spectrum_columns.h"
 
 #include <cctype>
 #include <string_view>
 
 #include "common/error.h"
-#include "run/spectrum_peaks.h"
+#include "spectrum/spectrum_peaks.h"
 
 namespace rvtmatch {
 namespace {
@@ -199,10 +199,12 @@ GroundRecord ReadColumnRecord(NumberStream& in, const ColumnLayout& layout,
     }
     try {
       r.dt = UniformTimeStep(path, c.time);
-    } catch (const Failure& e) {
+    } catch (Failure& e) {
       if (layout.header_line == 0 || !layout.time_by_position) throw;
-      throw Failure(std::string(e.what()) + "; its header names no acceleration column, and " +
-                    "its first column is taken as time only when it ascends evenly");
+      e.AddContext("",
+                   "; its header names no acceleration column, and its first column is "
+                   "taken as time only when it ascends evenly");
+      throw;
     }
     r.layout = RecordLayout::kTimeAndAcceleration;
   } else if (!options.dt) {

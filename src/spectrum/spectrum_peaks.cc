@@ -1,11 +1,11 @@
-#include "run/spectrum_peaks.h"
+#include "spectrum/spectrum_peaks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "common/error.h"
-#include "run/spectrum_record.h"
+#include "spectrum/spectrum_record.h"
 
 namespace rvtmatch {
 namespace {
