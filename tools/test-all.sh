@@ -17,11 +17,12 @@
 #               fuzz corpora are replayed in both builds);
 #   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
 #   untouched   nothing appeared under the system's Python or /usr/local.
-# The release, python and sanitizer stages run in two lanes, release then
-# python in one, sanitizer in the other, each compiling on one core (two
+# The release, python and sanitizer stages run in two lanes, python then
+# release in one, sanitizer in the other, each compiling on one core (two
 # compilers per core thrash its caches: the builds took a seventh longer),
 # so that one lane's configuring, linking, installing and waiting keep no
-# core idle. Each stage writes its output to BUILD/STAGE.log, printed whole
+# core idle; the tests run two at a time, which also fills the core of a
+# lane that has ended. Each stage writes its output to BUILD/STAGE.log, printed whole
 # when the lanes end, in the order above. Fuzzing runs after them, alone, so
 # that its targets have the cores to themselves for their seconds.
 # A stage that cannot run fails the script, naming the stage and why. A stage
@@ -216,7 +217,7 @@ laned=()
 for s in release python sanitizer; do wanted $s && laned+=("$s"); done
 if [[ ${#laned[@]} -gt 0 ]]; then
   first=()
-  for s in release python; do wanted $s && first+=("$s"); done
+  for s in python release; do wanted $s && first+=("$s"); done
   wanted sanitizer && [[ ${#first[@]} -gt 0 ]] && build_jobs=1
   stage "${laned[*]} in two lanes (each stage's output follows when they end)"
   for s in "${laned[@]}"; do rm -f "$build/$s.log" "$build/$s.outcome"; done
