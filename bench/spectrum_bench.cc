@@ -26,8 +26,8 @@
 #include "common/kernel_path.h"
 #include "common/simd.h"
 #include "run_program.h"
+#include "spectrum/response_lanes.h"
 #include "spectrum/response_spectrum.h"
-#include "timedomain/response_lanes.h"
 
 namespace rvtmatch {
 namespace {

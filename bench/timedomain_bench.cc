@@ -18,7 +18,6 @@
 #include "common/simd.h"
 #include "timedomain/cool.h"
 #include "timedomain/spect.h"
-#include "timedomain/spect_lanes.h"
 
 namespace rvtmatch {
 namespace {

@@ -205,7 +205,7 @@ void CheckSpectrumArguments(std::string_view data) {
   int64_t steps = 0;
   for (const SpectrumOscillator& o : oscillators) {
     if (!SubStepsWithinBound(dt, 1.0 / o.freq)) return;
-    steps += static_cast<int64_t>(n_samples) * SubStepsOf(dt, 1.0 / o.freq);
+    steps += static_cast<int64_t>(n_samples) * SubStepsOf(dt, 1.0 / o.freq, kMaxRecordSubSteps);
   }
   if (steps > kMaxSteps) return;
   std::vector<ResponsePeaks> peaks;

@@ -97,7 +97,8 @@ bool ReadCase(Bytes& in, Case& c) {
     if (!(d >= 0.0 && d < 1.0)) return false;
     for (const double f : freqs) {
       if (!(f > 0.0) || !std::isfinite(f) || !SubStepsWithinBound(c.dt, 1.0 / f)) return false;
-      steps += static_cast<int64_t>(c.h1.size() - 1) * SubStepsOf(c.dt, 1.0 / f);
+      steps +=
+          static_cast<int64_t>(c.h1.size() - 1) * SubStepsOf(c.dt, 1.0 / f, kMaxRecordSubSteps);
       c.oscillators.push_back({f, d});
     }
   }

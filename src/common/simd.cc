@@ -21,6 +21,10 @@ SimdLevel BestSimdLevel() {
 
 bool SimdLevelAvailable(SimdLevel level) { return level <= BestSimdLevel(); }
 
+SimdLevel RunnableLevel(SimdLevel level) {
+  return level <= BestSimdLevel() ? level : BestSimdLevel();
+}
+
 int32_t LaneCount(SimdLevel level) {
   switch (level) {
     case SimdLevel::kAvx512:

@@ -35,6 +35,13 @@ SimdLevel BestSimdLevel();
 // Floats in one vector of the level: 4, 8 or 16 (doubles: half as many).
 int32_t LaneCount(SimdLevel level);
 
+// The level a kernel runs at when `level` is asked for: the level itself
+// where this processor has it, otherwise the widest it has. Every level
+// gives the same bits, so this changes the speed only; it is what every
+// dispatch (RVTMATCH_AT_LEVEL) runs, and what a test or benchmark that asks
+// for a level reports having run.
+SimdLevel RunnableLevel(SimdLevel level);
+
 }  // namespace rvtmatch
 
 // RVTMATCH_X86_LEVELS is 1 where the AVX2 and AVX-512 kernels are compiled
@@ -62,4 +69,24 @@ int32_t LaneCount(SimdLevel level);
 #else
 #define RVTMATCH_TARGET_PUSH(isa) RVTMATCH_PRAGMA(GCC push_options) RVTMATCH_PRAGMA(GCC target(isa))
 #define RVTMATCH_TARGET_POP RVTMATCH_PRAGMA(GCC pop_options)
+#endif
+
+// The statement that runs `call` (a call of a function of a kernel body,
+// without its namespace) in the copy compiled for RunnableLevel(level) by
+// common/each_level.inc, the one way a kernel is instantiated per level.
+#if RVTMATCH_X86_LEVELS
+#define RVTMATCH_AT_LEVEL(level, call)        \
+  switch (::rvtmatch::RunnableLevel(level)) { \
+    case ::rvtmatch::SimdLevel::kAvx512:      \
+      avx512::call;                           \
+      break;                                  \
+    case ::rvtmatch::SimdLevel::kAvx2:        \
+      avx2::call;                             \
+      break;                                  \
+    default:                                  \
+      portable::call;                         \
+      break;                                  \
+  }
+#else
+#define RVTMATCH_AT_LEVEL(level, call) portable::call
 #endif

@@ -62,15 +62,27 @@ void RunHalves(int32_t first, int32_t middle, int32_t last, Body&& body) {
       &halves);
 }
 
-// [first, last) in two halves as RunHalves does when it holds at least
-// kMinItemsForTwoParts items, otherwise body(first, last) on the caller.
+// The one policy of splitting independent items between the cores: [first,
+// last) runs whole on the caller below min_items items; from there on it is
+// cut in two shares, about half each, at first plus a multiple of `quantum`
+// (a vector's worth of oscillators, a line's worth of samples), one share
+// on each core as RunHalves runs them.
 template <typename Body>
-void RunHalvesIfLarge(int32_t first, int32_t last, Body&& body) {
-  if (last - first < kMinItemsForTwoParts) {
+void RunSharesIfLarge(int32_t first, int32_t last, int32_t min_items, int32_t quantum,
+                      Body&& body) {
+  if (last - first < min_items) {
     body(first, last);
   } else {
-    RunHalves(first, first + (last - first) / 2, last, body);
+    const int32_t quanta = (last - first + quantum - 1) / quantum;
+    RunHalves(first, first + quanta / 2 * quantum, last, body);
   }
+}
+
+// Simple per-item work: RunSharesIfLarge from kMinItemsForTwoParts items on,
+// cut anywhere.
+template <typename Body>
+void RunHalvesIfLarge(int32_t first, int32_t last, Body&& body) {
+  RunSharesIfLarge(first, last, kMinItemsForTwoParts, 1, body);
 }
 
 // Starts the helper thread now rather than on first use, so that its start

@@ -105,32 +105,25 @@ void WriteHistoryFileBody(OutputFile& file, HistoryKind kind, int32_t NPT, float
   if (!std::all_of(THOUT, THOUT + std::max(NPT, 0), [](float x) { return std::isfinite(x); })) {
     throw NonFiniteOutput("output file '" + file.path() + "' (a sample of the record)");
   }
-  if (NPT < kMinSamplesForTwoPartText) {
-    std::string text;
-    AppendSampleLines(text, THOUT, 0, NPT);
-    file.WriteText(text);
-  } else {
-    // Two halves of whole lines laid out at the same time, written in order.
-    // Each half builds a string of its own (two strings side by side in one
-    // block would share a cache line that both threads write), and keeps
-    // what it throws for the caller.
-    const int32_t middle = NPT / 12 * 6;
-    std::string text[2];
-    std::exception_ptr failure[2];
-    RunHalves(0, middle, NPT, [&](int32_t first, int32_t last) {
-      const int32_t half = first == 0 ? 0 : 1;
-      try {
-        std::string own;
-        AppendSampleLines(own, THOUT, first, last);
-        text[half] = std::move(own);
-      } catch (...) {
-        failure[half] = std::current_exception();
-      }
-    });
-    for (int32_t half = 0; half < 2; ++half) {
-      if (failure[half]) std::rethrow_exception(failure[half]);
-      file.WriteText(text[half]);
+  // Long records: two halves of whole lines laid out at the same time,
+  // written in order. Each half builds a string of its own (two strings side
+  // by side in one block would share a cache line that both threads write),
+  // and keeps what it throws for the caller.
+  std::string text[2];
+  std::exception_ptr failure[2];
+  RunSharesIfLarge(0, NPT, kMinSamplesForTwoPartText, 6, [&](int32_t first, int32_t last) {
+    const int32_t half = first == 0 ? 0 : 1;
+    try {
+      std::string own;
+      AppendSampleLines(own, THOUT, first, last);
+      text[half] = std::move(own);
+    } catch (...) {
+      failure[half] = std::current_exception();
     }
+  });
+  for (int32_t half = 0; half < 2; ++half) {
+    if (failure[half]) std::rethrow_exception(failure[half]);
+    if (half == 0 || !text[half].empty()) file.WriteText(text[half]);
   }
   file.Close();
 }

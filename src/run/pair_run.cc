@@ -199,9 +199,9 @@ void PairTimeDomain(const TdInputs& in, const TreatmentChoice& treat, const SPDA
   pair.c1 = PairComponent{&tm1, bl.PHCOS.data(), bl.PHSIN.data(), bl.THOUT.data(), 0.0f, {}};
   pair.c2 = PairComponent{
       pair.tm.get(), pair.PHCOS.data(), pair.PHSIN.data(), pair.THOUT.data(), 0.0f, {}};
-  PairTimeDomainIteration(in, treat, pair.kind, sp, fl, pair.c1, pair.c2, pi, work, warn);
+  PairTimeDomainIteration(in, treat, pair.kind, sp, fl, pair.seed_spectra, pair.c1, pair.c2, pi,
+                          work, pair.spectra, warn);
   PKA = pair.c1.PKA;
-  pair.spectra = PairSpectraOf(sp, fl, in.NTARG, pair.c1.THOUT, pair.c2.THOUT, tm1.NPT, tm1.DT);
 }
 
 void WritePairListing(OutputFile& report, const SPDATA& sp, const FREQLIST& fl, int32_t NTARG,

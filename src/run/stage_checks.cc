@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/limits.h"
 #include "common/mathfns.h"
+#include "oscillator/setup.h"
 #include "textio/format.h"
 #include "timedomain/spect.h"
 
@@ -81,11 +82,10 @@ void CheckOscillatorsForSynthesis(const std::string& freq, const MAINVARS& mv, c
                   " holds only its two peak rows: a synthesis needs at least one oscillator "
                   "(entry 3 on)");
   }
-  const float T10 = 10.0f * tm.DT;
   for (int32_t i = 3; i <= sp.NFREQ; ++i) {
     // The period as the random-vibration set-up forms it for SPECT.
     const float T = 1.0f / fl.FREQ[i - 1];
-    if (T < T10 && SubStepCount(tm.DT, T) == 0) {
+    if (SubStepsOf(tm.DT, T, kMaxSubSteps) == 0) {
       throw Failure(
           EntryName(freq, fl, i) + " would need more than " + std::to_string(kMaxSubSteps) +
           " sub-steps per time step of the seed (DT = " + G(tm.DT) +

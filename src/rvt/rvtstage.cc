@@ -107,7 +107,6 @@ constexpr int32_t kSplitQuantum = kMaxFloatLanes / 2;
 struct PassMoments {
   GridFactors factors;
   int32_t NFREQ;
-  int32_t split;  // oscillators [0, split) in the first share, the rest in the second
   OscillatorTerms osc[kMaxFreq];
   double m0[kMaxFreq], m2[kMaxFreq], m4[kMaxFreq];  // by entry, index i − 1
   // The estimates of each share's entries, made by that share.
@@ -118,15 +117,13 @@ struct PassMoments {
   PeakEstimate* estimates;
 };
 
-void ComputePart(void* context, int32_t part) {
-  PassMoments& p = *static_cast<PassMoments*>(context);
-  const int32_t oscillators = std::max(p.NFREQ - 2, 0);
-  const int32_t first = part == 0 ? 0 : p.split;
-  const int32_t last = part == 0 ? p.split : oscillators;
-  if (part == 0) GroundMoments(std::min(p.NFREQ, 2), p.factors, p.m0, p.m2, p.m4);
+// The share of oscillators [first, last); the first share (first = 0) also
+// takes the ground-motion entries.
+void ComputeShare(PassMoments& p, int32_t first, int32_t last) {
+  if (first == 0) GroundMoments(std::min(p.NFREQ, 2), p.factors, p.m0, p.m2, p.m4);
   OscillatorMoments(p.factors, p.osc + first, last - first, p.m0 + 2 + first, p.m2 + 2 + first,
                     p.m4 + 2 + first);
-  const int32_t i_first = part == 0 ? 1 : 3 + first;
+  const int32_t i_first = first == 0 ? 1 : 3 + first;
   const int32_t i_last = std::min(p.NFREQ, 2 + last);
   for (int32_t i = i_first; i <= i_last; ++i) {
     EstimateAndStore(i, p.m0[i - 1], p.m2[i - 1], p.m4[i - 1], *p.sp, p.DRVT, p.TWOPI, *p.fl,
@@ -136,14 +133,8 @@ void ComputePart(void* context, int32_t part) {
 
 void ComputeMoments(PassMoments& p) {
   const int32_t oscillators = std::max(p.NFREQ - 2, 0);
-  if (oscillators < kMinOscillatorsForTwoParts) {
-    p.split = oscillators;
-    ComputePart(&p, 0);
-    return;
-  }
-  const int32_t vectors = (oscillators + kSplitQuantum - 1) / kSplitQuantum;
-  p.split = vectors / 2 * kSplitQuantum;
-  RunInTwoParts(ComputePart, &p);
+  RunSharesIfLarge(0, oscillators, kMinOscillatorsForTwoParts, kSplitQuantum,
+                   [&](int32_t first, int32_t last) { ComputeShare(p, first, last); });
 }
 
 // The integrands of entry i in FNX, as written.

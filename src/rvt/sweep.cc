@@ -95,28 +95,8 @@ template <int W, int U>
   }
 }
 
-// One function per level, each compiled for its instruction set: 2, 4 or 8
-// doubles a vector, 2, 3 or 6 vectors side by side.
-void SweepPortable(const GridFactors& grid, const OscillatorTerms osc[], int32_t count, double m0[],
-                   double m2[], double m4[]) {
-  SweepAll<2, 2>(grid, osc, count, m0, m2, m4);
-}
-
-#if RVTMATCH_X86_LEVELS
-RVTMATCH_TARGET_PUSH("avx2")
-void SweepAvx2(const GridFactors& grid, const OscillatorTerms osc[], int32_t count, double m0[],
-               double m2[], double m4[]) {
-  SweepAll<4, 3>(grid, osc, count, m0, m2, m4);
-}
-RVTMATCH_TARGET_POP
-
-RVTMATCH_TARGET_PUSH("avx512f")
-void SweepAvx512(const GridFactors& grid, const OscillatorTerms osc[], int32_t count, double m0[],
-                 double m2[], double m4[]) {
-  SweepAll<8, 6>(grid, osc, count, m0, m2, m4);
-}
-RVTMATCH_TARGET_POP
-#endif
+#define RVTMATCH_LEVEL_BODY "rvt/sweep_level.inc"
+#include "common/each_level.inc"
 
 }  // namespace
 
@@ -128,12 +108,7 @@ void OscillatorMoments(const GridFactors& grid, const OscillatorTerms osc[], int
 void OscillatorMomentsAt(SimdLevel level, const GridFactors& grid, const OscillatorTerms osc[],
                          int32_t count, double m0[], double m2[], double m4[]) {
   if (count <= 0) return;
-  level = std::min(level, BestSimdLevel());
-#if RVTMATCH_X86_LEVELS
-  if (level == SimdLevel::kAvx512) return SweepAvx512(grid, osc, count, m0, m2, m4);
-  if (level == SimdLevel::kAvx2) return SweepAvx2(grid, osc, count, m0, m2, m4);
-#endif
-  SweepPortable(grid, osc, count, m0, m2, m4);
+  RVTMATCH_AT_LEVEL(level, Sweep(grid, osc, count, m0, m2, m4));
 }
 
 }  // namespace rvtmatch

@@ -23,8 +23,9 @@ namespace rvtmatch {
 void OscillatorMoments(const GridFactors& grid, const OscillatorTerms osc[], int32_t count,
                        double m0[], double m2[], double m4[]);
 
-// The same with a given level; a level the processor lacks is lowered to the
-// best one it has (so tests can ask for every level on any machine).
+// The same at a given level, run as every kernel runs one: at
+// RunnableLevel(level) (common/simd.h), the widest this processor has when
+// it lacks the one asked for.
 void OscillatorMomentsAt(SimdLevel level, const GridFactors& grid, const OscillatorTerms osc[],
                          int32_t count, double m0[], double m2[], double m4[]);
 

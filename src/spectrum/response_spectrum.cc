@@ -6,11 +6,10 @@
 
 #include "common/kernel_path.h"
 #include "common/mathfns.h"
+#include "oscillator/setup.h"
+#include "oscillator/transition.h"
+#include "spectrum/response_lanes.h"
 #include "spectrum/rotd.h"
-#include "timedomain/oscillator_step.h"
-#include "timedomain/oscillator_transition.h"
-#include "timedomain/response_lanes.h"
-#include "timedomain/response_setup.h"
 
 namespace rvtmatch {
 
@@ -24,7 +23,7 @@ namespace {
 ResponsePeaks OscillatorPeaksOf(const GroundMotion& m, const SpectrumOscillator& o,
                                 const RotationTable* rot) {
   const int32_t NS1 = static_cast<int32_t>(m.acc1.size()) - 1;
-  const auto [NSUB, k] = ResponseOscillatorOf(m.dt, o);
+  const auto [NSUB, k] = SetUpTransition(m.dt, o.freq, o.damping);
   const double fsub = static_cast<double>(NSUB);
   const double* A1 = m.acc1.data();
   const double* A2 = rot != nullptr ? m.acc2.data() : nullptr;
@@ -58,10 +57,6 @@ ResponsePeaks OscillatorPeaksOf(const GroundMotion& m, const SpectrumOscillator&
 
 bool SubStepsWithinBound(double dt, double T) {
   return !(T < 10.0 * dt) || 10.0 * dt / T - 0.01 < static_cast<double>(kMaxRecordSubSteps);
-}
-
-int32_t SubStepsOf(double dt, double T) {
-  return T < 10.0 * dt ? SubStepCountOf(dt, T, kMaxRecordSubSteps) : 1;
 }
 
 std::vector<ResponsePeaks> ResponsePeaksOf(const GroundMotion& motion,

@@ -1,7 +1,7 @@
 // Reference-grade response spectrum of a recorded accelerogram, or of a pair
 // of horizontal components: the same exact oscillator as the run's
 // CMPMAX/UCMPMX, stepped as the transition of its state over each step
-// (oscillator_transition.h) and carried in double precision throughout
+// (oscillator/transition.h) and carried in double precision throughout
 // (state, step constants and peaks). No term of the step cancels against
 // another, so every period keeps its digits: as T grows, SD tends to the
 // peak ground displacement and PSA to zero.
@@ -29,23 +29,14 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "oscillator/setup.h"
 
 namespace rvtmatch {
-
-// The most sub-steps per sample interval the response spectrum of a record
-// asks of one oscillator: NSUB ≤ 10000, that is periods down to dt/1000.
-// Each sub-step costs as much as a sample, so the bound keeps the work per
-// oscillator at most 10000 times the record's length. (The run's own
-// spectrum keeps to kMaxSubSteps.)
-inline constexpr int32_t kMaxRecordSubSteps = 10000;
 
 // Whether the oscillator of the period T (s) needs at most kMaxRecordSubSteps
 // sub-steps per interval of dt (s); decided in double without converting to
 // an integer, so any positive finite (or infinite) values are safe.
 bool SubStepsWithinBound(double dt, double T);
-
-// The sub-step count of an oscillator within that bound (1 for T ≥ 10·dt).
-int32_t SubStepsOf(double dt, double T);
 
 struct SpectrumOscillator {
   double freq;     // Hz

@@ -23,7 +23,7 @@ void CheckWork(const GroundMotion& m, std::span<const SpectrumOscillator> oscill
                     ShownInMessage(m.dt) + " s of " + records +
                     " (periods below DT/1000 are refused)");
     }
-    steps += NS1 * SubStepsOf(m.dt, T) * per_step;
+    steps += NS1 * SubStepsOf(m.dt, T, kMaxRecordSubSteps) * per_step;
   }
   if (steps > kMaxOscillatorSteps) {
     const std::string counted =

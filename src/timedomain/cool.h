@@ -56,7 +56,8 @@ struct CoolTwiddles {
 
 void COOL(int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles);
 
-// The same at a chosen level (SimdLevelAvailable), for tests and benchmarks.
+// The same at a chosen level (run at RunnableLevel(level)), for tests and
+// benchmarks.
 void COOLAtLevel(SimdLevel level, int32_t NN, float X[], float SIGNI, CoolTwiddles& twiddles);
 
 }  // namespace rvtmatch

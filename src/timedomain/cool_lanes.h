@@ -4,7 +4,7 @@
 // WRD/WIS[2L .. 4L) laid out per complex lane: WRD = (cos θ, cos θ),
 // WIS = (−sin θ, sin θ). Each butterfly's arithmetic is COOL's, bit for bit;
 // the butterflies of a stage run in memory order, several to a vector.
-// `level` must be available (SimdLevelAvailable); N a power of two ≥ 2.
+// Runs at RunnableLevel(level) (common/simd.h); N a power of two ≥ 2.
 #pragma once
 
 #include <cstdint>

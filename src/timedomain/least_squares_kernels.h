@@ -4,8 +4,8 @@
 // instruction-set level. Each output element is one product and one
 // addition or subtraction in double, in the order of the scalar loop (no
 // sum is reassociated), so every level gives the same bits; the level
-// changes the speed only. A level the processor supports
-// (SimdLevelAvailable) is the caller's business. Part of the speed layer
+// changes the speed only. A level the processor lacks runs at
+// RunnableLevel(level). Part of the speed layer
 // (common/simd.h).
 #pragma once
 

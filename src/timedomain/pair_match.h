@@ -5,22 +5,32 @@
 // Each component keeps its own Fourier phase and starts from its own
 // Fourier modulus, the two scaled by one common factor. Every pass
 // synthesises both records (TIME), baseline-corrects each when asked, takes
-// the pair's RotDnn at the listed oscillators (entries 3..NFREQ, the exact
-// double-precision oscillator of spectrum/response_spectrum.h with RotD
-// over 180 angles) and corrects both moduli by the same ratio target/RotDnn
-// at each frequency (INTERB of the ratios onto the bins). The same factor on
-// both keeps the ratio of the components' amplitudes at each frequency, and
-// so the pair's polarisation (RotD100 against RotD50) and, nearly, the
-// correlation of its components.
+// the pair's RotDnn at the listed oscillators (entries 3..NFREQ) and
+// corrects both moduli by the same ratio target/RotDnn at each frequency
+// (INTERB of the ratios onto the bins). The same factor on both keeps the
+// ratio of the components' amplitudes at each frequency, and so the pair's
+// polarisation (RotD100 against RotD50). In most passes RotDnn is
+// estimated from the components' own responses (SPECT) as
+// rho·sqrt((S1² + S2²)/2), rho the ratio of RotDnn to that mean (first the
+// seed pair's), which the same correction of both nearly keeps; the last
+// pass before the output measures it (renewing rho), and the records
+// written are measured exactly (the double-precision oscillator of
+// spectrum/response_spectrum.h with RotD over 180 angles).
 //
 // With preserve_seed each record is reshaped to its own seed's energy
 // envelope between passes (as a single component is), and the output
-// records are finished by wavelet corrections (MatchByWavelets): each
-// component is adjusted towards its own spectrum times target/RotDnn, which
-// moves both by the same ratio; kPairFinishRounds rounds, each with the
-// ratio taken anew from the pair; then, with kCorrectTogether, both moduli
-// are multiplied by the same ratio aim / RotDnn on the share grid and the
-// records resynthesised on their phases (baseline-corrected when asked).
+// records are finished once: each component by wavelet corrections on the
+// dense grid (MatchDenseByWavelets) towards the target times its share of
+// the pair's RotDnn on the share grid, own / RotDnn, which moves both by
+// the same ratio; then kTogetherRounds common corrections: both moduli
+// multiplied by the same ratio aim / RotDnn on the share grid and the
+// records resynthesised on their phases (baseline-corrected when asked),
+// which brings RotDnn back to the aim where the maximum direction moved.
+// There RotD100 is measured as the largest radius of the pair's response
+// (the RotD100 of every angle, within 4e-5 of the 180 angles'), RotD50 over
+// the 180 angles, and estimated between measurements as in the passes.
+// The records stay on the seed pair's axes: each component is the one
+// recorded on its axis, matched.
 //
 // The normalisation FACTA is taken from the first component and the same
 // factor applied to the second, so the pair keeps its ratios. With baseline
@@ -46,16 +56,15 @@
 
 namespace rvtmatch {
 
-// Rounds of the wavelet finish, and the points a decade of the grid on
-// which each round takes the components' shares of the pair's RotDnn (the
-// shares vary between the listed oscillators as much as the spectra do).
-inline constexpr int32_t kPairFinishRounds = 2;
-inline constexpr double kShareGridPerDecade = 50.0;
-// Whether the finish ends with one more common correction of both records:
-// their moduli times aim / RotDnn on the share grid (the wavelets move each
-// component towards its share; this brings the pair's RotDnn back to the
-// aim where the maximum direction moved).
-inline constexpr bool kCorrectTogether = true;
+// Points a decade of the grid on which the common correction of the
+// finish takes the pair's RotDnn (the ratio varies between the listed
+// oscillators as much as the spectra do).
+inline constexpr double kShareGridPerDecade = 100.0;
+// Rounds of the common correction that end the finish, each with RotDnn
+// taken anew: measured in the first and every kMeasureEvery-th, estimated
+// from the components' own spectra between.
+inline constexpr int32_t kTogetherRounds = 8;
+inline constexpr int32_t kMeasureEvery = 4;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };
@@ -93,8 +102,11 @@ struct PairWarnings {
   bool zero_peak = false;
 };
 
+// The passes of a pair; `seed` is the seed pair's spectra at the listed
+// oscillators (PairSpectraOf), `out` receives the records' own.
 void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
-                             const SPDATA& sp, FREQLIST& fl, PairComponent& c1, PairComponent& c2,
-                             const PIDATA& pi, TimeWork& work, PairWarnings& warn);
+                             const SPDATA& sp, FREQLIST& fl, const PairSpectra& seed,
+                             PairComponent& c1, PairComponent& c2, const PIDATA& pi, TimeWork& work,
+                             PairSpectra& out, PairWarnings& warn);
 
 }  // namespace rvtmatch

@@ -7,8 +7,8 @@
 //   PRV(k) = ω·RES(1)·981.0 (cm/s),   PAA(k) = ω²·RES(1) (g),
 // with RES(1) the peak relative displacement (g·s²). Entries 1 and 2 are not
 // touched. Per oscillator ω² = ω·ω, ω³ = ω·ω², ωd = ω·sqrt(1 − ξ²) (the root
-// once per call). T ≥ 10·DT uses CMPMAX (one step per sample), T < 10·DT
-// UCMPMX (sub-steps). NPT ≤ 1 takes no step and gives zeros. ξ < 1 assumed
+// once per call). One step per sample (oscillator/setup.h: T ≥ 10·DT, or
+// NSUB = 1) uses CMPMAX, sub-steps UCMPMX. NPT ≤ 1 takes no step and gives zeros. ξ < 1 assumed
 // (not checked).
 //
 // Two implementations give the same bits. SPECTReference is the plain
@@ -16,7 +16,7 @@
 // runs the same recurrence with one oscillator per vector lane (the widest
 // the processor offers, chosen at run time) on both cores; each lane does
 // exactly the scalar operations in the scalar order, so PAA and PRV are
-// identical to SPECTReference's (see spect_lanes.h). On the straightforward
+// identical to SPECTReference's (oscillator/float_lanes.h). On the straightforward
 // kernel path (common/kernel_path.h) SPECT is SPECTReference.
 //
 // CMPMAX: the exact (Nigam–Jennings) step for a ground acceleration linear
@@ -29,7 +29,8 @@
 // P = ωd·C − ξω·S, Q = ωd·S + ξω·C, all formed once per call. RES = peaks of
 // |x|, |ẋ| (g·s), |z| (g, absolute acceleration) after every step. T unused.
 //
-// UCMPMX: the same step with h = DT/NSUB, NSUB = SubStepCount(DT, T); each
+// UCMPMX: the same step with h = DT/NSUB, NSUB = SubStepsOf(DT, T, kMaxSubSteps)
+// (oscillator/setup.h); each
 // sample interval is NSUB steps with Δa = (ACC(i+1) − ACC(i))/NSUB and a0
 // advanced by Δa after each; peaks after every sub-step. With NSUB = 1 it
 // equals CMPMAX bit for bit.
@@ -38,10 +39,18 @@
 #include <cstdint>
 
 #include "common/blocks.h"
+#include "common/simd.h"
+#include "common/two_part.h"
 
 namespace rvtmatch {
 
 void SPECT(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[], float PRV[]);
+
+// SPECT's lanes at a given level (run at RunnableLevel(level)) on the cores
+// `threads` asks for: the oscillator engine (oscillator/float_lanes.h), for
+// tests and benchmarks.
+void SPECTWith(SimdLevel level, LaneThreads threads, const SPDATA& sp, int32_t NPT, float DT,
+               const float ACC[], float PAA[], float PRV[]);
 
 void SPECTReference(const SPDATA& sp, int32_t NPT, float DT, const float ACC[], float PAA[],
                     float PRV[]);
@@ -51,11 +60,5 @@ void CMPMAX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2
 
 void UCMPMX(int32_t NS1, float DT, const float ACC[], float T, float W, float W2, float W3,
             float WD, float D, float RES[3]);
-
-// NSUB = trunc(10·DT/T − 0.01) + 1 in single precision: ratios 10·DT/T
-// below 1.01 give 1, 2.0 gives 2, 2.02 gives 3; 0 beyond kMaxSubSteps
-// (SubStepCountOf). The run refuses such an oscillator before SPECT; SPECT
-// and UCMPMX given one leave its response at zero.
-int32_t SubStepCount(float DT, float T);
 
 }  // namespace rvtmatch

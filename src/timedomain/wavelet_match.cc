@@ -11,106 +11,20 @@
 #include "common/simd.h"
 #include "common/two_part.h"
 #include "model/interp.h"
+#include "oscillator/float_lanes.h"
+#include "oscillator/setup.h"
 #include "timedomain/least_squares_kernels.h"
-#include "timedomain/oscillator_step.h"
-#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
 namespace {
 
-// SPECT's constants of one oscillator: CMPMAX's for T >= 10·DT, UCMPMX's
-// (step DT/NSUB) below, formed by the same scalar code.
-void SpectConstants(float DT, float T, float W, float D, OscillatorConstants<float>& k,
-                    int32_t& NSUB) {
-  const float r = std::sqrt(1.0f - D * D);
-  const float W2 = W * W;
-  const float W3 = W * W2;
-  const float WD = W * r;
-  NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
-  const float h = NSUB == 1 ? DT : DT / static_cast<float>(NSUB);
-  k = MakeOscillatorConstants(W, W2, W3, WD, D, h);
-}
-
-// The fields of one oscillator's constants into lane l of a unit.
-void PutLane(const OscillatorConstants<float>& c, int32_t l, TrackUnit& u) {
-  u.w2[l] = c.w2;
-  u.w2h[l] = c.w2h;
-  u.c[l] = c.c;
-  u.xw[l] = c.xw;
-  u.wd[l] = c.wd;
-  u.S[l] = c.S;
-  u.C[l] = c.C;
-  u.P[l] = c.P;
-  u.Q[l] = c.Q;
-}
-
-// Step 1 for every adjusted oscillator: the oscillators, most sub-steps
-// first, packed a vector of the run's level to a unit of one sub-step count
-// (the last unit of a count padded with its last oscillator), batches of up
-// to kMaxTrackBatch units of one count cut in two halves of about equal
-// work, one per core. The straightforward kernel path runs the base
-// instruction set's vectors; every level gives the same bits.
+// Step 1 for every adjusted oscillator: the peak tracking of the
+// oscillator engine, SPECT's recurrence in vector lanes on both cores (the
+// plain loop on the straightforward kernel path; every level gives the same
+// bits).
 void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<WaveletPeak>& peaks) {
-  const SimdLevel level = StraightforwardKernels() ? SimdLevel::kPortable : BestSimdLevel();
-  const int32_t lanes = LaneCount(level);
-  std::vector<TrackUnit>& units = work.units;
-  std::vector<int32_t>& slot = work.unit_slot;  // oscillator of each lane
-  units.clear();
-  slot.clear();
-  const auto M = static_cast<int32_t>(work.order.size());
-  for (int32_t i = 0; i < M;) {
-    const int32_t nsub = work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])];
-    TrackUnit& u = units.emplace_back();
-    u.NSUB = nsub;
-    int32_t used = 0;
-    for (; used < lanes && i < M &&
-           work.nsub[static_cast<size_t>(work.order[static_cast<size_t>(i)])] == nsub;
-         ++used) {
-      slot.push_back(work.order[static_cast<size_t>(i++)]);
-    }
-    for (int32_t l = used; l < lanes; ++l) slot.push_back(slot.back());
-    for (int32_t l = 0; l < lanes; ++l) {
-      PutLane(
-          work.constants[static_cast<size_t>(slot[slot.size() - static_cast<size_t>(lanes - l)])],
-          l, u);
-    }
-  }
-  // Batches: runs of up to kMaxTrackBatch units of one NSUB.
-  std::vector<int32_t>& first = work.batch_first;
-  first.clear();
-  int64_t total = 0;
-  for (size_t u = 0; u < units.size(); ++u) {
-    if (first.empty() || units[u].NSUB != units[static_cast<size_t>(first.back())].NSUB ||
-        static_cast<int32_t>(u) - first.back() == kMaxTrackBatch) {
-      first.push_back(static_cast<int32_t>(u));
-    }
-    total += units[u].NSUB;
-  }
-  const auto count = static_cast<int32_t>(first.size());
-  first.push_back(static_cast<int32_t>(units.size()));
-  int32_t middle = 0;
-  for (int64_t done = 0; 2 * done < total && middle < count; ++middle) {
-    for (int32_t u = first[static_cast<size_t>(middle)]; u < first[static_cast<size_t>(middle) + 1];
-         ++u) {
-      done += units[static_cast<size_t>(u)].NSUB;
-    }
-  }
-  RunHalves(0, middle, count, [&](int32_t from, int32_t to) {
-    TrackUnit* batch[kMaxTrackBatch];
-    for (int32_t b = from; b < to; ++b) {
-      const int32_t u0 = first[static_cast<size_t>(b)], u1 = first[static_cast<size_t>(b) + 1];
-      for (int32_t u = u0; u < u1; ++u) batch[u - u0] = &units[static_cast<size_t>(u)];
-      TrackLaneBatch(level, A, N, batch, u1 - u0);
-    }
-  });
-  for (size_t u = 0; u < units.size(); ++u) {
-    for (int32_t l = 0; l < lanes; ++l) {
-      const auto i =
-          static_cast<size_t>(slot[u * static_cast<size_t>(lanes) + static_cast<size_t>(l)]);
-      peaks[i] = {units[u].peak_x[l], units[u].peak_at[l]};
-    }
-  }
+  FloatOscillatorPeaks(PeakKind::kTracked, A, N - 1, work.setups, peaks);
 }
 
 // Step 3: the displacement of the oscillator, sample by sample, under a unit
@@ -121,10 +35,9 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
 // its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
 // response on with four products a sample instead of NSUB steps.
 void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
-  const int32_t NSUB = T < 10.0f * DT ? SubStepCountOf(DT, T) : 1;
+  const int32_t NSUB = SubStepsOf(DT, T, kMaxSubSteps);
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
-  const double r = std::sqrt(1.0 - D * D);
-  const auto k = MakeOscillatorConstants(W, W * W, W * W * W, W * r, D, h);
+  const auto k = RecurrenceConstantsOf(W, D, std::sqrt(1.0 - D * D), h);
   auto interval = [&](double a_prev, double a_here, double& x, double& v) {
     const double da = (a_here - a_prev) / static_cast<double>(NSUB);
     const SegmentTerms<double> t = SegmentTermsOf(k, da);
@@ -178,11 +91,11 @@ void RemoveNetMotion(const std::vector<double>& g, double tau0, double DT, std::
 
 // Step 2: the tapered cosine of oscillator (ω, ξ) relative to its peak
 // sample, cut where its taper falls below 1e-7: sample m + k of a peak at m
-// lies τ = k·DT + Δt from the wavelet's centre.
-void MakeWaveletShape(double W, double D, double DT, WaveletShape& out) {
+// lies τ = k·DT + Δt from the wavelet's centre; γ = width·f^−0.93 s.
+void MakeWaveletShape(double W, double D, double DT, double width, WaveletShape& out) {
   const double WD = W * std::sqrt(1.0 - D * D);
   const double shift = std::atan2(std::sqrt(1.0 - D * D), D) / WD;
-  const double gamma = kWaveletWidth * std::pow(W / kTwoPiDouble, -0.93);
+  const double gamma = width * std::pow(W / kTwoPiDouble, -0.93);
   const auto first = static_cast<int32_t>(std::floor((-shift - 4.0 * gamma) / DT));
   const auto last = static_cast<int32_t>(std::ceil((-shift + 4.0 * gamma) / DT));
   out.first = first;
@@ -252,21 +165,56 @@ bool Solve(int32_t M, std::vector<double>& C, std::vector<double>& rhs, std::vec
   return true;
 }
 
-// Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once.
+// The sample that halves the wavelets' coverage of the record: the samples
+// before it and those from it on hold about as many wavelet samples.
+int32_t CoverageMiddle(const WaveletWork& work, int32_t N) {
+  auto covered_before = [&](int32_t m) {
+    int64_t c = 0;
+    for (size_t j = 0; j < work.shapes.size(); ++j) {
+      int32_t from = 0, to = -1;
+      PlacedSpan(work.shapes[j], work.wavelet_at[j], N, from, to);
+      c += std::max(0, std::min(to + 1, m) - from);
+    }
+    return c;
+  };
+  const int64_t half = covered_before(N) / 2;
+  int32_t lo = 0, hi = N;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (covered_before(mid) < half) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// Step 4: A(n) += Σ b(j)·w_j(n), summed in double and rounded once; the
+// samples cut in two at CoverageMiddle, one part to each core.
 void AddWavelets(const WaveletWork& work, const std::vector<double>& b, float A[], int32_t N,
                  std::vector<double>& sum) {
   sum.assign(static_cast<size_t>(N), 0.0);
-  for (size_t j = 0; j < work.shapes.size(); ++j) {
-    const WaveletShape& shape = work.shapes[j];
-    const int32_t at = work.wavelet_at[j];
-    int32_t from = 0, to = -1;
-    PlacedSpan(shape, at, N, from, to);
-    for (int32_t n = from; n <= to; ++n) {
-      sum[static_cast<size_t>(n)] += b[j] * shape.w[static_cast<size_t>(n - at - shape.first)];
+  auto add = [&](int32_t first, int32_t last) {
+    for (size_t j = 0; j < work.shapes.size(); ++j) {
+      const WaveletShape& shape = work.shapes[j];
+      const int32_t at = work.wavelet_at[j];
+      int32_t from = 0, to = -1;
+      PlacedSpan(shape, at, N, from, to);
+      from = std::max(from, first);
+      to = std::min(to, last - 1);
+      for (int32_t n = from; n <= to; ++n) {
+        sum[static_cast<size_t>(n)] += b[j] * shape.w[static_cast<size_t>(n - at - shape.first)];
+      }
     }
-  }
-  for (int32_t n = 0; n < N; ++n) {
-    A[n] = static_cast<float>(static_cast<double>(A[n]) + sum[static_cast<size_t>(n)]);
+    for (int32_t n = first; n < last; ++n) {
+      A[n] = static_cast<float>(static_cast<double>(A[n]) + sum[static_cast<size_t>(n)]);
+    }
+  };
+  if (N < kMinItemsForTwoParts) {
+    add(0, N);
+  } else {
+    RunHalves(0, CoverageMiddle(work, N), N, add);
   }
 }
 
@@ -290,7 +238,8 @@ double Misfit(WaveletWork& work, const float A[], int32_t N, std::vector<Wavelet
     if (x == 0.0) return worst = HUGE_VAL;
     const double e = std::log(x / work.target[i]);
     const double d = Outside(work, i, e);
-    sum += d * d;
+    const double w = d < 0.0 && work.tolerance_high[i] != 0.0 ? kBelowWeight : 1.0;
+    sum += w * w * d * d;
     worst = std::max(worst, std::fabs(work.tolerance_high[i] == 0.0 ? e : d));
   }
   return sum;
@@ -333,9 +282,34 @@ double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, 
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-// Row i of C: oscillator i at its peak sample m under each wavelet j, over
-// the lags of KernelLength; only the entries whose wavelet is new when the
-// row's sample has not moved.
+// Oscillator i at sample m under each wavelet j, over the lags of
+// KernelLength, scaled by 1/Q into row[j]: every entry, or (`all` false)
+// only those whose wavelet is new.
+void FillRow(double D, size_t I, int32_t m, int32_t N, float DT, bool all,
+             std::vector<double>& scratch, const WaveletWork& work, double row[]) {
+  const auto M = static_cast<int32_t>(work.carrier.size());
+  const double W = static_cast<double>(work.omega[I]);
+  const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
+  const std::vector<float>& kept = work.kernel[I];
+  const bool own = kept.size() < static_cast<size_t>(L);
+  if (own) UnitResponse(L, DT, work.period[I], W, D, scratch);
+  for (int32_t j = 0; j < M; ++j) {
+    if (!all && !work.wavelet_new[static_cast<size_t>(j)]) continue;
+    const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
+    const int32_t at = work.wavelet_at[static_cast<size_t>(j)];
+    int32_t from = 0, to = -1;
+    PlacedSpan(shape, at, N, from, to);
+    from = std::max(from, m - L + 1);
+    to = std::min(to, m);
+    const double* w = shape.w.data() - (at + shape.first);
+    const double s =
+        own ? ResponseAt(w, scratch.data(), from, to, m) : ResponseAt(w, kept.data(), from, to, m);
+    row[j] = s / work.target[I];
+  }
+}
+
+// Row i of C: oscillator i at its peak sample m under each wavelet j; only
+// the entries whose wavelet is new when the row's sample has not moved.
 void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
                     std::vector<double>& scratch, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.carrier.size());
@@ -349,59 +323,76 @@ void SensitivityRow(double D, int32_t i, int32_t m, int32_t N, float DT,
   bool any = moved;
   for (int32_t j = 0; j < M && !any; ++j) any = work.wavelet_new[static_cast<size_t>(j)] != 0;
   if (!any) return;
-  const double W = static_cast<double>(work.omega[I]);
-  const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
-  const std::vector<float>& kept = work.kernel[I];
-  if (kept.empty()) UnitResponse(L, DT, work.period[I], W, D, scratch);
-  for (int32_t j = 0; j < M; ++j) {
-    if (!moved && !work.wavelet_new[static_cast<size_t>(j)]) continue;
-    const WaveletShape& shape = work.shapes[static_cast<size_t>(j)];
-    const int32_t at = work.wavelet_at[static_cast<size_t>(j)];
-    int32_t from = 0, to = -1;
-    PlacedSpan(shape, at, N, from, to);
-    from = std::max(from, m - L + 1);
-    to = std::min(to, m);
-    const double* w = shape.w.data() - (at + shape.first);
-    const double s = kept.empty() ? ResponseAt(w, scratch.data(), from, to, m)
-                                  : ResponseAt(w, kept.data(), from, to, m);
-    work.C[I * static_cast<size_t>(M) + static_cast<size_t>(j)] = s / work.target[I];
-  }
+  FillRow(D, I, m, N, DT, moved, scratch, work, work.C.data() + I * static_cast<size_t>(M));
   work.row_at[I] = m;
 }
 
-// The unit responses of all oscillators, when they fit in kKernelSamples;
-// else none is kept.
-void KeepUnitResponses(double D, int32_t N, float DT, WaveletWork& work) {
+// The unit responses of all oscillators as far as `reach` samples, when
+// they fit in kKernelSamples, else none is kept; and the wavelet shapes.
+// Both alternately to the two cores: their lengths grow with the period.
+void KeepShapesAndUnitResponses(double D, int32_t N, int32_t reach, float DT, WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.period.size());
+  const double dt = static_cast<double>(DT);
+  auto length = [&](int32_t i) {
+    return std::min(
+        reach, KernelLength(static_cast<double>(work.omega[static_cast<size_t>(i)]), D, dt, N));
+  };
   int64_t total = 0;
-  for (int32_t i = 0; i < M; ++i) {
-    total += KernelLength(static_cast<double>(work.omega[static_cast<size_t>(i)]), D,
-                          static_cast<double>(DT), N);
-  }
+  for (int32_t i = 0; i < M; ++i) total += length(i);
   work.kernel.assign(static_cast<size_t>(M), {});
-  if (total > kKernelSamples) return;
+  const bool keep = total <= kKernelSamples;
+  const size_t J = work.carrier.size();
+  work.shapes.resize(J);
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    for (auto j = static_cast<size_t>(part); j < J; j += 2) {
+      const auto i = static_cast<size_t>(work.carrier[j]);
+      MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt, work.width, work.shapes[j]);
+    }
+    if (!keep) return;
     std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
       const double W = static_cast<double>(work.omega[static_cast<size_t>(i)]);
-      UnitResponse(KernelLength(W, D, static_cast<double>(DT), N), DT,
-                   work.period[static_cast<size_t>(i)], W, D, K);
+      UnitResponse(length(i), DT, work.period[static_cast<size_t>(i)], W, D, K);
       work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
     }
   });
 }
 
+// The upper end of oscillator i's tolerance, as a peak displacement.
+double UpperPeak(const WaveletWork& work, size_t i) {
+  return work.target[i] * std::exp(work.tolerance_high[i]);
+}
+
+// The change Q·Σ row(j)·b(j) of a displacement under the step b.
+double ChangeUnder(const double row[], const std::vector<double>& b, double Q) {
+  double s = 0.0;
+  for (size_t j = 0; j < b.size(); ++j) s += row[j] * b[j];
+  return Q * s;
+}
+
+double* RivalRow(WaveletWork& work, size_t k) {
+  return work.rival_rows.data() + k * work.carrier.size();
+}
+
 // Step 3: C(i, j), oscillator i at its peak sample under wavelet j, and the
-// change wanted of each peak, signed as the peak. The rows are dealt to the
-// two cores alternately (even rows, odd rows), since the cost of a row grows
+// change wanted of each peak, signed as the peak; with them the rows of the
+// rivals, where wavelets were placed anew. The rows are dealt to the two
+// cores alternately (even rows, odd rows), since the cost of a row grows
 // with its oscillator's period and the list is ordered by frequency.
 void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
                    WaveletWork& work) {
   const auto M = static_cast<int32_t>(work.period.size());
+  bool any_new = false;
+  for (const char n : work.wavelet_new) any_new = any_new || n != 0;
   RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
     std::vector<double>& kernel = work.scratch[static_cast<size_t>(part)];
     for (int32_t i = part; i < M; i += 2) {
       SensitivityRow(D, i, peaks[static_cast<size_t>(i)].at, N, DT, kernel, work);
+    }
+    if (!any_new) return;
+    for (size_t k = static_cast<size_t>(part); k < work.rivals.size(); k += 2) {
+      const WaveletWork::Rival& r = work.rivals[k];
+      FillRow(D, static_cast<size_t>(r.osc), r.at, N, DT, false, kernel, work, RivalRow(work, k));
     }
   });
   for (int32_t i = 0; i < M; ++i) {
@@ -414,21 +405,40 @@ void Sensitivities(double D, const std::vector<WaveletPeak>& peaks, int32_t N, f
     const double wanted =
         work.tolerance_high[static_cast<size_t>(i)] == 0.0 ? Q : ax * std::exp(-d);
     work.rhs[static_cast<size_t>(i)] = (x < 0.0 ? -1.0 : 1.0) * (wanted - ax) / Q;
+    work.weight[static_cast<size_t>(i)] =
+        d < 0.0 && work.tolerance_high[static_cast<size_t>(i)] != 0.0 ? kBelowWeight : 1.0;
   }
 }
 
 // The normal equations of the least-squares step, CᵀC into `product` and
 // Cᵀ·rhs into `projected`, once a pass: the damping changes only the
-// diagonal. The sums over k run in ascending order, row k of C at a time.
+// diagonal. Each core sums half of the rows, in ascending order, row k of C
+// at a time; the second half's sums are added to the first's.
 void NormalEquations(int32_t rows, int32_t M, WaveletWork& work) {
   const auto MM = static_cast<size_t>(M) * static_cast<size_t>(M);
   work.product.assign(MM, 0.0);
   work.projected.assign(static_cast<size_t>(M), 0.0);
+  work.product_half.assign(MM, 0.0);
+  work.projected_half.assign(static_cast<size_t>(M), 0.0);
   const SimdLevel level = LeastSquaresLevel();
-  for (int32_t k = 0; k < rows; ++k) {
-    const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
-    AddRowProducts(level, row, work.rhs[static_cast<size_t>(k)], M, work.product.data(),
-                   work.projected.data());
+  RunHalves(0, rows / 2, rows, [&](int32_t from, int32_t to) {
+    double* P = from == 0 ? work.product.data() : work.product_half.data();
+    double* p = from == 0 ? work.projected.data() : work.projected_half.data();
+    std::vector<double>& weighted = work.scratch[from == 0 ? 0 : 1];
+    weighted.resize(static_cast<size_t>(M));
+    for (int32_t k = from; k < to; ++k) {
+      const double* row = work.C.data() + static_cast<size_t>(k) * static_cast<size_t>(M);
+      const double w = work.weight[static_cast<size_t>(k)];
+      if (w != 1.0) {
+        for (int32_t j = 0; j < M; ++j) weighted[static_cast<size_t>(j)] = w * row[j];
+        row = weighted.data();
+      }
+      AddRowProducts(level, row, w * work.rhs[static_cast<size_t>(k)], M, P, p);
+    }
+  });
+  for (size_t k = 0; k < MM; ++k) work.product[k] += work.product_half[k];
+  for (int32_t i = 0; i < M; ++i) {
+    work.projected[static_cast<size_t>(i)] += work.projected_half[static_cast<size_t>(i)];
   }
   for (int32_t i = 0; i < M; ++i) {
     for (int32_t j = 0; j < i; ++j) {
@@ -463,48 +473,45 @@ void AddOscillator(float f, double tsv, int32_t NTARG, float D, float DT, Wavele
   work.period.push_back(T);
   work.frequency.push_back(f);
   work.target.push_back(NTARG > 0 ? tsv / (w * w) : tsv / (static_cast<double>(kGravity) * w));
-  work.constants.emplace_back();
-  work.nsub.push_back(1);
-  SpectConstants(DT, T, W, D, work.constants.back(), work.nsub.back());
+  // SPECT's setup of the oscillator, as the run's spectrum forms it.
+  const OscillatorSetup<float> setup = SetUpOscillator(DT, T, W, D, std::sqrt(1.0f - D * D));
+  work.setups.push_back(setup);
 }
 
 void ClearOscillators(WaveletWork& work) {
   work.carrier.clear();
+  work.core.clear();
+  work.level = 1.0;
+  work.width = kWaveletWidth;
   work.tolerance_low.clear();
   work.tolerance_high.clear();
   work.omega.clear();
   work.period.clear();
   work.frequency.clear();
   work.target.clear();
-  work.constants.clear();
-  work.nsub.clear();
+  work.setups.clear();
 }
 
-// The lanes' order, the wavelet shapes and unit responses of the oscillators
-// chosen, and the caches of wavelets and rows of C emptied.
-void PrepareOscillators(double D, int32_t N, float DT, WaveletWork& work) {
-  const double dt = static_cast<double>(DT);
-  const size_t M = work.period.size();
-  work.order.resize(M);
-  for (size_t i = 0; i < M; ++i) work.order[i] = static_cast<int32_t>(i);
-  std::stable_sort(work.order.begin(), work.order.end(), [&](int32_t a, int32_t b) {
-    return work.nsub[static_cast<size_t>(a)] > work.nsub[static_cast<size_t>(b)];
-  });
-  const size_t J = work.carrier.size();
-  work.shapes.resize(J);
-  RunHalves(0, static_cast<int32_t>(J / 2), static_cast<int32_t>(J), [&](int32_t from, int32_t to) {
-    for (int32_t j = from; j < to; ++j) {
-      const auto i = static_cast<size_t>(work.carrier[static_cast<size_t>(j)]);
-      MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt,
-                       work.shapes[static_cast<size_t>(j)]);
-    }
-  });
-  KeepUnitResponses(D, N, DT, work);
+// The wavelet shapes and unit responses of the oscillators chosen, and the
+// caches of wavelets and rows of C emptied. A row reaches back from its
+// peak sample, so the unit responses are kept as far as the latest peak of
+// the record as it stands and kReachRoom of the record beyond; a row
+// further on forms its own.
+void PrepareWavelets(double D, const std::vector<WaveletPeak>& peaks, int32_t N, float DT,
+                     WaveletWork& work) {
+  const size_t M = work.period.size(), J = work.carrier.size();
+  int32_t latest = 0;
+  for (const WaveletPeak& p : peaks) latest = std::max(latest, p.at);
+  const auto room = static_cast<int32_t>(kReachRoom * static_cast<double>(N));
+  KeepShapesAndUnitResponses(D, N, std::min(N, latest + 1 + room), DT, work);
   work.wavelet_at.assign(J, -1);
   work.row_at.assign(M, -1);
   work.wavelet_new.assign(J, 1);
   work.C.assign(M * J, 0.0);
+  work.rivals.clear();
+  work.rival_rows.clear();
   work.rhs.assign(M, 0.0);
+  work.weight.assign(M, 1.0);
 }
 
 // The listed oscillators from kLowestCycles cycles over the record to
@@ -562,6 +569,7 @@ void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const DenseMatchAim
     if (!(tsv > 0.0f)) continue;
     const auto fd = static_cast<double>(f);
     const bool core = fd >= kCoreLowHz && fd <= kCoreHighHz;
+    work.core.push_back(core ? 1 : 0);
     AddOscillator(f, static_cast<double>(tsv) * static_cast<double>(aim.level), NTARG, sp.DAMP, DT,
                   work, core ? kCoreBelow : kOuterBelow, core ? kCoreAbove : kOuterAbove);
   }
@@ -573,6 +581,8 @@ void AddGrid(const SPDATA& sp, const DesignSpectrum& design, const DenseMatchAim
 void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& design,
                  const DenseMatchAim& aim, int32_t NTARG, int32_t N, float DT, WaveletWork& work) {
   ClearOscillators(work);
+  work.level = static_cast<double>(aim.level);
+  work.width = kDenseWaveletWidth;
   double low = 0.0, high = 0.0;
   if (!DenseBand(sp, fl, design, aim, N, DT, low, high)) return;
   const double quarter = std::max(low, std::min(high, 0.25 / static_cast<double>(DT)));
@@ -585,14 +595,154 @@ void ChooseDense(const SPDATA& sp, const FREQLIST& fl, const DesignSpectrum& des
   if (M > 0 && work.carrier.back() != M - 1) work.carrier.push_back(M - 1);
 }
 
-// Steps 1-4 on the oscillators chosen (see the header).
+// The rivals at the start of a pass: those that coincide with their
+// oscillator's peak dropped (its own row stands for them). Their rows are
+// brought up to the wavelets placed anew with the rows of C
+// (Sensitivities).
+void DropRivals(const std::vector<WaveletPeak>& peaks, float DT, WaveletWork& work) {
+  const size_t J = work.carrier.size();
+  size_t kept = 0;
+  for (size_t k = 0; k < work.rivals.size(); ++k) {
+    const WaveletWork::Rival r = work.rivals[k];
+    const auto i = static_cast<size_t>(r.osc);
+    const double slack = kWaveletSlack * static_cast<double>(work.period[i] / DT);
+    if (std::abs(r.at - peaks[i].at) <= slack) continue;
+    if (kept != k) std::copy_n(RivalRow(work, k), J, RivalRow(work, kept));
+    work.rivals[kept++] = r;
+  }
+  work.rivals.resize(kept);
+  work.rival_rows.resize(kept * J);
+}
+
+// Whether oscillator i already has a rival within `slack` samples of `at`.
+bool HasRival(const WaveletWork& work, int32_t i, int32_t at, double slack) {
+  for (const WaveletWork::Rival& r : work.rivals) {
+    if (r.osc == i && std::abs(r.at - at) <= slack) return true;
+  }
+  return false;
+}
+
+// What a step tried (b, the peaks `tried`) tells of rivals. Accepted: the
+// rivals' displacements move by the step, and where a peak moved, the
+// sample of its old row becomes a rival, its row that row. Rejected: where
+// a peak moved, its new sample becomes a rival, its displacement in the
+// current record the trial's less the step's change.
+void LearnRivals(double D, const std::vector<WaveletPeak>& peaks,
+                 const std::vector<WaveletPeak>& tried, bool accepted, int32_t N, float DT,
+                 WaveletWork& work) {
+  const size_t J = work.carrier.size();
+  const std::vector<double>& b = work.b;
+  if (accepted) {
+    for (size_t k = 0; k < work.rivals.size(); ++k) {
+      const auto i = static_cast<size_t>(work.rivals[k].osc);
+      work.rivals[k].x += ChangeUnder(RivalRow(work, k), b, work.target[i]);
+    }
+  }
+  const size_t first = work.rivals.size();
+  for (size_t i = 0; i < work.period.size() && work.rivals.size() < kMaxRivals; ++i) {
+    const double slack = kWaveletSlack * static_cast<double>(work.period[i] / DT);
+    if (std::abs(tried[i].at - peaks[i].at) <= slack) continue;
+    const int32_t at = accepted ? work.row_at[i] : tried[i].at;
+    if (at < 0 || HasRival(work, static_cast<int32_t>(i), at, slack)) continue;
+    WaveletWork::Rival r;
+    r.osc = static_cast<int32_t>(i);
+    r.at = at;
+    r.x = static_cast<double>(accepted ? peaks[i].x : tried[i].x);
+    work.rivals.push_back(r);
+    work.rival_rows.resize(work.rivals.size() * J);
+    if (accepted) {
+      const double* row = work.C.data() + i * J;
+      std::copy_n(row, J, RivalRow(work, work.rivals.size() - 1));
+      work.rivals.back().x += ChangeUnder(row, b, work.target[i]);
+    }
+  }
+  if (accepted) return;
+  const size_t last = work.rivals.size();
+  RunHalves(0, 1, 2, [&](int32_t part, int32_t) {
+    for (size_t k = first + static_cast<size_t>(part); k < last; k += 2) {
+      WaveletWork::Rival& r = work.rivals[k];
+      const auto i = static_cast<size_t>(r.osc);
+      double* row = RivalRow(work, k);
+      FillRow(D, i, r.at, N, DT, true, work.scratch[static_cast<size_t>(part)], work, row);
+      r.x -= ChangeUnder(row, b, work.target[i]);
+    }
+  });
+}
+
+// The damped least-squares step of the dense matching with its rivals:
+// solved without them first, then again with every rival that the step
+// would lift above its oscillator's tolerance as a row drawn to that
+// tolerance's upper end, for up to kRivalRounds rounds.
+bool RivalStep(int32_t J, double lambda, WaveletWork& work) {
+  const auto JJ = static_cast<size_t>(J);
+  const SimdLevel level = LeastSquaresLevel();
+  for (WaveletWork::Rival& r : work.rivals) r.active = false;
+  for (int32_t round = 0;; ++round) {
+    // The active rivals' rows in the upper triangle of their own sums.
+    work.rival_product.assign(JJ * JJ, 0.0);
+    work.rival_projected.assign(JJ, 0.0);
+    bool any = false;
+    for (size_t k = 0; k < work.rivals.size(); ++k) {
+      const WaveletWork::Rival& r = work.rivals[k];
+      if (!r.active) continue;
+      const auto i = static_cast<size_t>(r.osc);
+      const double want = (r.sign * UpperPeak(work, i) - r.x) / work.target[i];
+      AddRowProducts(level, RivalRow(work, k), want, J, work.rival_product.data(),
+                     work.rival_projected.data());
+      any = true;
+    }
+    work.normal = work.product;
+    work.step_rhs = work.projected;
+    for (size_t p = 0; p < JJ && any; ++p) {
+      work.step_rhs[p] += work.rival_projected[p];
+      for (size_t q = 0; q < JJ; ++q) {
+        work.normal[p * JJ + q] += work.rival_product[std::min(p, q) * JJ + std::max(p, q)];
+      }
+    }
+    for (size_t p = 0; p < JJ; ++p) work.normal[p * JJ + p] += lambda * work.product[p * JJ + p];
+    if (!Solve(J, work.normal, work.step_rhs, work.b)) return false;
+    if (round == kRivalRounds) return true;
+    bool added = false;
+    for (size_t k = 0; k < work.rivals.size(); ++k) {
+      WaveletWork::Rival& r = work.rivals[k];
+      if (r.active) continue;
+      const auto i = static_cast<size_t>(r.osc);
+      const double x = r.x + ChangeUnder(RivalRow(work, k), work.b, work.target[i]);
+      if (std::fabs(x) <= UpperPeak(work, i)) continue;
+      r.active = true;
+      r.sign = x < 0.0 ? -1.0 : 1.0;
+      added = true;
+    }
+    if (!added) return true;
+  }
+}
+
+// Whether the dense grid's peaks meet the reviewer's figures with room to
+// spare (kGoalCoreLowest and the rest), each ordinate against the design
+// spectrum itself (the target over the aim's level).
+bool GoalHoldsWithRoom(const WaveletWork& work, const std::vector<WaveletPeak>& peaks) {
+  double sum = 0.0;
+  int32_t rows = 0, below = 0;
+  for (size_t i = 0; i < work.period.size(); ++i) {
+    const double r = std::fabs(static_cast<double>(peaks[i].x)) * work.level / work.target[i];
+    below = r < 1.0 ? below + 1 : 0;
+    if (below > kGoalLongestBelow || r < kGoalLowest || r > kGoalHighest) return false;
+    if (!work.core[i]) continue;
+    if (r < kGoalCoreLowest || r > kGoalCoreHighest) return false;
+    sum += std::log(r) * std::log(r);
+    ++rows;
+  }
+  return sum <= kGoalCoreRms * kGoalCoreRms * static_cast<double>(rows);
+}
+
+// Steps 1-4 on the oscillators chosen (see the header). On the dense grid
+// the steps take rival peaks into account (RivalStep, LearnRivals).
 void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrector* corrector,
                  WaveletWork& work) {
   const auto D = static_cast<double>(damping);
   const auto M = static_cast<int32_t>(work.period.size());
   if (M == 0) return;
   const auto J = static_cast<int32_t>(work.carrier.size());
-  PrepareOscillators(D, N, DT, work);
   std::vector<WaveletPeak> peaks(static_cast<size_t>(M)), tried(static_cast<size_t>(M));
   std::vector<float> trial(static_cast<size_t>(N));
   double worst = 0.0, lambda = kInitialDamping;
@@ -600,31 +750,34 @@ void MatchChosen(float damping, float A[], int32_t N, float DT, BaselineCorrecto
   // An oscillator that does not respond at all (a record of zeros) has no
   // peak for a wavelet to adjust.
   if (misfit == HUGE_VAL) return;
+  PrepareWavelets(D, peaks, N, DT, work);
   const bool zoned = work.tolerance_high[0] != 0.0;
   auto matched = [&] {
-    return zoned ? worst <= kDenseStopMargin
+    return zoned ? worst <= kDenseStopMargin || GoalHoldsWithRoom(work, peaks)
                  : worst <= kWaveletWorst && misfit <= kWaveletRms * kWaveletRms * M;
   };
   const int32_t passes = zoned ? kMaxDensePasses : kMaxWaveletPasses;
   for (int32_t pass = 0; pass < passes && !matched(); ++pass) {
     PlaceWavelets(peaks, DT, work);
+    DropRivals(peaks, DT, work);
     Sensitivities(D, peaks, N, DT, work);
     NormalEquations(M, J, work);
     bool accepted = false;
     for (int32_t attempt = 0; attempt < kDampingAttempts && !accepted; ++attempt) {
-      if (!DampedStep(J, lambda, work)) return;
+      if (!(zoned ? RivalStep(J, lambda, work) : DampedStep(J, lambda, work))) return;
       std::copy(A, A + N, trial.begin());
       AddWavelets(work, work.b, trial.data(), N, work.sum);
       if (corrector != nullptr) corrector->Correct(trial.data(), N, DT);
       double trial_worst = 0.0;
       const double trial_misfit = Misfit(work, trial.data(), N, tried, trial_worst);
-      if (trial_misfit < misfit) {
+      accepted = trial_misfit < misfit;
+      if (zoned) LearnRivals(D, peaks, tried, accepted, N, DT, work);
+      if (accepted) {
         std::copy(trial.begin(), trial.end(), A);
         peaks.swap(tried);
         misfit = trial_misfit;
         worst = trial_worst;
         lambda = std::max(lambda / 4.0, kSmallestDamping);
-        accepted = true;
       } else {
         lambda *= 8.0;
       }

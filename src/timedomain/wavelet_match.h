@@ -32,9 +32,16 @@
 // most kWaveletRms, or when no damping gives a step that lowers the misfit.
 // On the dense grid (MatchDenseByWavelets) each ordinate has a tolerance
 // instead of a single target, the misfit is the sum of the squared
-// distances outside the tolerances, and the passes stop after
-// kMaxDensePasses, when no ordinate lies more than kDenseStopMargin outside
-// its tolerance, or when no damping gives a step that lowers the misfit;
+// distances outside the tolerances (those below weighted by kBelowWeight),
+// the wavelets are wider (kDenseWaveletWidth), and each step also watches
+// rival peaks: other cycles of an oscillator that came to its peak in a
+// step tried, or where its peak was before it moved. A rival that the step
+// would lift above its oscillator's tolerance joins the least-squares step
+// as a row of its own, so that lowering one peak does not raise another
+// in its place. The passes stop after kMaxDensePasses, when no ordinate
+// lies more than kDenseStopMargin outside its tolerance, when the grid's
+// peaks meet the reviewer's figures with room to spare (kGoalCoreLowest and
+// the rest), or when no damping gives a step that lowers the misfit;
 // whichever comes first, so a hard case may end with ordinates outside.
 //
 // Units: A in g at step DT s; targets TSV(k) in g (SA, NTARG > 0: Q =
@@ -49,9 +56,8 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "oscillator/float_lanes.h"
 #include "timedomain/baseline.h"
-#include "timedomain/oscillator_step.h"
-#include "timedomain/wavelet_track_kernels.h"
 
 namespace rvtmatch {
 
@@ -83,15 +89,14 @@ inline constexpr int32_t kDampingAttempts = 6;
 // before the wavelet is placed anew: a sixteenth of a period is 22.5° of
 // phase, and a wavelet left in place keeps its column of C.
 inline constexpr double kWaveletSlack = 1.0 / 16.0;
-// The most samples of unit responses kept between passes (32 MiB).
+// The most samples of unit responses kept between passes (32 MiB), and
+// how far they reach beyond the latest peak, as a fraction of the record.
 inline constexpr int64_t kKernelSamples = int64_t{1} << 23;
+inline constexpr double kReachRoom = 0.125;
 
 // The peak |x| of one oscillator over the record, signed as x, and the
 // sample nearest to it (0-based).
-struct WaveletPeak {
-  float x = 0.0f;
-  int32_t at = 0;
-};
+using WaveletPeak = LanePeak;
 
 // The samples of one oscillator's wavelet relative to its peak sample: for a
 // peak at sample m (0-based), w[k] belongs to sample m + first + k. The
@@ -110,6 +115,13 @@ struct WaveletWork {
   // frequency list forms them, and the peak displacement wanted (g·s²).
   std::vector<float> frequency, omega, period;
   std::vector<double> target;
+  // On the dense grid: the aim's level (target over design value) and
+  // whether each oscillator lies in the band judged most closely
+  // (kCoreLowHz..kCoreHighHz).
+  double level = 1.0;
+  std::vector<char> core;
+  // The wavelets' taper: γ = width·f^−0.93 s.
+  double width = kWaveletWidth;
   // The tolerance of each ln(peak/target): 0 and 0 for the listed
   // oscillators (the target itself), kCoreBelow..kCoreAbove or
   // kOuterBelow..kOuterAbove on the dense grid.
@@ -119,14 +131,8 @@ struct WaveletWork {
   // and its last. The wavelet arrays below (shapes, wavelet_at,
   // wavelet_new, the columns of C) run over these.
   std::vector<int32_t> carrier;
-  // SPECT's step constants and sub-step count of each oscillator, and the
-  // oscillators ordered by sub-step count, most first, for the lanes.
-  std::vector<OscillatorConstants<float>> constants;
-  std::vector<int32_t> nsub, order;
-  // The vectors of the peak tracking, the oscillator of each of their
-  // lanes, and the first unit of each batch.
-  std::vector<TrackUnit> units;
-  std::vector<int32_t> unit_slot, batch_first;
+  // SPECT's setup (step constants and sub-step count) of each oscillator.
+  std::vector<OscillatorSetup<float>> setups;
   // Each oscillator's wavelet shape, and its displacement under a unit
   // acceleration pulse as far as a row of C reaches (UnitResponse), kept in
   // single precision while all of them fit in kKernelSamples, else formed
@@ -143,6 +149,27 @@ struct WaveletWork {
   // normal equations (product = CᵀC, projected = Cᵀ·rhs) and their damped
   // copies, and the sum of the wavelets.
   std::vector<double> C, rhs, b, product, projected, normal, step_rhs, sum;
+  std::vector<double> product_half, projected_half;  // the second core's sums
+  std::vector<double> weight;                        // each row's weight in the step
+  // Rival peaks on the dense grid: samples where an oscillator's response
+  // reached its peak in a step tried, or where its peak was before it
+  // moved. Each keeps its oscillator, its sample, the signed displacement
+  // there in the current record (g·s²) and its row of sensitivities in
+  // rival_rows (one entry a wavelet, scaled by 1/Q like C). A step that
+  // lifts a rival above its oscillator's tolerance makes it the new peak,
+  // where the row of the old one does not reach: such a rival takes part in
+  // the step (active), drawn to that tolerance's upper end.
+  struct Rival {
+    int32_t osc = 0;
+    int32_t at = 0;
+    double x = 0.0;
+    double sign = 1.0;
+    bool active = false;
+  };
+  std::vector<Rival> rivals;
+  std::vector<double> rival_rows;
+  // The active rivals' part of the normal equations (upper triangle).
+  std::vector<double> rival_product, rival_projected;
 };
 // Adjusts A(1..N) in place at the listed oscillators (see above).
 // `corrector` may be null.
@@ -178,6 +205,12 @@ inline constexpr double kDensePerDecade = 100.0;
 // hundred a decade of them would outweigh the rest of the grid in the
 // least-squares step while they move together.
 inline constexpr double kRigidPerDecade = 10.0;
+// The taper of a wavelet on the dense grid, γ = kDenseWaveletWidth·f^−0.93
+// s: wider than at the listed oscillators. Its band is narrower, so that
+// neighbouring grid points, 2.3 % apart, can be moved apart, and it
+// spreads its energy over more of the record, which keeps the record's
+// build-up of energy closer to the seed's.
+inline constexpr double kDenseWaveletWidth = 1.3;
 // Every how many points of the dense grid a wavelet is placed: neighbours
 // 2.3 % apart peak nearly together and one wavelet in two (4.7 % apart, less
 // than the 10 % half-power width at 5 % damping) moves them both, with a
@@ -202,8 +235,28 @@ inline constexpr double kDenseLowestCycles = 3.0;
 // ln) outside its tolerance: closer than the grid and the reviewer's own
 // oscillators agree, so more passes would buy nothing a reviewer sees.
 inline constexpr double kDenseStopMargin = 0.01;
+// The weight of an ordinate below its tolerance in the least-squares step
+// and the misfit, against 1 above it: the review rules judge a record
+// short of its target more strictly than one above it.
+inline constexpr double kBelowWeight = 1.5;
+// The most rival peaks kept, and the rounds of a step in which rivals that
+// it would lift too high join it.
+inline constexpr int32_t kMaxRivals = 512;
+inline constexpr int32_t kRivalRounds = 3;
 // Largest number of correction passes on the dense grid.
-inline constexpr int32_t kMaxDensePasses = 12;
+inline constexpr int32_t kMaxDensePasses = 13;
+// The passes also stop once the grid's own peaks meet what a reviewer asks
+// of the record with room to spare: against the design spectrum, within
+// kCoreLowHz..kCoreHighHz every ordinate from kGoalCoreLowest to
+// kGoalCoreHighest and the root mean square of ln(peak/design) at most
+// kGoalCoreRms; over the whole grid from kGoalLowest to kGoalHighest; no
+// more than kGoalLongestBelow adjacent ordinates below the design. The
+// reviewer's limits are 0.90, 1.15, 0.03, 1.30 and 9; the room covers the
+// ordinates between the grid's points (up to 2 % lower than both
+// neighbours), the normalisation and the rounding of the record written.
+inline constexpr double kGoalCoreLowest = 0.93, kGoalCoreHighest = 1.12, kGoalCoreRms = 0.027;
+inline constexpr double kGoalLowest = 0.93, kGoalHighest = 1.26;
+inline constexpr int32_t kGoalLongestBelow = 6;
 
 // Adjusts A(1..N) in place as MatchByWavelets does, but at the oscillators
 // of a dense grid instead of the listed ones: kDensePerDecade points a

@@ -42,14 +42,6 @@ constexpr double kDamping = 0.05;
 constexpr double kBandLowest = 0.90, kBandHighest = 1.15, kBandRmsLn = 0.03;
 constexpr double kRangeLowest = 0.90, kRangeHighest = 1.30;
 constexpr int kLongestBelow = 9;
-// Not yet reached on one seed: the Chino Hills component (82 s, its strong
-// motion within 9 s, padded to 164 s) with the code-shaped spectrum, whose
-// peaks all fall in that short window, so the wavelets that move them are
-// nearly alike and the least-squares steps stall (measured: rms of ln 0.037,
-// 13 adjacent points below the target, lowest 0.913). Its own bounds, until
-// the matching reaches the goal there too.
-constexpr double kStalledRmsLn = 0.04;
-constexpr int kStalledLongestBelow = 14;
 // The seed's character, as medians over the cases, and the record at rest
 // as --baseline promises on the samples written.
 constexpr double kMedianHusidGap = 0.08, kMedianDurationRatio = 1.1;
@@ -218,23 +210,22 @@ TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVari
   std::vector<double> gaps, durations;
   std::ostringstream table;
   table << std::fixed << std::setprecision(3)
-        << "case             0.05-5 s lo/hi  listed lo/hi  rms ln  below  Husid  D5-95  lo at  hi "
+        << "case             0.05-5 s lo/hi  listed lo/hi  rms ln   below  Husid  D5-95  lo at  hi "
            "at (Hz)\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Figures f = RunCase(c);
     table << std::left << std::setw(17) << c.name << std::right << f.band_low << "/" << f.band_high
-          << "   " << f.range_low << "/" << f.range_high << "  " << f.band_rms << std::setw(7)
-          << f.longest_below << std::setw(7) << f.husid_gap << std::setw(7) << f.duration_ratio
-          << std::setprecision(2) << std::setw(7) << f.low_at << std::setw(7) << f.high_at
-          << std::setprecision(3) << "\n";
+          << "   " << f.range_low << "/" << f.range_high << "  " << std::setprecision(4)
+          << f.band_rms << std::setprecision(3) << std::setw(7) << f.longest_below << std::setw(7)
+          << f.husid_gap << std::setw(7) << f.duration_ratio << std::setprecision(2) << std::setw(7)
+          << f.low_at << std::setw(7) << f.high_at << std::setprecision(3) << "\n";
     EXPECT_GE(f.band_low, kBandLowest);
     EXPECT_LE(f.band_high, kBandHighest);
-    const bool stalled = std::string(c.name) == "code_chino";
-    EXPECT_LE(f.band_rms, stalled ? kStalledRmsLn : kBandRmsLn);
+    EXPECT_LE(f.band_rms, kBandRmsLn);
     EXPECT_GE(f.range_low, kRangeLowest);
     EXPECT_LE(f.range_high, kRangeHighest);
-    EXPECT_LE(f.longest_below, stalled ? kStalledLongestBelow : kLongestBelow);
+    EXPECT_LE(f.longest_below, kLongestBelow);
     EXPECT_LT(f.end_v, kEndVelocityOfPeak);
     EXPECT_LT(f.end_d, kEndDisplacementOfPeak);
     EXPECT_LE(f.fas_error, kFasAgreement);

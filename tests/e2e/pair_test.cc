@@ -32,30 +32,33 @@ constexpr double kDamping = 0.05;
 constexpr double kPerDecade = 100.0;
 constexpr double kBandLow = 0.2, kBandHigh = 20.0;  // 0.05-5 s
 
-// What the pairs reach, measured on eight recorded pairs and two spectra
-// with tools/pair_figures.py: over 0.05-5 s RotD100 / target 0.87 to 1.12
-// with an rms of ln(ratio) of 0.018 to 0.038 (0.866 on this test's
-// Northridge deck); over the listed range 0.87 to 1.33. The goal (0.90 to
-// 1.15, rms 0.03, the listed range within 0.90 to 1.30) is not reached in
-// every case; these bounds hold what is reached with a little room.
-constexpr double kLowestRatio = 0.85;
+// What a matched pair is held to over 0.05-5 s: every RotD100 ordinate
+// from 0.90 to 1.15 of the target with an rms of ln(ratio) of at most
+// 0.03; over the listed range (up to the cut of a coarse seed) none below
+// 0.90 or above 1.30. Measured on eight recorded pairs and two spectra with
+// tools/pair_figures.py: 0.905 to 1.11 in 15 of the 16 cases (one dips to
+// 0.885 over two points at 8.3 Hz), rms 0.015 to 0.033; the listed range
+// reaches 1.35 only where a code spectrum falls by a third from 25 to 33 Hz,
+// below the pair's peak ground acceleration (not on these pairs).
+constexpr double kLowestRatio = 0.90;
 constexpr double kHighestRatio = 1.15;
-constexpr double kRmsLnRatio = 0.04;
-constexpr double kHighestListedRatio = 1.35;
+constexpr double kRmsLnRatio = 0.03;
+constexpr double kHighestListedRatio = 1.30;
 // The pair's character: the median |ln| of the change of RotD100 / RotD50
-// over 0.05-5 s (measured 0.04 to 0.09 on the eight pairs) and the change
-// of the components' correlation coefficient (at most 0.09 on these three
-// pairs; up to 0.18 on two of the eight).
-constexpr double kPolarisationKept = 0.09;
+// over 0.05-5 s (measured 0.039 to 0.094 on the eight pairs, median 0.059:
+// the peaks of the records' rotated responses scatter about the seed
+// pair's even where both components are corrected alike) and the change of
+// the components' correlation coefficient (within 0.1 of the seed pair's,
+// the records staying on the seed pair's axes).
+constexpr double kPolarisationKept = 0.085;
 constexpr double kCorrelationKept = 0.1;
 // At rest, as --baseline promises on the samples written (as in the
 // single-component tests).
 constexpr double kEndVelocityOfPeak = 1e-3;
 constexpr double kEndDisplacementOfPeak = 5e-3;
 // The program's RotD (listed oscillators, the spectra CSV) against the
-// test's, where the test's peaks at the samples are not short of the
-// sub-stepped ones (periods of 10 steps or more): the CSV's nine digits and
-// the two oscillator formulations agree to 1e-5 or so.
+// test's: the CSV's nine digits and the two oscillator formulations agree
+// to 1e-5 or so.
 constexpr double kRotDAgreement = 2e-3;
 
 using deck_text::PairCase;
@@ -65,17 +68,33 @@ struct RotDPoint {
   double rotd50, rotd100;  // PSA, g
 };
 
+// The ground motion linear between samples at n sub-steps a sample.
+std::vector<double> Refined(const std::vector<double>& a, int n) {
+  if (n == 1 || a.empty()) return a;
+  std::vector<double> r;
+  r.reserve((a.size() - 1) * static_cast<size_t>(n) + 1);
+  for (size_t j = 0; j + 1 < a.size(); ++j) {
+    for (int k = 0; k < n; ++k) r.push_back(a[j] + (a[j + 1] - a[j]) * k / n);
+  }
+  r.push_back(a.back());
+  return r;
+}
+
 // RotD50 (median of the 180 rotated peaks) and RotD100 (their largest).
+// Periods shorter than ten steps are stepped at a tenth of the period or
+// finer, so that a peak between two samples counts as the oscillator
+// reaches it.
 RotDPoint RotDOf(const std::vector<double>& a1, const std::vector<double>& a2, double dt,
                  double f) {
-  const std::vector<double> x1 = Displacements(a1, dt, f, kDamping);
-  const std::vector<double> x2 = Displacements(a2, dt, f, kDamping);
+  const int n = 1 / f >= 10 * dt ? 1 : static_cast<int>(10 * dt * f - 0.01) + 1;
+  const std::vector<double> x1 = Displacements(Refined(a1, n), dt / n, f, kDamping);
+  const std::vector<double> x2 = Displacements(Refined(a2, n), dt / n, f, kDamping);
   std::vector<double> peaks(180, 0.0);
   for (int k = 0; k < 180; ++k) {
     const double c = std::cos(k * 3.141592653589793 / 180.0);
     const double s = std::sin(k * 3.141592653589793 / 180.0);
-    for (size_t n = 0; n < x1.size() && n < x2.size(); ++n) {
-      peaks[k] = std::max(peaks[k], std::fabs(c * x1[n] + s * x2[n]));
+    for (size_t m = 0; m < x1.size() && m < x2.size(); ++m) {
+      peaks[k] = std::max(peaks[k], std::fabs(c * x1[m] + s * x2[m]));
     }
   }
   std::sort(peaks.begin(), peaks.end());
@@ -192,7 +211,6 @@ TEST_P(PairRun, MatchesTheRotD100TargetAndKeepsThePairsCharacterWithBothComponen
   ASSERT_EQ(freq.size(), rotd100.size());
   int compared = 0;
   for (size_t k = 0; k < freq.size(); k += 7) {
-    if (freq[k] > 0.1 / DT) continue;
     EXPECT_NEAR(rotd100[k] / RotDOf(a1, a2, DT, freq[k]).rotd100, 1.0, kRotDAgreement)
         << freq[k] << " Hz";
     ++compared;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "timedomain/oscillator_step.h"
+#include "oscillator/setup.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
@@ -136,7 +136,7 @@ TEST(ResponseSpectrum, SubStepBoundIsDecidedWithoutOverflow) {
         Case{0.005, kInf, true, 1}}) {
     EXPECT_EQ(SubStepsWithinBound(c.dt, c.T), c.within) << c.dt << ", " << c.T;
     if (c.within) {
-      EXPECT_EQ(SubStepsOf(c.dt, c.T), c.nsub) << c.dt << ", " << c.T;
+      EXPECT_EQ(SubStepsOf(c.dt, c.T, kMaxRecordSubSteps), c.nsub) << c.dt << ", " << c.T;
     }
   }
 }
@@ -161,7 +161,7 @@ TEST(ResponseSpectrum, StepOfGroundAccelerationOvershootsByTheClosedForm) {
     const double T = 2.0 * c.damped_half_period * root;
     ASSERT_EQ(T < 10.0 * dt, c.sub_stepped);
     if (c.sub_stepped) {
-      ASSERT_EQ(SubStepCountOf(dt, T), 3);
+      ASSERT_EQ(SubStepsOf(dt, T, kMaxRecordSubSteps), 3);
     }
     const ResponseSpectrumPoint p = ResponseSpectrum(acc, dt, xi, {1.0 / T}).front();
     const double expected = A * (1.0 + std::exp(-std::numbers::pi * xi / root));
@@ -280,31 +280,6 @@ TEST(ResponseSpectrum, LongPeriodsTendToThePeakGroundDisplacementAndZeroAccelera
     last_T = c.T;
   }
   EXPECT_EQ(ResponseSpectrum(acc, dt, 0.05, {1e-300}).front().psa, 0.0);
-}
-
-TEST(OscillatorPeaks, FloatInstantiationIsTheRunsSinglePrecisionIntegrator) {
-  // The template the double kernel uses, instantiated with float, must be
-  // CMPMAX/UCMPMX bit for bit, in both regimes and at the boundary.
-  const float DT = 0.01f, D = 0.05f;
-  std::mt19937 gen(8u);
-  std::normal_distribution<float> noise(0.0f, 0.1f);
-  std::vector<float> acc(700);
-  for (float& a : acc) a = noise(gen);
-  const float r = std::sqrt(1.0f - D * D);
-  for (const float f : {0.1f, 1.3f, 10.0f, 10.0f / 1.005f, 23.0f, 97.0f}) {
-    const float W = 6.2831855f * f, T = 1.0f / f;
-    const float W2 = W * W, W3 = W * W2, WD = W * r;
-    float RES[3];
-    if (T < 10.0f * DT) {
-      UCMPMX(699, DT, acc.data(), T, W, W2, W3, WD, D, RES);
-    } else {
-      CMPMAX(699, DT, acc.data(), T, W, W2, W3, WD, D, RES);
-    }
-    const OscillatorState<float> s = OscillatorPeaks(699, DT, acc.data(), T, W, D, r);
-    EXPECT_EQ(std::bit_cast<uint32_t>(s.r1), std::bit_cast<uint32_t>(RES[0])) << f << " Hz";
-    EXPECT_EQ(std::bit_cast<uint32_t>(s.r2), std::bit_cast<uint32_t>(RES[1])) << f << " Hz";
-    EXPECT_EQ(std::bit_cast<uint32_t>(s.r3), std::bit_cast<uint32_t>(RES[2])) << f << " Hz";
-  }
 }
 
 TEST(ResponseSpectrum, FewerThanTwoSamplesGiveZeros) {

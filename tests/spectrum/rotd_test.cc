@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "common/kernel_path.h"
+#include "oscillator/setup.h"
 #include "spectrum/response_spectrum.h"
-#include "timedomain/oscillator_transition.h"
-#include "timedomain/response_setup.h"
 
 namespace rvtmatch {
 namespace {
@@ -31,7 +30,7 @@ std::vector<double> Noise(uint32_t seed, size_t n, double sigma) {
 // x(t) after every step and sub-step, by the rule of the kernel's header.
 std::vector<double> History(const std::vector<double>& acc, double dt,
                             const SpectrumOscillator& o) {
-  const auto [NSUB, k] = ResponseOscillatorOf(dt, o);
+  const auto [NSUB, k] = SetUpTransition(dt, o.freq, o.damping);
   std::vector<double> x;
   double xs = 0.0, vs = 0.0;
   for (size_t i = 0; i + 1 < acc.size(); ++i) {

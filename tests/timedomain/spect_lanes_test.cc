@@ -1,8 +1,6 @@
 // The fast SPECT against the plain transcription: PAA and PRV must be the
 // same bits for every instruction-set level this processor offers, on one
 // thread and on two.
-#include "timedomain/spect_lanes.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,9 +11,9 @@
 #include <vector>
 
 #include "common/simd.h"
-#include "timedomain/oscillator_step.h"
+#include "oscillator/float_lanes.h"
+#include "oscillator/setup.h"
 #include "timedomain/spect.h"
-#include "timedomain/spect_kernels.h"
 
 namespace rvtmatch {
 namespace {
@@ -142,41 +140,33 @@ TEST(SPECT, EveryLevelAndThreadingGivesTheBitsOfTheReference) {
 // lanes. Every lane of the unit holds an oscillator of its own; the lanes
 // below the count must come back with that oscillator's plain-loop peak, the
 // lanes above it untouched.
-TEST(RunLaneBatch, IntegratesExactlyTheLanesItsLevelCounts) {
+TEST(RunFloatLaneBatch, IntegratesExactlyTheLanesItsLevelCounts) {
   constexpr float kDT = 0.01f, kDamping = 0.05f;
   const Case c{"lanes", {}, 400, kDT, kDamping, Record::kNoise};
   const std::vector<float> acc = RecordOf(c);
   const float r = std::sqrt(1.0f - kDamping * kDamping);
   for (const SimdLevel level : AvailableLevels()) {
-    LaneUnit unit;
-    std::vector<float> expected(kMaxLanes);
-    for (int32_t l = 0; l < kMaxLanes; ++l) {
+    FloatLaneUnit unit;
+    std::vector<float> expected(kMaxFloatLanes);
+    for (int32_t l = 0; l < kMaxFloatLanes; ++l) {
       // 0.5 to 8 Hz: periods above 10·DT, one step per sample.
       const float W = 6.2831855f * (0.5f + 0.5f * static_cast<float>(l));
       const OscillatorConstants<float> k =
           MakeOscillatorConstants(W, W * W, W * (W * W), W * r, kDamping, kDT);
-      unit.w2[l] = k.w2;
-      unit.w2h[l] = k.w2h;
-      unit.c[l] = k.c;
-      unit.xw[l] = k.xw;
-      unit.wd[l] = k.wd;
-      unit.S[l] = k.S;
-      unit.C[l] = k.C;
-      unit.P[l] = k.P;
-      unit.Q[l] = k.Q;
-      unit.peak[l] = kUntouched;
+      unit.k[l] = k;
+      unit.x[l] = kUntouched;
       OscillatorState<float> s;
       IntegrateSamples(c.NPT - 1, acc.data(), k, s);
       expected[static_cast<size_t>(l)] = s.r1;
     }
     unit.NSUB = 1;
-    LaneUnit* const units[] = {&unit};
-    RunLaneBatch(level, acc.data(), c.NPT - 1, units, 1);
+    FloatLaneUnit* const units[] = {&unit};
+    RunFloatLaneBatch(level, PeakKind::kMagnitude, acc.data(), c.NPT - 1, units, 1);
     const int32_t lanes = LaneCount(level);
-    for (int32_t l = 0; l < kMaxLanes; ++l) {
+    for (int32_t l = 0; l < kMaxFloatLanes; ++l) {
       const float want = l < lanes ? expected[static_cast<size_t>(l)] : kUntouched;
-      EXPECT_EQ(std::bit_cast<uint32_t>(unit.peak[l]), std::bit_cast<uint32_t>(want))
-          << "level of " << lanes << " lanes, lane " << l << ": " << unit.peak[l] << " vs " << want;
+      EXPECT_EQ(std::bit_cast<uint32_t>(unit.x[l]), std::bit_cast<uint32_t>(want))
+          << "level of " << lanes << " lanes, lane " << l << ": " << unit.x[l] << " vs " << want;
     }
   }
 }

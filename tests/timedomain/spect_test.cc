@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "timedomain/oscillator_step.h"
+#include "oscillator/setup.h"
 
 namespace rvtmatch {
 namespace {
@@ -60,40 +60,6 @@ TEST(SPECT, ZeroRecordOrSingleSampleGivesZeroResponse) {
     EXPECT_EQ(s.PAA[0], kUntouchedEntry);
     EXPECT_EQ(s.PRV[1], kUntouchedEntry);
   }
-}
-
-TEST(SubStepCount, SplitsIntervalsLongerThanATenthOfThePeriod) {
-  const float DT = 0.01f;
-  struct Case {
-    float ratio;  // 10·DT/T
-    int32_t NSUB;
-  };
-  // A ratio of exactly 1.01 already rounds to 1.0 after subtracting 0.01 in
-  // single precision, so the boundary is probed on either side of it.
-  for (const Case c :
-       {Case{0.5f, 1}, {1.0f, 1}, {1.0099f, 1}, {1.0101f, 2}, {2.0f, 2}, {2.02f, 3}, {10.5f, 11}}) {
-    EXPECT_EQ(SubStepCount(DT, 10.0f * DT / c.ratio), c.NSUB) << "ratio " << c.ratio;
-  }
-}
-
-// The count is bounded before it becomes an integer: a period far below
-// the time step (a frequency of 1e11 Hz in the list), a time step of 1e30 s
-// or a period of zero gives 0, the mark of a refused oscillator, instead of
-// an integer overflow.
-TEST(SubStepCount, IsZeroBeyondTheBoundAndForUndefinedRatios) {
-  const float DT = 0.005f;
-  EXPECT_EQ(SubStepCount(DT, 10.0f * DT / 999.5f), 1000);
-  EXPECT_EQ(SubStepCount(DT, 10.0f * DT / 1000.5f), 0);
-  EXPECT_EQ(SubStepCount(DT, 1.0f / 1.0e11f), 0);
-  EXPECT_EQ(SubStepCount(1.0e30f, 0.1f), 0);
-  EXPECT_EQ(SubStepCount(DT, 1.0e-45f), 0);
-  for (const float T : {0.0f, -0.1f, std::nanf(""), -INFINITY}) {
-    EXPECT_EQ(SubStepCount(DT, T), 0) << T;
-  }
-  EXPECT_EQ(SubStepCount(0.0f, 0.1f), 0);
-  EXPECT_EQ(SubStepCountOf(1.0e300, 1.0e-12), 0);
-  EXPECT_EQ(SubStepCountOf(0.01, 1.0e-300), 0);
-  EXPECT_EQ(SubStepCountOf(0.01, 0.1 / 2.02), 3);
 }
 
 TEST(SPECT, PeriodOfTenStepsUsesOneStepPerSample) {

@@ -273,5 +273,41 @@ TEST(MatchDenseByWavelets, EveryOrdinateOfTheBandMeetsTheAimAskedFor) {
   }
 }
 
+// Two events of nearly equal strength (the second 0.97 of the first, 16 s
+// later) and a design spectrum 0.85 times the record's own: lowering the
+// first event's peaks by 15 % hands them to the second, which a step that
+// watched only the first would lift in their place. The grid's ordinates
+// end within 4.5 % below and 6 % above the aim (measured: 0.967 to 1.054;
+// steps that watch only each oscillator's peak end at 0.944 to 1.067).
+constexpr double kTwoEventsLowest = 0.955, kTwoEventsHighest = 1.06;
+TEST(MatchDenseByWavelets, PeaksLoweredInOneEventAreNotHandedToAnotherAsStrong) {
+  const std::vector<float> one = Shaking(7u);
+  std::vector<float> before(kN, 0.0f);
+  const auto shift = static_cast<int32_t>(16.0f / kDT);
+  for (int32_t j = 0; j < kN; ++j) {
+    // The taper of Shaking centred at 15 s, moved to 8 s and to 24 s.
+    const int32_t first = j + static_cast<int32_t>(7.0f / kDT);
+    const int32_t second = first - shift;
+    if (first < kN) before[static_cast<size_t>(j)] += one[static_cast<size_t>(first)];
+    if (second >= 0 && second < kN) {
+      before[static_cast<size_t>(j)] += 0.97f * one[static_cast<size_t>(second)];
+    }
+  }
+  Oscillators o = ListOf({0.5f, 1.0f, 2.0f, 5.0f});
+  SetTargets(o, before, {0.85f, 0.85f, 0.85f, 0.85f});
+  const std::vector<float> tf = {0.5f, 1.0f, 2.0f, 5.0f};
+  const std::vector<float> tv = {o.fl.TSV[2], o.fl.TSV[3], o.fl.TSV[4], o.fl.TSV[5]};
+  const DesignSpectrum design{tf.data(), tv.data(), 4};
+  std::vector<float> a = before;
+  WaveletWork work;
+  MatchDenseByWavelets(o.sp, o.fl, design, {}, 1, a.data(), kN, kDT, nullptr, work);
+  std::vector<double> sorted = GridRatios(a, 0.5, 5.0, tf, tv);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_GE(sorted.front(), kTwoEventsLowest);
+  EXPECT_LE(sorted.back(), kTwoEventsHighest);
+  EXPECT_GE(sorted[sorted.size() / 2], kAimMedianLowest);
+  EXPECT_LE(sorted[sorted.size() / 2], kAimMedianHighest);
+}
+
 }  // namespace wavelet_match_test
 }  // namespace rvtmatch

@@ -8,7 +8,7 @@
 // with g(t) = e^{−ξωt}·sin(ωd·t)/ωd the displacement after a unit impulse:
 // A12 = g(h), A22 = g'(h), A11 = g'(h) + 2ξω·g(h), A21 = −ω²·g(h),
 // I1 = ∫₀ʰ g, K = (1/h)∫₀ʰ g(u)·(h − u) du, L = I1/h. This is the solution
-// of the Nigam–Jennings recurrence (oscillator_step.h), but its constants
+// of the Nigam–Jennings recurrence (oscillator/step.h), but its constants
 // hold no terms such as a0/ω² and 2ξΔa/(ω³h) that cancel: every term of the
 // step is of the size of the state, so a period of a million seconds keeps
 // its digits (x tends to minus the ground displacement as ω → 0).

@@ -2,7 +2,7 @@
 // linear over the step (the Nigam–Jennings recurrence), written once over the
 // number type T: float for the run's CMPMAX/UCMPMX and the lane vectors of
 // the fast SPECT. (The response spectrum of a record steps the same exact
-// solution in the transition form of oscillator_transition.h, whose terms
+// solution in the transition form of oscillator/transition.h, whose terms
 // do not cancel at long periods.) Every
 // expression keeps the order of operations of the recurrence; the only
 // hoisted values are those that round identically when hoisted (ω²·h, ξω,
@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/limits.h"
 #include "common/mathfns.h"
 
 namespace rvtmatch {
@@ -98,21 +97,6 @@ inline void OscillatorStep(const OscillatorConstants<T>& k, T a0, T da, Oscillat
   s.r3 = std::max(s.r3, std::fabs(z));
 }
 
-// NSUB = trunc(10·DT/T − 0.01) + 1 in the precision of T, for a time step
-// DT > 0 and a period T > 0; 0 when the count would exceed `bound` (by
-// default the run's kMaxSubSteps: periods below about DT/100) or is undefined (DT or T not
-// positive, a ratio that is not a number). The ratio is compared before it becomes an integer, so
-// no period and no time step can overflow the count; a caller refuses an oscillator whose count is
-// 0 before integrating it.
-static_assert(static_cast<float>(0.01) == 0.01f, "the float rule subtracts the float 0.01f");
-template <typename T>
-inline int32_t SubStepCountOf(T DT, T period, int32_t bound = kMaxSubSteps) {
-  if (!(DT > T(0)) || !(period > T(0))) return 0;
-  const T ratio = T(10) * DT / period - T(0.01);
-  if (!(ratio < T(bound))) return 0;
-  return static_cast<int32_t>(ratio) + 1;
-}
-
 // One step per sample interval: a0 = ACC(i), Δa = ACC(i+1) − ACC(i),
 // i = 1..NS1, from the state s (at rest for a fresh response).
 template <typename T>
@@ -136,27 +120,6 @@ inline void IntegrateSubSteps(int32_t NS1, const T ACC[], int32_t NSUB,
       a0 = a0 + da;
     }
   }
-}
-
-// The whole rule of one oscillator of period T and circular frequency W:
-// ω² = ω·ω, ω³ = ω·ω², ωd = ω·r with r = sqrt(1 − ξ²) given; T < 10·DT
-// integrates NSUB = SubStepCountOf(DT, T, bound) sub-steps per sample,
-// otherwise one step per sample. Returns the peaks (RES(1..3)) from rest.
-template <typename T>
-inline OscillatorState<T> OscillatorPeaks(int32_t NS1, T DT, const T ACC[], T period, T W, T D, T r,
-                                          int32_t bound = kMaxSubSteps) {
-  const T W2 = W * W;
-  const T W3 = W * W2;
-  const T WD = W * r;
-  OscillatorState<T> s;
-  if (period < T(10) * DT) {
-    const int32_t NSUB = SubStepCountOf(DT, period, bound);
-    const T h = DT / static_cast<T>(NSUB);
-    IntegrateSubSteps(NS1, ACC, NSUB, MakeOscillatorConstants(W, W2, W3, WD, D, h), s);
-  } else {
-    IntegrateSamples(NS1, ACC, MakeOscillatorConstants(W, W2, W3, WD, D, DT), s);
-  }
-  return s;
 }
 
 }  // namespace rvtmatch

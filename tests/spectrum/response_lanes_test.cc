@@ -2,7 +2,7 @@
 // every peak, RotD50, RotD100 and the finite flag must be the same bits, for
 // every instruction-set level this processor offers, on one thread and on
 // two, for one record and for a pair.
-#include "timedomain/response_lanes.h"
+#include "spectrum/response_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 
 #include "common/kernel_path.h"
 #include "common/simd.h"
+#include "spectrum/response_kernels.h"
 #include "spectrum/response_spectrum.h"
-#include "timedomain/response_kernels.h"
 
 namespace rvtmatch {
 namespace {

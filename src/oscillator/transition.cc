@@ -1,4 +1,4 @@
-#include "timedomain/oscillator_transition.h"
+#include "oscillator/transition.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 // lanes whose radius passes the skip bound), as the plain pair path does.
 //
 // RunResponseBatch integrates units[0..count) over the records from rest and
-// writes each unit's outputs; 1 ≤ count ≤ kResponseMaxBatch, NSUB ≥ 1, a
-// level the processor supports (SimdLevelAvailable), and for a pair a
+// writes each unit's outputs at RunnableLevel(level); 1 ≤ count ≤
+// kResponseMaxBatch, NSUB ≥ 1, units packed for the lanes of that level, and for a pair a
 // rotation table and each unit's `rotated` (one RotatedPeaks per lane, from
 // rest) are the caller's business.
 #pragma once
@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "common/simd.h"
+#include "oscillator/transition.h"
 #include "spectrum/rotd.h"
 
 namespace rvtmatch {
@@ -31,9 +32,15 @@ inline constexpr int32_t kResponseMaxBatch = 4;
 // Lanes of doubles a level's vectors hold.
 int32_t ResponseLaneCount(SimdLevel level);
 
+struct ResponseLaneUnit;
+
+// The constants of one oscillator into lane `lane` of a unit.
+void PutConstants(const TransitionConstants<double>& c, int32_t lane, ResponseLaneUnit& u);
+
 struct alignas(64) ResponseLaneUnit {
-  // TransitionConstants<double> by lane; the first ResponseLaneCount(level)
-  // lanes are used.
+  // TransitionConstants<double> by lane, member by member (the kernel's
+  // vectors load them whole); the first ResponseLaneCount(level) lanes are
+  // used.
   double A11[kResponseMaxLanes], A12[kResponseMaxLanes], A21[kResponseMaxLanes];
   double A22[kResponseMaxLanes], I1[kResponseMaxLanes], K[kResponseMaxLanes];
   double L[kResponseMaxLanes];
