@@ -17,6 +17,14 @@
 #               fuzz corpora are replayed in both builds);
 #   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
 #   untouched   nothing appeared under the system's Python or /usr/local.
+# The release, python and sanitizer stages run in two lanes, python then
+# release in one, sanitizer in the other, each compiling on one core (two
+# compilers per core thrash its caches: the builds took a seventh longer),
+# so that one lane's configuring, linking, installing and waiting keep no
+# core idle; the tests run two at a time, which also fills the core of a
+# lane that has ended. Each stage writes its output to BUILD/STAGE.log, printed whole
+# when the lanes end, in the order above. Fuzzing runs after them, alone, so
+# that its targets have the cores to themselves for their seconds.
 # A stage that cannot run fails the script, naming the stage and why. A stage
 # is left out only when RVTMATCH_SKIP names it (RVTMATCH_SKIP="sanitizer
 # fuzzing"); the last lines list every stage with its count of tests.
@@ -124,25 +132,52 @@ if wanted formatting; then
   outcome[formatting]=$(sed -n 's/^All \([0-9]*\) files.*/\1 files formatted/p' "$build/format.log")
 fi
 
-if wanted release; then
+# The lanes: each runs its stages in turn in a process group of its own (so
+# that a failure elsewhere can stop all of it), a stage's output in
+# $build/STAGE.log and its count line in $build/STAGE.outcome; a lane stops
+# at its first failing stage. With both lanes running, each compiles with
+# one job (build_jobs); the tests run two at a time.
+build_jobs=2
+declare -A lane
+run_lane() {
+  local s
+  for s in "$@"; do "${s}_stage" > "$build/$s.log" 2>&1; done  # set -e ends the lane
+}
+start_lane() {
+  [[ $# -gt 1 ]] || return 0
+  local name=$1
+  shift
+  set -m
+  run_lane "$@" &
+  lane[$name]=$!
+  set +m
+}
+stop_lanes() {
+  local pid
+  for pid in "${lane[@]}"; do kill -- "-$pid" 2> /dev/null || true; done
+}
+trap stop_lanes EXIT
+
+release_stage() {
   stage "release: build"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRVTMATCH_TESTS=ON -DRVTMATCH_BENCH=ON \
-    -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF
-  cmake --build "$build" -j2
+    -DRVTMATCH_WERROR=ON -DRVTMATCH_PYTHON=OFF || fail release "cmake could not configure $build"
+  cmake --build "$build" -j"$build_jobs" || failed release "the build failed"
   stage "release: tests"
-  ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log"
-  outcome[release]=$(ctest_counts "$build/ctest.log")
-fi
+  ctest --test-dir "$build" --output-on-failure -j2 | tee "$build/ctest.log" ||
+    failed release "tests failed"
+  ctest_counts "$build/ctest.log" > "$build/release.outcome"
+}
 
-if wanted python; then
-  # The package as a user gets it: a wheel built by pip from this folder
-  # (the same build backend as `pip install .`), installed with pip and its
-  # test dependencies into an environment of its own.
-  stage "python: pip wheel, installed into $build/venv"
-  venv=$build/venv
+# The package as a user gets it: a wheel built by pip from this folder (the
+# same build backend as `pip install .`), installed with pip and its test
+# dependencies into an environment of its own.
+python_stage() {
+  local venv=$build/venv wheel
+  stage "python: pip wheel, installed into $venv"
   rm -rf "$venv" "$build/wheel" "$build/pytest"
   python3 -m venv "$venv" || fail python "python3 -m venv failed"
-  "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
+  CMAKE_BUILD_PARALLEL_LEVEL=$build_jobs "$venv/bin/pip" wheel -q --disable-pip-version-check --no-deps \
     --config-settings=build-dir="$build/pip/{wheel_tag}" -w "$build/wheel" "$root" ||
     fail python "pip wheel of the package failed"
   wheel=$(ls "$build"/wheel/rvtmatch-*.whl)
@@ -150,29 +185,55 @@ if wanted python; then
     fail python "the wheel and its test dependencies do not install"
   mkdir -p "$build/pytest"
   (cd "$build/pytest" && "$venv/bin/rvtmatch" --version &&
-    "$venv/bin/python" -c "import rvtmatch; print('installed:', rvtmatch.__file__)")
+    "$venv/bin/python" -c "import rvtmatch; print('installed:', rvtmatch.__file__)") ||
+    fail python "the installed program or package does not start"
   stage "python: tests"
   # From a folder outside the source tree, so that the package imported is
   # the installed one.
   (cd "$build/pytest" && RVTMATCH_SOURCE_DIR=$root "$venv/bin/python" -m pytest -rs \
-    -p no:cacheprovider "$root/python/tests") | tee "$build/pytest.log"
-  outcome[python]=$(tail -1 "$build/pytest.log" | tr -d '=' | sed 's/^ *//;s/ *$//')
-fi
+    -p no:cacheprovider "$root/python/tests") | tee "$build/pytest.log" ||
+    failed python "tests failed"
+  tail -1 "$build/pytest.log" | tr -d '=' | sed 's/^ *//;s/ *$//' > "$build/python.outcome"
+}
 
-if wanted sanitizer; then
-  # The benchmarks are not built here: under the sanitizers they measure
-  # nothing. The sanitizer build also holds the fuzz targets (the libraries
-  # instrumented for coverage as well), so that the libraries are built
-  # twice, not three times. The program's own sources are compiled with -O1
-  # there (the whole-run tests then take seconds), the tests unoptimised.
+# The benchmarks are not built here: under the sanitizers they measure
+# nothing. The sanitizer build also holds the fuzz targets (the libraries
+# instrumented for coverage as well), so that the libraries are built twice,
+# not three times. The program's own sources are compiled with -O1 there
+# (the whole-run tests then take seconds), the tests unoptimised.
+sanitizer_stage() {
   stage "sanitizer: build"
   cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_TESTS=ON \
     -DRVTMATCH_BENCH=OFF -DRVTMATCH_LIBRARY_OPTIONS=-O1 -DCMAKE_CXX_COMPILER=clang++ \
-    -DRVTMATCH_FUZZ=ON
-  cmake --build "$asan_build" -j2
+    -DRVTMATCH_FUZZ=ON || fail sanitizer "cmake could not configure $asan_build"
+  cmake --build "$asan_build" -j"$build_jobs" || failed sanitizer "the build failed"
   stage "sanitizer: tests"
-  ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log"
-  outcome[sanitizer]=$(ctest_counts "$asan_build/ctest.log")
+  ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log" ||
+    failed sanitizer "tests failed"
+  ctest_counts "$asan_build/ctest.log" > "$build/sanitizer.outcome"
+}
+
+laned=()
+for s in release python sanitizer; do wanted $s && laned+=("$s"); done
+if [[ ${#laned[@]} -gt 0 ]]; then
+  first=()
+  for s in python release; do wanted $s && first+=("$s"); done
+  wanted sanitizer && [[ ${#first[@]} -gt 0 ]] && build_jobs=1
+  stage "${laned[*]} in two lanes (each stage's output follows when they end)"
+  for s in "${laned[@]}"; do rm -f "$build/$s.log" "$build/$s.outcome"; done
+  start_lane first "${first[@]}"
+  wanted sanitizer && start_lane second sanitizer
+  for l in "${!lane[@]}"; do
+    wait "${lane[$l]}" || { unset "lane[$l]"; break; }
+    unset "lane[$l]"
+  done
+  stop_lanes
+  for s in "${laned[@]}"; do
+    [[ -f $build/$s.log ]] && cat "$build/$s.log"
+    [[ -s $build/$s.outcome ]] ||
+      failed "$s" "it did not complete (its output above, also in $build/$s.log)"
+    outcome[$s]=$(< "$build/$s.outcome")
+  done
 fi
 
 if wanted fuzzing; then

@@ -13,12 +13,16 @@
 namespace rvtmatch {
 namespace {
 
-// How long a side waits by polling before it sleeps. A run hands the helper
-// a part every millisecond or so; a thread woken from sleep on a virtual
-// machine starts tens of microseconds late, which a short poll avoids. The
-// poll spins with the processor's pause hint: yielding to the scheduler at
-// each turn (a system call) was measured to slow the whole run down.
-constexpr auto kPollTime = std::chrono::microseconds(300);
+// How long a side waits by polling before it sleeps: about what a sleep
+// and a wake-up cost. A longer poll catches more parts without a wake-up,
+// but it burns the core for its whole length whenever the caller runs
+// serial code between its parts (the matching's steps, the passes'
+// bookkeeping), which was measured to cost more processor time (about a
+// tenth of a run that finishes by wavelets) than the wake-ups it saves,
+// for no gain in elapsed time. The poll spins with the processor's pause
+// hint: yielding to the scheduler at each turn (a system call) was
+// measured to slow the whole run down.
+constexpr auto kPollTime = std::chrono::microseconds(10);
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

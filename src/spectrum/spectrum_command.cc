@@ -1,6 +1,7 @@
 #include "spectrum/spectrum_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -63,16 +64,19 @@ std::string CsvHeader(bool pair, bool dampings) {
   return header + "\r\n";
 }
 
-// The values of one row after the damping: those of the header.
-std::vector<double> RowValues(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
+// The values of one row after the damping: those of the header (five of
+// one record, six of a pair).
+struct RowValues {
+  std::array<double, 6> values;
+  size_t count;
+};
+
+RowValues RowValuesOf(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
   const ResponseSpectrumPoint x1 = SpectrumPointOf(o.freq, p.x1);
-  if (!pair) return {x1.freq, x1.period, x1.psa, x1.psv, x1.sd};
-  return {x1.freq,
-          x1.period,
-          x1.psa,
-          SpectrumPointOf(o.freq, p.x2).psa,
-          SpectrumPointOf(o.freq, p.rotd50).psa,
-          SpectrumPointOf(o.freq, p.rotd100).psa};
+  if (!pair) return {{x1.freq, x1.period, x1.psa, x1.psv, x1.sd}, 5};
+  return {{x1.freq, x1.period, x1.psa, SpectrumPointOf(o.freq, p.x2).psa,
+           SpectrumPointOf(o.freq, p.rotd50).psa, SpectrumPointOf(o.freq, p.rotd100).psa},
+          6};
 }
 
 // Rows of finite values (CheckedResponsePeaks).
@@ -81,13 +85,16 @@ std::string SpectrumCsv(const SpectrumOptions& o, const GroundMotion& m,
                         const std::vector<ResponsePeaks>& peaks) {
   const bool pair = !m.acc2.empty();
   const bool dampings = o.damping_percent.size() > 1;
+  // A row of seven values of at most 16 characters with their separators.
+  constexpr size_t kMostRowBytes = 7 * 17 + 2;
   std::string csv = CsvHeader(pair, dampings);
+  csv.reserve(csv.size() + oscillators.size() * kMostRowBytes);
   for (size_t i = 0; i < oscillators.size(); ++i) {
-    const std::vector<double> values = RowValues(oscillators[i], peaks[i], pair);
-    if (dampings) csv += ShownInMessage(100.0 * oscillators[i].damping);
-    for (size_t k = 0; k < values.size(); ++k) {
+    const RowValues row = RowValuesOf(oscillators[i], peaks[i], pair);
+    if (dampings) AppendShown(csv, 100.0 * oscillators[i].damping);
+    for (size_t k = 0; k < row.count; ++k) {
       if (dampings || k > 0) csv += ',';
-      csv += ShownInMessage(values[k]);
+      AppendShown(csv, row.values[k]);
     }
     csv += "\r\n";
   }

@@ -1,8 +1,8 @@
 #include "spectrum/spectrum_peaks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "common/error.h"
 #include "spectrum/spectrum_record.h"
@@ -54,9 +54,20 @@ bool RowFinite(const SpectrumOscillator& o, const ResponsePeaks& p, bool pair) {
 
 }  // namespace
 
-std::string ShownInMessage(double value) {
+void AppendShown(std::string& out, double value) {
+  // The general format at a precision is defined as printf's %g at that
+  // precision, and written exactly, but without printf's format parsing and
+  // multiple-precision digit generation.
+  constexpr int kShownDigits = 9;
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
+  const std::to_chars_result r =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, kShownDigits);
+  out.append(text, r.ptr);
+}
+
+std::string ShownInMessage(double value) {
+  std::string text;
+  AppendShown(text, value);
   return text;
 }
 

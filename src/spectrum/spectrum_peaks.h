@@ -37,8 +37,13 @@ inline constexpr int64_t kPairStepWork = 2 + kRotDAngles;
 // Dampings one call may ask for.
 inline constexpr int32_t kMaxDampings = 20;
 
-// A number as the spectrum's messages show it: nine significant digits.
+// A number as the spectrum's messages and table show it: nine significant
+// digits, exactly as printf's "%.9g" writes them (infinities and NaN too).
 std::string ShownInMessage(double value);
+
+// The same text appended to `out`, without a string of its own: the table's
+// writer calls it once a value.
+void AppendShown(std::string& out, double value);
 
 struct NamedComponent {
   std::string name;  // as messages show it

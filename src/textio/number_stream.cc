@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -19,9 +21,18 @@ namespace {
 
 constexpr size_t kPiece = size_t{1} << 16;
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr bool IsBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
-bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+constexpr bool IsWordEnd(int c) { return c == '\n' || IsBlank(c); }
+
+// IsWordEnd of each byte, looked up in one step for the scan of a word.
+constexpr std::array<bool, 256> kEndsWord = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[static_cast<size_t>(c)] = IsWordEnd(c);
+  return ends;
+}();
 
 // The name in quotes with every byte shown as Printable shows it.
 std::string QuotedPrintable(const std::string& path) {
@@ -44,9 +55,72 @@ std::string KindOf(mode_t mode) {
   return "a special file";
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostExactPower = 22;
+constexpr uint64_t kMostExactInteger = uint64_t{1} << 53;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from p on as an integer, while it stays below `most`: false
+// when it would not. p is left after the last digit.
+bool TakeDigits(const char*& p, const char* last, uint64_t most, uint64_t& value, int& count) {
+  for (; p != last && IsDigit(*p); ++p, ++count) {
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value >= most) return false;
+  }
+  return true;
+}
+
+// The common number of a record, a decimal whose digits form an integer
+// below 2^53 and whose exponent leaves a power of ten that a double holds
+// exactly, such as "-1.2345678E-02", read from p on: its digits as an
+// integer and that power are both exact, so one multiplication or division
+// gives the correctly rounded value, the one the general reader gives.
+// Returns where the number ends (the caller checks that its word ends
+// there), or nullptr for any other word, which the general reader then reads
+// or refuses: this only saves its time.
+const char* ReadShortDecimal(const char* p, const char* last, bool fortran, double& value) {
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int whole = 0, fraction = 0;
+  if (!TakeDigits(p, last, kMostExactInteger, digits, whole)) return nullptr;
+  if (p != last && *p == '.') {
+    ++p;
+    if (!TakeDigits(p, last, kMostExactInteger, digits, fraction)) return nullptr;
+  }
+  if (whole + fraction == 0) return nullptr;
+  int exponent = 0;
+  const char marker = p != last ? static_cast<char>(*p | 0x20) : '\0';
+  if (marker == 'e' || (fortran && marker == 'd')) {
+    ++p;
+    const bool below = p != last && *p == '-';
+    if (p != last && (*p == '-' || *p == '+')) ++p;
+    uint64_t magnitude = 0;
+    int count = 0;
+    constexpr uint64_t kMostExponent = 1000;
+    if (!TakeDigits(p, last, kMostExponent, magnitude, count) || count == 0) return nullptr;
+    exponent = below ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+  }
+  const int power = exponent - fraction;
+  if (power > kMostExactPower || power < -kMostExactPower) return nullptr;
+  const auto exact = static_cast<double>(digits);
+  const double magnitude =
+      power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
 }  // namespace
 
-std::optional<double> ParseDecimal(std::string_view word) {
+namespace {
+
+// Any word ParseDecimal reads, by the standard library's correctly rounded
+// reader; kept out of line so that the common short word's path stays small.
+[[gnu::noinline]] std::optional<double> ParseAnyDecimal(std::string_view word) {
   char fortran[kMaxNumberWord];
   const bool has_d =
       std::any_of(word.begin(), word.end(), [](char c) { return (c | 0x20) == 'd'; });
@@ -63,6 +137,20 @@ std::optional<double> ParseDecimal(std::string_view word) {
   const auto [end, error] = std::from_chars(first, last, value);
   if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view word) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (first != last && *first == '+') ++first;
+  // A Fortran D exponent is read as an E in words no longer than a number
+  // word may be.
+  const bool fortran_exponent = word.size() <= kMaxNumberWord;
+  double value = 0.0;
+  if (ReadShortDecimal(first, last, fortran_exponent, value) == last) return value;
+  return ParseAnyDecimal(word);
 }
 
 std::string Printable(std::string_view text) {
@@ -235,6 +323,18 @@ void NumberStream::StartField(std::string_view what) {
   Fail("two " + std::string(what) + "s not separated by '" + separator_ + "'");
 }
 
+bool NumberStream::ReadShortWord(double& value) {
+  const char* const held = piece_.data();
+  const char* const most = held + std::min(piece_.size(), pos_ + kMaxNumberWord + 1);
+  const char* first = held + pos_;
+  if (first != most && *first == '+') ++first;
+  // A word of this length takes a Fortran exponent (ParseDecimal).
+  const char* end = ReadShortDecimal(first, most, true, value);
+  if (end == nullptr || end == most || !kEndsWord[static_cast<unsigned char>(*end)]) return false;
+  pos_ = static_cast<size_t>(end - held);
+  return true;
+}
+
 bool NumberStream::Next(double& value, std::string_view what) {
   for (;;) {
     if (pos_ == piece_.size()) {
@@ -265,8 +365,15 @@ bool NumberStream::Next(double& value, std::string_view what) {
   word_line_ = line_;
   // A word that ends inside the piece is read in place; one that runs to
   // the piece's end is gathered across pieces.
+  const char* const held = piece_.data();
+  if (separator_ == 0 && ReadShortWord(value)) return true;
   size_t end = pos_;
-  while (end < piece_.size() && end - pos_ <= kMaxNumberWord && !IsEndOfWord(piece_[end])) ++end;
+  const size_t most = std::min(piece_.size(), pos_ + kMaxNumberWord + 1);
+  if (separator_ == 0) {
+    while (end < most && !kEndsWord[static_cast<unsigned char>(held[end])]) ++end;
+  } else {
+    while (end < most && !IsEndOfWord(held[end])) ++end;
+  }
   std::string gathered;
   std::string_view word;
   if (end < piece_.size() && end - pos_ <= kMaxNumberWord) {

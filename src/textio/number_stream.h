@@ -78,6 +78,10 @@ class NumberStream {
   // start of a number.
   void TakeSeparator();
   void StartField(std::string_view what);
+  // The word at pos_ read as ParseDecimal reads it, when it is a short
+  // decimal (see the reader) that ends inside the piece held, and pos_ moved
+  // to its end; false, with nothing moved, for any other word.
+  bool ReadShortWord(double& value);
 
   std::string name_;
   int fd_ = -1;

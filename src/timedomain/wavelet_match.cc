@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 
 #include "common/kernel_path.h"
@@ -14,6 +15,7 @@
 #include "oscillator/float_lanes.h"
 #include "oscillator/setup.h"
 #include "timedomain/least_squares_kernels.h"
+#include "timedomain/sensitivity_kernels.h"
 
 namespace rvtmatch {
 
@@ -27,14 +29,23 @@ void TrackPeaks(const float A[], int32_t N, WaveletWork& work, std::vector<Wavel
   FloatOscillatorPeaks(PeakKind::kTracked, A, N - 1, work.setups, peaks);
 }
 
-// Step 3: the displacement of the oscillator, sample by sample, under a unit
-// acceleration at sample 0 (zero at every other sample), in double with the
-// same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
-// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
-// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
-// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
-// response on with four products a sample instead of NSUB steps.
-void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
+// The unit response's start (step 3): the displacement at samples 0 and 1
+// (the ramp up and down), the state at sample 1, and the matrix of a sample
+// interval of free vibration, from which the response goes on.
+struct FreeVibration {
+  double K0 = 0.0, K1 = 0.0;  // the displacement at samples 0 and 1
+  double x = 0.0, v = 0.0;    // the state at sample 1
+  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
+
+  // The state one sample on: four products.
+  void Step() {
+    const double next = xx * x + xv * v;
+    v = vx * x + vv * v;
+    x = next;
+  }
+};
+
+FreeVibration FreeVibrationOf(float DT, float T, double W, double D) {
   const int32_t NSUB = SubStepsOf(DT, T, kMaxSubSteps);
   const double h = static_cast<double>(DT) / static_cast<double>(NSUB);
   const auto k = RecurrenceConstantsOf(W, D, std::sqrt(1.0 - D * D), h);
@@ -47,20 +58,68 @@ void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<
       a0 += da;
     }
   };
+  FreeVibration f;
+  interval(0.0, 1.0, f.x, f.v);
+  f.K0 = f.x;
+  interval(1.0, 0.0, f.x, f.v);
+  f.K1 = f.x;
+  interval(0.0, 0.0, f.xx, f.vx);
+  interval(0.0, 0.0, f.xv, f.vv);
+  return f;
+}
+
+// Step 3: the displacement of the oscillator, sample by sample, under a unit
+// acceleration at sample 0 (zero at every other sample), in double with the
+// same steps: the response at sample m to a record a is Σ a(n)·K(m − n).
+// After the ramp up (m = 0) and down (m = 1) the oscillator vibrates freely,
+// and a sample interval of free vibration is a fixed linear map of (x, ẋ):
+// its matrix, the NSUB steps applied to (1, 0) and to (0, 1), carries the
+// response on with four products a sample instead of NSUB steps.
+void UnitResponse(int32_t L, float DT, float T, double W, double D, std::vector<double>& K) {
+  FreeVibration f = FreeVibrationOf(DT, T, W, D);
   K.assign(static_cast<size_t>(L), 0.0);
-  double x = 0.0, v = 0.0;
-  for (int32_t m = 0; m < std::min(L, 2); ++m) {
-    interval(m == 1 ? 1.0 : 0.0, m == 0 ? 1.0 : 0.0, x, v);
-    K[static_cast<size_t>(m)] = x;
-  }
-  double xx = 1.0, vx = 0.0, xv = 0.0, vv = 1.0;
-  interval(0.0, 0.0, xx, vx);
-  interval(0.0, 0.0, xv, vv);
+  if (L > 0) K[0] = f.K0;
+  if (L > 1) K[1] = f.K1;
   for (int32_t m = 2; m < L; ++m) {
-    const double next = xx * x + xv * v;
-    v = vx * x + vv * v;
-    x = next;
-    K[static_cast<size_t>(m)] = x;
+    f.Step();
+    K[static_cast<size_t>(m)] = f.x;
+  }
+}
+
+// The unit responses of up to kTogether oscillators at once, each as
+// UnitResponse forms it (the same steps, the same bits), rounded to single
+// into out[k] (lengths L[k]): the recurrences of different oscillators do
+// not wait for each other, so the processor runs them side by side.
+inline constexpr int32_t kTogether = 4;
+
+void UnitResponsesTogether(int32_t count, const int32_t L[], const FreeVibration start[],
+                           std::vector<float>* out[]) {
+  FreeVibration f[kTogether];
+  int32_t shortest = INT32_MAX;
+  for (int32_t k = 0; k < count; ++k) {
+    f[k] = start[k];
+    std::vector<float>& K = *out[k];
+    K.assign(static_cast<size_t>(L[k]), 0.0f);
+    if (L[k] > 0) K[0] = static_cast<float>(f[k].K0);
+    if (L[k] > 1) K[1] = static_cast<float>(f[k].K1);
+    shortest = std::min(shortest, L[k]);
+  }
+  int32_t m = 2;
+  if (count == kTogether) {
+    for (; m < shortest; ++m) {
+#pragma GCC unroll 4
+      for (int32_t k = 0; k < kTogether; ++k) {
+        f[k].Step();
+        (*out[k])[static_cast<size_t>(m)] = static_cast<float>(f[k].x);
+      }
+    }
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    FreeVibration g = f[k];
+    for (int32_t n = m; n < L[k]; ++n) {
+      g.Step();
+      (*out[k])[static_cast<size_t>(n)] = static_cast<float>(g.x);
+    }
   }
 }
 
@@ -267,18 +326,18 @@ int32_t KernelLength(double W, double D, double dt, int32_t N) {
   return static_cast<int32_t>(std::min(9.0 / (D * W * dt) + 2.0, static_cast<double>(N)));
 }
 
-// Σ w(n)·K(m − n), n = from..to, in double, in four running sums so that
-// the additions do not wait for each other (C guides the step; the order of
-// its sums does not matter).
-template <typename K>
-double ResponseAt(const double w[], const K kernel[], int32_t from, int32_t to, int32_t m) {
+// Σ w(n)·K(m − n), n = from..to, in double, for a unit response formed for
+// the row alone (not kept), in four running sums so that the additions do
+// not wait for each other (C guides the step; the order of its sums does
+// not matter). Kept unit responses go to WaveletResponseAt.
+double ResponseAt(const double w[], const double kernel[], int32_t from, int32_t to, int32_t m) {
   double s[4] = {0.0, 0.0, 0.0, 0.0};
   int32_t n = from;
   for (; n + 3 <= to; n += 4) {
 #pragma GCC unroll 4
-    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * static_cast<double>(kernel[m - n - l]);
+    for (int32_t l = 0; l < 4; ++l) s[l] += w[n + l] * kernel[m - n - l];
   }
-  for (; n <= to; ++n) s[0] += w[n] * static_cast<double>(kernel[m - n]);
+  for (; n <= to; ++n) s[0] += w[n] * kernel[m - n];
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
@@ -292,6 +351,7 @@ void FillRow(double D, size_t I, int32_t m, int32_t N, float DT, bool all,
   const int32_t L = std::min(m + 1, KernelLength(W, D, static_cast<double>(DT), N));
   const std::vector<float>& kept = work.kernel[I];
   const bool own = kept.size() < static_cast<size_t>(L);
+  const SimdLevel level = LeastSquaresLevel();
   if (own) UnitResponse(L, DT, work.period[I], W, D, scratch);
   for (int32_t j = 0; j < M; ++j) {
     if (!all && !work.wavelet_new[static_cast<size_t>(j)]) continue;
@@ -302,8 +362,8 @@ void FillRow(double D, size_t I, int32_t m, int32_t N, float DT, bool all,
     from = std::max(from, m - L + 1);
     to = std::min(to, m);
     const double* w = shape.w.data() - (at + shape.first);
-    const double s =
-        own ? ResponseAt(w, scratch.data(), from, to, m) : ResponseAt(w, kept.data(), from, to, m);
+    const double s = own ? ResponseAt(w, scratch.data(), from, to, m)
+                         : WaveletResponseAt(level, w, kept.data(), from, to, m);
     row[j] = s / work.target[I];
   }
 }
@@ -349,11 +409,18 @@ void KeepShapesAndUnitResponses(double D, int32_t N, int32_t reach, float DT, Wa
       MakeWaveletShape(static_cast<double>(work.omega[i]), D, dt, work.width, work.shapes[j]);
     }
     if (!keep) return;
-    std::vector<double>& K = work.scratch[static_cast<size_t>(part)];
-    for (int32_t i = part; i < M; i += 2) {
-      const double W = static_cast<double>(work.omega[static_cast<size_t>(i)]);
-      UnitResponse(length(i), DT, work.period[static_cast<size_t>(i)], W, D, K);
-      work.kernel[static_cast<size_t>(i)].assign(K.begin(), K.end());
+    for (int32_t i = part; i < M; i += 2 * kTogether) {
+      int32_t L[kTogether];
+      FreeVibration start[kTogether];
+      std::vector<float>* out[kTogether];
+      int32_t count = 0;
+      for (int32_t n = i; n < M && count < kTogether; n += 2, ++count) {
+        const auto I = static_cast<size_t>(n);
+        L[count] = length(n);
+        start[count] = FreeVibrationOf(DT, work.period[I], static_cast<double>(work.omega[I]), D);
+        out[count] = &work.kernel[I];
+      }
+      UnitResponsesTogether(count, L, start, out);
     }
   });
 }

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,40 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FailureOf;
+
+// The value the C library's correctly rounded reader gives a word, a D
+// exponent read as an E.
+double StrtodOf(std::string word) {
+  for (char& c : word) c = c == 'D' ? 'E' : c == 'd' ? 'e' : c;
+  return std::strtod(word.c_str(), nullptr);
+}
+
+uint64_t BitsOf(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A random word of the shapes that records and tables hold: up to 20
+// digits with the point anywhere, E, e, D or d exponents up to 40 of
+// either sign, signs.
+std::string RandomDecimalWord(std::mt19937& gen) {
+  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<uint32_t>(n)); };
+  std::string word = pick(3) == 0 ? "-" : pick(4) == 0 ? "+" : "";
+  const int digits = 1 + pick(20);
+  const int point = pick(digits + 2) - 1;  // -1: no point
+  for (int d = 0; d < digits; ++d) {
+    if (d == point) word += '.';
+    word += static_cast<char>('0' + pick(10));
+  }
+  if (point == digits) word += '.';
+  if (pick(3) != 0) {
+    word += "EeDd"[pick(4)];
+    word += pick(3) == 0 ? "-" : pick(2) == 0 ? "+" : "";
+    word += std::to_string(pick(41));
+  }
+  return word;
+}
 
 class NumberStreamTest : public ::testing::Test {
  protected:
@@ -72,20 +110,65 @@ TEST_F(NumberStreamTest, WordsAcrossPiecesAndSkippedLinesKeepTheirValuesAndLines
   EXPECT_EQ(ReadAll(in), expected);
 }
 
+TEST_F(NumberStreamTest, RandomWordsAcrossPiecesReadToTheNearestDoubleOnTheirLines) {
+  // Words of every shape between blanks, tabs and CRLF or LF line ends,
+  // some at the end of a piece of the file and read across it.
+  std::mt19937 gen(20270103u);
+  std::string text;
+  std::vector<std::pair<double, int64_t>> expected;
+  int64_t line = 1;
+  while (text.size() < 5u * 65536u) {
+    const std::string word = RandomDecimalWord(gen);
+    text += word;
+    expected.push_back({StrtodOf(word), line});
+    switch (gen() % 5) {
+      case 0:
+        text += "\r\n";
+        ++line;
+        break;
+      case 1:
+        text += "\n";
+        ++line;
+        break;
+      case 2:
+        text += "\t";
+        break;
+      default:
+        text += std::string(1 + gen() % 3, ' ');
+    }
+  }
+  NumberStream in = NumberStream::Open(Put(text));
+  const std::vector<std::pair<double, int64_t>> numbers = ReadAll(in);
+  ASSERT_EQ(numbers.size(), expected.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    ASSERT_EQ(BitsOf(numbers[i].first), BitsOf(expected[i].first)) << "number " << i;
+    ASSERT_EQ(numbers[i].second, expected[i].second) << "number " << i;
+  }
+}
+
 TEST_F(NumberStreamTest, RefusalsNameTheWordAndTheLine) {
   struct Case {
     std::string text;
     std::string message;  // with F for the file
   };
   const std::string long_word(kMaxNumberWord + 5, '7');
+  // One character too long, however few its digits.
+  const std::string long_zeros = std::string(kMaxNumberWord, '0') + "1";
   const std::vector<Case> cases = {
       {"1 2\nx.5 3\n", "unreadable sample 'x.5' in line 2 of F"},
       {"1\n\n# 2\n1e999\n", "unreadable sample '1e999' in line 4 of F"},
       {"1\nnan\n", "unreadable sample 'nan' in line 2 of F"},
       {"1\n2#3\n", "unreadable sample '2#3' in line 2 of F"},
+      {"1.5e5x 2\n", "unreadable sample '1.5e5x' in line 1 of F"},
+      {"1\n2 1e 5\n", "unreadable sample '1e' in line 2 of F"},
+      {"3\n-. 4\n", "unreadable sample '-.' in line 2 of F"},
+      {"1.5E+\t7\n", "unreadable sample '1.5E+' in line 1 of F"},
+      {"5 1.2.3\n", "unreadable sample '1.2.3' in line 1 of F"},
       {std::string("4\n5\001\0006\n", 7), "unreadable sample '5\\x01\\06' in line 2 of F"},
       {long_word,
        "unreadable sample '" + long_word.substr(0, kMaxNumberWord) + "...' in line 1 of F"},
+      {"2 " + long_zeros + "\n",
+       "unreadable sample '" + long_zeros.substr(0, kMaxNumberWord) + "...' in line 1 of F"},
   };
   for (const Case& c : cases) {
     const std::string path = Put(c.text);
@@ -162,6 +245,51 @@ TEST_F(NumberStreamTest, WhatIsNotARegularFileIsRefusedAtOnce) {
                              "input file '" + (dir_ / "none").string() + "' does not exist"}}) {
     EXPECT_EQ(FailureOf([&] { NumberStream::Open(c.path); }), c.message);
   }
+}
+
+TEST(ParseDecimal, WordsAtTheLimitsOfExactIntegersAndPowersOfTenReadToTheNearestDouble) {
+  const char* words[] = {
+      // 2^53 - 1 and the integers above, which round.
+      "9007199254740991", "9007199254740992", "9007199254740993", "90071992547409930e-1",
+      // The largest exact power of ten, the first inexact one, and beyond.
+      "1e22", "1e23", "-4.5e-22", "4.5e-23", "123456789012345e-22", "0.1", "0.3",
+      // Forms a record takes: no leading digit, no fraction digits, zeros.
+      ".5", "5.", "-.25E+01", "0", "-0", "-0.0E+00", "000000000000000000000001.5",
+      "1.00000000000000000000000000001", "+1.2345678E-02", "-9.8765432D+03", "7.5d0",
+      // Exponents written with many digits.
+      "1e-0000000000000000000000000002", "1.5E+0308", "4.9e-324", "2.4703282292062328e-324"};
+  for (const char* word : words) {
+    const std::optional<double> value = ParseDecimal(word);
+    ASSERT_TRUE(value.has_value()) << word;
+    EXPECT_EQ(BitsOf(*value), BitsOf(StrtodOf(word))) << word;
+  }
+}
+
+TEST(ParseDecimal, RandomDecimalWordsReadToTheNearestDouble) {
+  std::mt19937 gen(20270102u);
+  constexpr int kWords = 200000;
+  for (int i = 0; i < kWords; ++i) {
+    const std::string word = RandomDecimalWord(gen);
+    const std::optional<double> value = ParseDecimal(word);
+    ASSERT_TRUE(value.has_value()) << word;
+    ASSERT_EQ(BitsOf(*value), BitsOf(StrtodOf(word))) << word;
+  }
+}
+
+TEST(ParseDecimal, WordsThatAreNotOneWholeDecimalAreRefused) {
+  for (const char* bad :
+       {"-",     ".",        "-.",   "e5",    "1e",    "1e+",    "1E-",  "1.5e5e5", "1..5",
+        "1.5.",  "1d",       "1ee5", "1e5.5", "- 1",   "1 ",     " 1",   "1x",      "0x1p3",
+        "1_000", "infinity", "-inf", "NaN",   "1e400", "-1e400", "1.5f", "١"}) {
+    EXPECT_EQ(ParseDecimal(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(ParseDecimal, AFortranExponentIsReadOnlyInAWordOfNumberLength) {
+  const std::string digits(kMaxNumberWord - 3, '1');
+  EXPECT_TRUE(ParseDecimal(digits + "D+1").has_value());
+  EXPECT_EQ(ParseDecimal(digits + "0D+1"), std::nullopt);
+  EXPECT_TRUE(ParseDecimal(digits + "0E+1").has_value());
 }
 
 TEST(ParseDecimal, ReadsFortranExponentsAndRefusesWhatIsNotAFiniteNumber) {
