@@ -54,7 +54,7 @@ struct alignas(64) ResponseLaneUnit {
   double peak1[kResponseMaxLanes], peak2[kResponseMaxLanes];
   double x1[kResponseMaxLanes], v1[kResponseMaxLanes], x2[kResponseMaxLanes], v2[kResponseMaxLanes];
   double radius2[kResponseMaxLanes];  // pairs without a rotation table: largest x1² + x2²
-  double met[kMetPoints * 2][kResponseMaxLanes];  // and there the points met: x1, x2, x1, ...
+  double met[kMetPoints * 2][kResponseMaxLanes];  // keep_points: the points met, x1, x2, x1, ...
   RotatedPeaks* rotated = nullptr;                // pairs with one: one per lane
   int32_t NSUB = 1;
 };
@@ -65,6 +65,7 @@ struct ResponseRecords {
   const double* A2;
   int32_t NS1;
   const RotationTable* rot;  // pairs: the RotD observation; null: the radius only
+  bool keep_points = false;  // with the radius: and the points met (ResponseLaneUnit::met)
 };
 
 void RunResponseBatch(SimdLevel level, const ResponseRecords& records,

@@ -73,7 +73,7 @@ std::vector<ResponsePeaks> ResponsePeaksInLanes(SimdLevel level, LaneThreads thr
   for (size_t u = 0; by_angle && u < units.size(); ++u) units[u].rotated = &rotated[u * lanes];
   const RotationTable rot = by_angle ? MakeRotationTable() : RotationTable{};
   ResponseRecords records{motion.acc1.data(), pair ? motion.acc2.data() : nullptr,
-                          static_cast<int32_t>(motion.acc1.size()) - 1, nullptr};
+                          static_cast<int32_t>(motion.acc1.size()) - 1, nullptr, by_angle};
   const auto run = [&] {
     RunLaneBatches<kResponseMaxBatch>(plan, units,
                                       [&](ResponseLaneUnit* const batch[], int32_t count) {
