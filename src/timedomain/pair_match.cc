@@ -323,15 +323,45 @@ class GridMeasure {
   RotDKind kind_;
 };
 
-// A common correction: both records' moduli times the same ratio
-// aim / RotDnn on the share grid, each resynthesised on its own phase and
-// baseline-corrected when asked.
+// What the common corrections remember of each point of the share grid:
+// RotDnn and the gain of the previous round, and the response s of RotDnn
+// to a gain (kLiftFrom).
+struct LiftMemory {
+  std::vector<double> rotd, gain, response;
+};
+
+// The gain of one point from its ratio aim / RotDnn: the ratio itself, or
+// where it exceeds kLiftFrom the ratio to the power 1/s.
+double GainOf(double ratio, double rotd, size_t i, LiftMemory& m) {
+  const double last = std::log(m.gain[i]);
+  if (m.rotd[i] > 0.0 && last > kLiftMeasuredAbove) {
+    m.response[i] = std::clamp(std::log(rotd / m.rotd[i]) / last, kLeastResponse, 1.0);
+  }
+  double g = ratio;
+  if (g > kLiftFrom) {
+    g = std::pow(g, 1.0 / m.response[i]);
+  } else {
+    m.response[i] = 1.0;
+  }
+  g = std::clamp(g, kSmallestGain, kLargestGain);
+  m.rotd[i] = rotd;
+  m.gain[i] = g;
+  return g;
+}
+
+// A common correction: both records' moduli times the same gain from
+// aim / RotDnn on the share grid (GainOf), each resynthesised on its own
+// phase and baseline-corrected when asked.
 void CorrectTogether(const TreatmentChoice& treat, const std::vector<double>& grid,
-                     const std::vector<double>& rotd, PairComponent& c1, PairComponent& c2,
-                     BaselineCorrector* b1, BaselineCorrector* b2, const PIDATA& pi,
-                     TimeWork& work) {
+                     const std::vector<double>& rotd, LiftMemory& lift, PairComponent& c1,
+                     PairComponent& c2, BaselineCorrector* b1, BaselineCorrector* b2,
+                     const PIDATA& pi, TimeWork& work) {
   const int32_t N = c1.tm->NPT;
   const float DT = c1.tm->DT;
+  if (lift.response.size() != grid.size()) {
+    lift = LiftMemory{std::vector<double>(grid.size(), 0.0), std::vector<double>(grid.size(), 1.0),
+                      std::vector<double>(grid.size(), 1.0)};
+  }
   PairRatios r;
   for (size_t i = 0; i < grid.size(); ++i) {
     const auto f = static_cast<float>(grid[i]);
@@ -339,10 +369,13 @@ void CorrectTogether(const TreatmentChoice& treat, const std::vector<double>& gr
     float target = 0.0f;
     INTERP(treat.design.freq, treat.design.value, treat.design.points, f, target);
     r.freq.push_back(f);
-    r.ratio.push_back(rotd[i] > 0.0
-                          ? static_cast<float>(static_cast<double>(target) *
-                                               static_cast<double>(treat.aim.level) / rotd[i])
-                          : 1.0f);
+    if (!(rotd[i] > 0.0)) {
+      r.ratio.push_back(1.0f);
+      continue;
+    }
+    const double ratio =
+        static_cast<double>(target) * static_cast<double>(treat.aim.level) / rotd[i];
+    r.ratio.push_back(static_cast<float>(GainOf(ratio, rotd[i], i, lift)));
   }
   for (PairComponent* c : {&c1, &c2}) {
     TakeModulusAndPhase(c->THOUT, *c->tm, c->PHCOS, c->PHSIN, work);
@@ -369,8 +402,10 @@ void FinishPair(const TdInputs& in, const TreatmentChoice& treat, RotDKind kind,
   PairSpectra s;
   measure.Measure(c1, c2, s);
   FinishByWavelets(in, treat, kind, measure.grid(), s, sp, fl, c1, c2, b1, b2);
+  LiftMemory lift;
   for (int32_t round = 0; round < kTogetherRounds; ++round) {
-    CorrectTogether(treat, measure.grid(), measure.Measure(c1, c2, s), c1, c2, b1, b2, pi, work);
+    CorrectTogether(treat, measure.grid(), measure.Measure(c1, c2, s), lift, c1, c2, b1, b2, pi,
+                    work);
   }
 }
 

@@ -25,7 +25,8 @@
 // the same ratio; then kTogetherRounds common corrections: both moduli
 // multiplied by the same ratio aim / RotDnn on the share grid and the
 // records resynthesised on their phases (baseline-corrected when asked),
-// which brings RotDnn back to the aim where the maximum direction moved.
+// which brings RotDnn back to the aim where the maximum direction moved
+// (more strongly where an ordinate has followed too little, see kLiftFrom).
 // There RotDnn is measured each round: RotD100 as the largest radius of the
 // pair's response (the RotD100 of every angle, within 4e-5 of the 180
 // angles'), RotD50 over the 180 angles.
@@ -63,6 +64,18 @@ inline constexpr double kShareGridPerDecade = 100.0;
 // Rounds of the common correction that end the finish, each with RotDnn
 // measured anew.
 inline constexpr int32_t kTogetherRounds = 8;
+// Where an ordinate stays more than kLiftFrom below its aim, the common
+// correction is raised to the power 1/s, s the ordinate's measured response
+// to the previous round's correction, d ln RotDnn / d ln gain (taken when
+// that gain exceeded 1 + kLiftMeasuredAbove), kept within kLeastResponse..1:
+// a narrow dip whose peak the wavelets set by phase follows a Fourier
+// correction by a fraction of it. Every gain is kept within
+// kSmallestGain..kLargestGain.
+inline constexpr double kLiftFrom = 1.06;
+inline constexpr double kLiftMeasuredAbove = 0.01;
+inline constexpr double kLeastResponse = 0.4;
+inline constexpr double kSmallestGain = 0.5;
+inline constexpr double kLargestGain = 2.0;
 
 // Which orientation-independent spectrum the design spectrum is the target of.
 enum class RotDKind { kRotD100, kRotD50 };

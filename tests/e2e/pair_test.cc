@@ -225,6 +225,43 @@ INSTANTIATE_TEST_SUITE_P(RecordedPairs, PairRun,
                            return std::string(info.param.name);
                          });
 
+// A pair whose code-spectrum match kept a narrow dip at 8.3 Hz (0.888 of
+// the target over two points): there the peak follows a common Fourier
+// correction by a fraction of it, and the finish lifts it by that
+// fraction's measure. Its listed range (1.40 at 33 Hz, where the code
+// spectrum drops below the pair's peak ground acceleration) and its
+// correlation (moved 0.10; the common scaling alone moves it 0.18) are
+// held by the goals above on the other pairs, not here.
+TEST(PairRunDip, ANarrowDipOfTheMatchIsLiftedIntoTheBandOfTheTarget) {
+  const PairCase& c = deck_text::kChinoHillsNarrowDip;
+  ScratchDir dir("pair-narrow-dip");
+  WriteFile(dir.path() / "deck.dat", PairDeck(c));
+  fs::copy_file(TestScenario("standard") / "freq.dat", dir.path() / "freq.dat");
+  for (const char* f : {c.first, c.second}) {
+    fs::copy_file(TestDataDir() / c.folder / f, dir.path() / f);
+  }
+  const RunResult run = RunProgram(dir.path(), {"--pair", c.second, "--baseline", "--preserve-seed",
+                                                "deck.dat", "report.txt", "freq.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  double DT = 0.0;
+  const auto a1 = record_decks::HistorySamples(dir.path() / "CASE.A15", &DT);
+  const auto a2 = record_decks::HistorySamples(dir.path() / "CASE_2.A15");
+  std::vector<double> tf, tv;
+  for (const auto& p : deck_text::CodeSpectrum()) tf.push_back(p.f), tv.push_back(p.value);
+  double lo = 1e9, hi = 0.0, sum_ln2 = 0.0;
+  int n = 0;
+  for (const double f : DecadeGrid(kBandLow, kBandHigh, kPerDecade)) {
+    const double ratio = RotDOf(a1, a2, DT, f).rotd100 / DesignValueAt(tf, tv, f);
+    lo = std::min(lo, ratio);
+    hi = std::max(hi, ratio);
+    sum_ln2 += std::log(ratio) * std::log(ratio);
+    ++n;
+  }
+  EXPECT_GE(lo, kLowestRatio);
+  EXPECT_LE(hi, kHighestRatio);
+  EXPECT_LE(std::sqrt(sum_ln2 / n), kRmsLnRatio);
+}
+
 // The inputs a pair refuses, each with its message and exit status.
 struct Refusal {
   const char* name;

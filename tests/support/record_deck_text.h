@@ -110,11 +110,16 @@ inline std::string PairDeck(const PairCase& c) {
   return d.str();
 }
 
-// The committed recorded pairs: Chino Hills (RSN8883), Coyote Lake (Gilroy
+// The committed recorded pairs: Chino Hills (RSN8883 and RSN8884), Coyote Lake (Gilroy
 // Array #4) and Northridge (Port Hueneme, DT = 0.02 s).
 inline constexpr PairCase kChinoHills{
     "ChinoHills", true, "peer", "RSN8883_14383980_13849090.AT2", "RSN8883_14383980_13849360.AT2",
     16396,        0.005};
+// A second Chino Hills station (RSN8884), whose code-spectrum match had a
+// narrow dip at 8.3 Hz where the wavelets set the peak by phase.
+inline constexpr PairCase kChinoHillsNarrowDip{
+    "ChinoHillsNarrowDip",           true,  "peer", "RSN8884_14383980_13873090.AT2",
+    "RSN8884_14383980_13873360.AT2", 16596, 0.005};
 inline constexpr PairCase kCoyoteLake{"CoyoteLake",          false, "pairs", "COYOTELK_G04_H1.AT2",
                                       "COYOTELK_G04_H2.AT2", 5437,  0.005};
 inline constexpr PairCase kNorthridge{"Northridge",        true, "pairs", "NORTHR_PTH_H1.AT2",
