@@ -12,9 +12,10 @@
 #               pip and the test dependencies into BUILD/venv, and the
 #               Python tests run from another folder against the installed
 #               package;
-#   sanitizer   a Debug build with clang, the address and undefined-behaviour
-#               sanitizers and the fuzz targets, and its whole suite (the
-#               fuzz corpora are replayed in both builds);
+#   sanitizer   a Debug build with clang, warnings in the program's code as
+#               errors, the address and undefined-behaviour sanitizers and
+#               the fuzz targets, and its whole suite (the fuzz corpora are
+#               replayed in both builds);
 #   fuzzing     each fuzz target for FUZZ_SECONDS seconds (default 10);
 #   untouched   nothing appeared under the system's Python or /usr/local.
 # The release, python and sanitizer stages run in two lanes, python then
@@ -205,7 +206,7 @@ sanitizer_stage() {
   stage "sanitizer: build"
   cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DRVTMATCH_SANITIZE=ON -DRVTMATCH_TESTS=ON \
     -DRVTMATCH_BENCH=OFF -DRVTMATCH_LIBRARY_OPTIONS=-O1 -DCMAKE_CXX_COMPILER=clang++ \
-    -DRVTMATCH_FUZZ=ON || fail sanitizer "cmake could not configure $asan_build"
+    -DRVTMATCH_FUZZ=ON -DRVTMATCH_WERROR=ON || fail sanitizer "cmake could not configure $asan_build"
   cmake --build "$asan_build" -j"$build_jobs" || failed sanitizer "the build failed"
   stage "sanitizer: tests"
   ctest --test-dir "$asan_build" --output-on-failure -j2 | tee "$asan_build/ctest.log" ||

@@ -107,7 +107,7 @@ namespace {
 void TakeTargetPoints(const DesignTarget& target, MAINVARS& mv, const FREQLIST& fl,
                       const SPDATA& sp) {
   std::vector<double> freqs;
-  for (int32_t j = 2; j < sp.NFREQ; ++j) freqs.push_back(fl.FREQ[j]);
+  for (int32_t j = 2; j < sp.NFREQ; ++j) freqs.push_back(static_cast<double>(fl.FREQ[j]));
   const std::vector<DesignPoint> points = DesignPointsOf(target, freqs, kMaxTarget);
   if (points.empty() || static_cast<int32_t>(points.size()) > kMaxTarget) {
     throw Failure("the target spectrum gives " + std::to_string(points.size()) +

@@ -162,7 +162,7 @@ std::optional<DesignTarget> TargetOfRun(const std::optional<TargetChoice>& targe
                                         const std::optional<DesignTarget>& table,
                                         const MAINVARS& mv) {
   if (!target || table) return table;
-  return DesignTarget::OfCode(*target, mv.DAMPPCT);
+  return DesignTarget::OfCode(*target, static_cast<double>(mv.DAMPPCT));
 }
 
 // The target of --target, parsed once; a table is read before the report

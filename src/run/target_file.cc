@@ -47,7 +47,7 @@ DesignTarget ReadTargetTable(const std::string& path) {
     }
     const double T = values[0], sa = values[1];
     if (T < 0.0) in.Fail("a negative period");
-    if (!(sa >= double{kMinFactor} && sa <= double{kMaxFactor}))
+    if (!(sa >= static_cast<double>(kMinFactor) && sa <= static_cast<double>(kMaxFactor)))
       in.Fail("an SA outside 1E-10 to 1E+10 g");
     for (const TargetPoint& p : points) {
       if (p.period_s == T) in.Fail("a period given twice");

@@ -54,7 +54,7 @@ void ReadDesignRecord(LineReader& in, DeckOutline& d) {
     float f = 0.0f, v = 0.0f;
     record.Read(&f);
     record.Read(&v);
-    d.design.push_back({f, v});
+    d.design.push_back({static_cast<double>(f), static_cast<double>(v)});
   }
   record.Finish();
 }

@@ -57,13 +57,14 @@ std::vector<double> ListedOscillators(const std::string& path) {
   LineReader in = LineReader::Open(path);
   ReadFrequencyFile(in, fl, sp);
   std::vector<double> f;
-  for (int32_t j = 2; j < sp.NFREQ; ++j) f.push_back(fl.FREQ[j]);
+  for (int32_t j = 2; j < sp.NFREQ; ++j) f.push_back(static_cast<double>(fl.FREQ[j]));
   if (f.empty()) throw Failure("the frequency list " + path + " lists no oscillator");
   return f;
 }
 
 DesignTarget TargetOf(const SuiteOptions& o, const DeckOutline& d) {
-  if (o.run.target) return ResolveTarget(ParseTargetChoice(o.run.target_text), d.DAMPPCT);
+  if (o.run.target)
+    return ResolveTarget(ParseTargetChoice(o.run.target_text), static_cast<double>(d.DAMPPCT));
   if (d.NTARG <= 0) {
     throw Failure("the deck " + d.name +
                   " gives no design spectrum in SA (record 14) to judge by; give --target");
@@ -370,7 +371,7 @@ int NewSuite(const SuiteOptions& o, std::vector<PreparedRun>* prepared = nullptr
   const SuiteRule rule = RuleOf(o.code, o.scale_only);
   const auto [fmin, fmax] = std::minmax_element(oscillators.begin(), oscillators.end());
   SuiteSetup setup;
-  setup.damping_percent = deck.DAMPPCT;
+  setup.damping_percent = static_cast<double>(deck.DAMPPCT);
   setup.scale_only = o.scale_only;
   setup.pairs = o.pairs;
   setup.tlo = o.periods ? o.tlo : 1.0 / *fmax;

@@ -42,7 +42,8 @@ SuiteRecord ReadInDeckLayout(const std::string& path, const DeckOutline& deck) {
   std::vector<float> samples(static_cast<size_t>(l.NPIA));
   ReadFormatted(in, Format::Parse(l.format), std::span<float>(samples),
                 "the samples of the seed in the deck's layout");
-  SuiteRecord r{path, std::vector<double>(samples.begin(), samples.end()), l.DT, true};
+  SuiteRecord r{path, std::vector<double>(samples.begin(), samples.end()),
+                static_cast<double>(l.DT), true};
   return r;
 }
 
@@ -86,7 +87,8 @@ SuiteRecord ReadRunRecord(const std::string& path) {
   if (NPT < 2 || !(DT > 0.0f)) in.Fail("a record header without NPT and DT");
   std::vector<float> samples(static_cast<size_t>(NPT));
   ReadFormatted(in, kSamples, std::span<float>(samples), "the record's samples");
-  return {path, std::vector<double>(samples.begin(), samples.end()), DT, false};
+  return {path, std::vector<double>(samples.begin(), samples.end()), static_cast<double>(DT),
+          false};
 }
 
 SuiteRecord ReadPeerRecord(const std::string& path) {
