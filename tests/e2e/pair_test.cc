@@ -36,16 +36,15 @@ constexpr double kBandLow = 0.2, kBandHigh = 20.0;  // 0.05-5 s
 // from 0.90 to 1.15 of the target with an rms of ln(ratio) of at most
 // 0.03; over the listed range (up to the cut of a coarse seed) none below
 // 0.90 or above 1.30. Measured on eight recorded pairs and two spectra with
-// tools/pair_figures.py: 0.914 to 1.10 in 15 of the 16 cases (one dips to
-// 0.888 over two points at 8.3 Hz), rms 0.014 to 0.030; the listed range
-// reaches 1.35 only where a code spectrum falls by a third from 25 to 33 Hz,
-// below the pair's peak ground acceleration (not on these pairs).
+// tools/pair_figures.py: 0.934 to 1.13, rms 0.014 to 0.029; the listed range
+// reaches 1.40 only where a code spectrum falls by a third from 25 to 33 Hz,
+// below the pair's peak ground acceleration (RSN8884, not among these pairs).
 constexpr double kLowestRatio = 0.90;
 constexpr double kHighestRatio = 1.15;
 constexpr double kRmsLnRatio = 0.03;
 constexpr double kHighestListedRatio = 1.30;
 // The pair's character: the median |ln| of the change of RotD100 / RotD50
-// over 0.05-5 s (measured 0.038 to 0.094 on the eight pairs, median 0.057;
+// over 0.05-5 s (measured 0.039 to 0.093 on the eight pairs, median 0.058;
 // the same scaling of both moduli alone, without wavelets, already moves it
 // by 0.012 to 0.053, tools/pair_scaling_only.py) and the change of
 // the components' correlation coefficient (within 0.1 of the seed pair's,
