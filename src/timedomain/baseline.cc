@@ -142,6 +142,41 @@ void BaselineCorrector::Prepare(int32_t N, float DT) {
   }
 }
 
+namespace {
+
+// r[k] = Σ_j disp[k][j]·d[j], the kTerms sums side by side in one pass, each
+// in the order of the samples.
+void ProjectOnBasis(const double* disp, const double* d, size_t n, double r[kTerms]) {
+  double s[kTerms] = {};
+  for (size_t j = 0; j < n; ++j) {
+    for (int32_t k = 0; k < kTerms; ++k) s[k] += disp[static_cast<size_t>(k) * n + j] * d[j];
+  }
+  for (int32_t k = 0; k < kTerms; ++k) r[k] = s[k];
+}
+
+// A(j) = a(j) − Σ_k b[k]·basis[k][j]; returns the largest |correction|.
+// The corrections go to c first so that the loop over samples runs on
+// vectors; the largest is taken over four running maxima (a maximum does
+// not depend on the order).
+double SubtractCorrection(const double* basis, const double b[kTerms], const double* a, size_t n,
+                          float A[], double c[]) {
+  for (size_t j = 0; j < n; ++j) {
+    double cj = 0.0;
+    for (int32_t k = 0; k < kTerms; ++k) cj += b[k] * basis[static_cast<size_t>(k) * n + j];
+    c[j] = cj;
+    A[j] = static_cast<float>(a[j] - cj);
+  }
+  double m[4] = {};
+  size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    for (size_t l = 0; l < 4; ++l) m[l] = std::max(m[l], std::fabs(c[j + l]));
+  }
+  for (; j < n; ++j) m[0] = std::max(m[0], std::fabs(c[j]));
+  return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
+}  // namespace
+
 BaselineResult BaselineCorrector::Correct(float A[], int32_t N, float DT) {
   BaselineResult result;
   if (N < 3) return result;
@@ -149,11 +184,11 @@ BaselineResult BaselineCorrector::Correct(float A[], int32_t N, float DT) {
   const auto n = static_cast<size_t>(N);
 
   // 1. The record's displacement from rest (A·s²) and its end values.
-  std::vector<double> a(A, A + N);
-  std::vector<double> d(n);
+  a_.assign(A, A + N);
+  d_.resize(n);
   const double h = 0.5 * static_cast<double>(DT);
-  const double end_v = Integrate(a.data(), N, h, d.data());
-  const double end_d = d[n - 1];
+  const double end_v = Integrate(a_.data(), N, h, d_.data());
+  const double end_d = d_[n - 1];
   result.end_velocity = end_v * static_cast<double>(kGravity);
   result.end_displacement = end_d * static_cast<double>(kGravity);
 
@@ -162,11 +197,9 @@ BaselineResult BaselineCorrector::Correct(float A[], int32_t N, float DT) {
   //    multipliers in the last two unknowns).
   double M[kUnknowns][kUnknowns] = {};
   double r[kUnknowns] = {};
+  ProjectOnBasis(disp_.data(), d_.data(), n, r);
   for (int32_t k = 0; k < kTerms; ++k) {
     const double* dk = &disp_[static_cast<size_t>(k) * n];
-    double s = 0.0;
-    for (size_t j = 0; j < n; ++j) s += dk[j] * d[j];
-    r[k] = s;
     for (int32_t m = 0; m < kTerms; ++m) M[k][m] = gram_[k][m];
     M[k][kTerms] = M[kTerms][k] = dk[n - 1];
     M[k][kTerms + 1] = M[kTerms + 1][k] = end_v_[k];
@@ -176,13 +209,8 @@ BaselineResult BaselineCorrector::Correct(float A[], int32_t N, float DT) {
   double b[kUnknowns] = {};
   Solve(M, r, b);
 
-  // 3. The corrected record.
-  for (size_t j = 0; j < n; ++j) {
-    double c = 0.0;
-    for (int32_t k = 0; k < kTerms; ++k) c += b[k] * basis_[static_cast<size_t>(k) * n + j];
-    A[j] = static_cast<float>(a[j] - c);
-    result.largest_change = std::max(result.largest_change, std::fabs(c));
-  }
+  // 3. The corrected record (the displacement's room holds the corrections).
+  result.largest_change = SubtractCorrection(basis_.data(), b, a_.data(), n, A, d_.data());
   return result;
 }
 

@@ -77,6 +77,10 @@ class BaselineCorrector {
   std::vector<double> disp_;   // kTerms rows of N samples: their displacements from rest
   double end_v_[kTerms] = {};  // their velocities from rest at the last sample
   double gram_[kTerms][kTerms] = {};
+  // The record in double and its displacement, kept between calls: a
+  // match corrects many trial records of one length.
+  std::vector<double> a_;
+  std::vector<double> d_;
 };
 
 }  // namespace rvtmatch
