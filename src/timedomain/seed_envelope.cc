@@ -71,17 +71,17 @@ void ListRecordAmplitudes(const float THOUT[], const TMDATA& tm, int32_t NFREQ, 
   }
 }
 
-void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
-                         std::vector<double>& work) {
-  if (N < 1) return;
-  if (work.size() < 2 * static_cast<size_t>(N)) work.resize(2 * static_cast<size_t>(N));
-  double* Es = work.data();
-  double* Er = work.data() + N;
-  const auto half = std::max<int32_t>(
+namespace {
+
+int32_t HalfWindow(float DT, float window) {
+  return std::max<int32_t>(
       1, static_cast<int32_t>(std::lround(0.5 * static_cast<double>(window / DT))));
-  const double mean_s = MovingMeanSquare(SEED, N, half, Es);
-  const double mean_r = MovingMeanSquare(THOUT, N, half, Er);
-  if (mean_s == 0.0 || mean_r == 0.0) return;
+}
+
+// Each sample of THOUT multiplied by sqrt((Es + εs)/(Er + εr)), then the
+// record scaled back to its own energy; Er is overwritten.
+void Reshape(const double Es[], double mean_s, double Er[], double mean_r, float THOUT[],
+             int32_t N) {
   const double eps_s = 1e-6 * mean_s, eps_r = 1e-6 * mean_r;
   double after = 0.0;
   for (int32_t j = 0; j < N; ++j) {
@@ -91,6 +91,39 @@ void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT,
   }
   const double keep = after > 0.0 ? std::sqrt(mean_r * static_cast<double>(N) / after) : 1.0;
   for (int32_t j = 0; j < N; ++j) THOUT[j] = static_cast<float>(Er[j] * keep);
+}
+
+}  // namespace
+
+void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
+                         std::vector<double>& work) {
+  if (N < 1) return;
+  if (work.size() < 2 * static_cast<size_t>(N)) work.resize(2 * static_cast<size_t>(N));
+  double* Es = work.data();
+  double* Er = work.data() + N;
+  const int32_t half = HalfWindow(DT, window);
+  const double mean_s = MovingMeanSquare(SEED, N, half, Es);
+  const double mean_r = MovingMeanSquare(THOUT, N, half, Er);
+  if (mean_s == 0.0 || mean_r == 0.0) return;
+  Reshape(Es, mean_s, Er, mean_r, THOUT, N);
+}
+
+SeedEnvelope SeedEnvelopeOf(const float SEED[], int32_t N, float DT, float window) {
+  SeedEnvelope e;
+  if (N < 1) return e;
+  e.half = HalfWindow(DT, window);
+  e.mean_square.resize(static_cast<size_t>(N));
+  e.mean = MovingMeanSquare(SEED, N, e.half, e.mean_square.data());
+  return e;
+}
+
+void RestoreSeedEnvelope(const SeedEnvelope& seed, float THOUT[], int32_t N,
+                         std::vector<double>& work) {
+  if (N < 1 || seed.mean_square.size() != static_cast<size_t>(N)) return;
+  if (work.size() < static_cast<size_t>(N)) work.resize(static_cast<size_t>(N));
+  const double mean_r = MovingMeanSquare(THOUT, N, seed.half, work.data());
+  if (seed.mean == 0.0 || mean_r == 0.0) return;
+  Reshape(seed.mean_square.data(), seed.mean, work.data(), mean_r, THOUT, N);
 }
 
 }  // namespace rvtmatch

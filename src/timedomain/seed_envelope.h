@@ -45,4 +45,21 @@ void ListRecordAmplitudes(const float THOUT[], const TMDATA& tm, int32_t NFREQ, 
 void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
                          std::vector<double>& work);
 
+// The seed's side of the reshaping, formed once for all the passes of a
+// match: Es(1..N) and the mean of SEED² over the record, for a window of
+// `half` samples either side.
+struct SeedEnvelope {
+  std::vector<double> mean_square;
+  double mean = 0.0;
+  int32_t half = 0;
+};
+
+SeedEnvelope SeedEnvelopeOf(const float SEED[], int32_t N, float DT, float window);
+
+// RestoreSeedEnvelope with the seed's side as formed by SeedEnvelopeOf for
+// the same N, DT and window (the same record to the bit). `work` holds the
+// record's averages (N doubles, grown when short).
+void RestoreSeedEnvelope(const SeedEnvelope& seed, float THOUT[], int32_t N,
+                         std::vector<double>& work);
+
 }  // namespace rvtmatch

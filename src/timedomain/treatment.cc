@@ -79,18 +79,19 @@ void StartFromSeedModulus(PassRecord& r, TimeWork& work) {
 
 // The record of the corrected modulus, reshaped to the seed's envelope;
 // its modulus and phase are the next pass's.
-void ReshapeToSeedEnvelope(PassRecord& r, const PIDATA& pi, TimeWork& work,
-                           std::vector<double>& scratch) {
+void ReshapeToSeedEnvelope(PassRecord& r, const SeedEnvelope& seed, const PIDATA& pi,
+                           TimeWork& work, std::vector<double>& scratch) {
   TMDATA& tm = r.tm;
   float peak = 0.0f;
   TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, r.PHCOS, r.PHSIN, r.THOUT, peak, work);
-  RestoreSeedEnvelope(tm.ACC.data(), r.THOUT, tm.NPT, tm.DT, kEnvelopeWindow, scratch);
+  RestoreSeedEnvelope(seed, r.THOUT, tm.NPT, scratch);
   TakeModulusAndPhase(r.THOUT, tm, r.PHCOS, r.PHSIN, work);
 }
 
 }  // namespace
 
 void SeedCharacterTreatment::Begin(PassRecords records, TimeWork& work) {
+  seeds_.clear();
   for (PassRecord& r : records) StartFromSeedModulus(r, work);
 }
 
@@ -105,7 +106,17 @@ void SeedCharacterTreatment::Finish(PassRecords records, const PassOscillators& 
 void SeedCharacterTreatment::Corrected(PassRecords records, int32_t IT, const PIDATA& pi,
                                        TimeWork& work) {
   if (IT > NIT2_ - kPlainPasses) return;
-  for (PassRecord& r : records) ReshapeToSeedEnvelope(r, pi, work, envelope_);
+  // The seeds' side of the reshaping is formed at the first reshaping of a
+  // match and kept for the others (the seeds do not change between passes).
+  if (seeds_.size() != records.size()) {
+    seeds_.clear();
+    for (const PassRecord& r : records) {
+      seeds_.push_back(SeedEnvelopeOf(r.tm.ACC.data(), r.tm.NPT, r.tm.DT, kEnvelopeWindow));
+    }
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    ReshapeToSeedEnvelope(records[i], seeds_[i], pi, work, envelope_);
+  }
 }
 
 bool WrittenDigitsTreatment::Normalised(PassRecords records, float /*s*/) {

@@ -34,6 +34,7 @@
 
 #include "common/blocks.h"
 #include "timedomain/baseline.h"
+#include "timedomain/seed_envelope.h"
 #include "timedomain/time.h"
 #include "timedomain/wavelet_match.h"
 
@@ -146,6 +147,7 @@ class SeedCharacterTreatment : public RecordTreatment {
   DenseMatchAim aim_;
   int32_t NIT2_;
   BaselineCorrector* settle_;
+  std::vector<SeedEnvelope> seeds_;  // each record's seed side, kept for a match's passes
   std::vector<double> envelope_;
   WaveletWork wavelets_;
 };

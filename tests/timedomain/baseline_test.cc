@@ -103,5 +103,31 @@ TEST(BaselineCorrector, LeavesRecordsTooShortToCorrectAsTheyAre) {
   EXPECT_EQ(a, (std::vector<float>{0.1f, -0.2f}));
 }
 
+TEST(BaselineCorrector, OneCorrectorOfManyRecordsCorrectsEachAsAFreshOneWould) {
+  // Records of three lengths and two steps in turn, a long one after a
+  // short one and back, each corrected by the kept corrector and by a new
+  // one: the same samples and figures to the bit (nothing of one record is
+  // left over for the next).
+  struct Case {
+    int32_t N;
+    float DT;
+    uint32_t seed;
+  };
+  const Case cases[] = {
+      {3001, 0.01f, 1}, {517, 0.01f, 2}, {3001, 0.005f, 3}, {3001, 0.01f, 4}, {3, 0.02f, 5}};
+  BaselineCorrector kept;
+  for (const Case& c : cases) {
+    std::vector<float> a = DriftingRecord(c.N, c.seed), b = a;
+    const BaselineResult rk = kept.Correct(a.data(), c.N, c.DT);
+    BaselineCorrector fresh;
+    const BaselineResult rf = fresh.Correct(b.data(), c.N, c.DT);
+    EXPECT_EQ(a, b) << c.N << " samples at " << c.DT << " s";
+    EXPECT_EQ(rk.end_velocity, rf.end_velocity);
+    EXPECT_EQ(rk.end_displacement, rf.end_displacement);
+    EXPECT_EQ(rk.largest_change, rf.largest_change);
+    EXPECT_GT(rk.largest_change, 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace rvtmatch

@@ -83,5 +83,37 @@ TEST(RestoreSeedEnvelope, GivesAStationaryRecordTheSeedsBuildUpAndKeepsItsEnergy
   EXPECT_LT(LargestHusidGap(seed.data(), N, record.data(), N), 0.06);
 }
 
+TEST(RestoreSeedEnvelope, WithTheSeedsSideKeptGivesTheSameRecordToTheBitPassAfterPass) {
+  // A seed with a build-up, a quiet seed (left as it is) and a window wider
+  // than the record; each reshaped three times, as the passes of a match do.
+  struct Case {
+    const char* name;
+    int32_t N;
+    float DT, window;
+    double seed_level;
+  };
+  const Case cases[] = {{"build-up", 6000, 0.005f, 1.0f, 1.0},
+                        {"quiet seed", 3000, 0.01f, 1.0f, 0.0},
+                        {"window wider than the record", 400, 0.01f, 10.0f, 1.0}};
+  for (const Case& c : cases) {
+    std::vector<float> seed(c.N), plain(c.N);
+    for (int32_t j = 0; j < c.N; ++j) {
+      const double t = j * static_cast<double>(c.DT);
+      seed[j] = static_cast<float>(c.seed_level * t * std::exp(-0.3 * t) * std::sin(7.0 * t));
+      plain[j] = static_cast<float>(0.1 * std::sin(19.0 * t) + 0.05 * std::cos(3.0 * t));
+    }
+    std::vector<float> kept = plain;
+    const SeedEnvelope envelope = SeedEnvelopeOf(seed.data(), c.N, c.DT, c.window);
+    std::vector<double> work_plain, work_kept;
+    for (int pass = 0; pass < 3; ++pass) {
+      RestoreSeedEnvelope(seed.data(), plain.data(), c.N, c.DT, c.window, work_plain);
+      RestoreSeedEnvelope(envelope, kept.data(), c.N, work_kept);
+      for (int32_t j = 0; j < c.N; ++j) plain[j] *= j % 3 == 0 ? 1.25f : 0.9f;  // the next pass
+      for (int32_t j = 0; j < c.N; ++j) kept[j] *= j % 3 == 0 ? 1.25f : 0.9f;
+    }
+    EXPECT_EQ(kept, plain) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace rvtmatch
