@@ -1,6 +1,7 @@
 #include "timedomain/baseline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "common/limits.h"
@@ -58,12 +59,24 @@ void Solve(double M[kUnknowns][kUnknowns], double r[kUnknowns], double x[kUnknow
   }
 }
 
+// 10^p for p ≥ 0, the value std::pow gives, from a table for the powers
+// that the samples of a record need.
+double PowerOfTen(int32_t p) {
+  constexpr int32_t kTable = 64;
+  static const auto table = [] {
+    std::array<double, kTable> t{};
+    for (int32_t i = 0; i < kTable; ++i) t[static_cast<size_t>(i)] = std::pow(10.0, i);
+    return t;
+  }();
+  return p < kTable ? table[static_cast<size_t>(p)] : std::pow(10.0, p);
+}
+
 // x rounded to `digits` significant decimal digits (x = 0 stays 0).
 double RoundToDigits(double x, int32_t digits) {
   if (x == 0.0 || !std::isfinite(x)) return x;
   const int32_t e = static_cast<int32_t>(std::floor(std::log10(std::fabs(x)))) + 1;
   const int32_t k = digits - e;  // decimal places kept
-  const double scale = std::pow(10.0, std::abs(k));
+  const double scale = PowerOfTen(std::abs(k));
   double q = k >= 0 ? std::round(x * scale) / scale : std::round(x / scale) * scale;
   // A value just below a power of ten may round up to it, which the
   // printed field shows the same way.
@@ -131,14 +144,15 @@ void BaselineCorrector::Prepare(int32_t N, float DT) {
     const size_t row = static_cast<size_t>(k) * n;
     end_v_[k] = Integrate(&basis_[row], N, h, &disp_[row]);
   }
+  // The Gram matrix is symmetric (dk·dm and dm·dk are the same products):
+  // each row's sums from the diagonal on, side by side in one pass.
   for (int32_t k = 0; k < kTerms; ++k) {
-    for (int32_t m = 0; m < kTerms; ++m) {
-      double s = 0.0;
-      const double* dk = &disp_[static_cast<size_t>(k) * n];
-      const double* dm = &disp_[static_cast<size_t>(m) * n];
-      for (size_t j = 0; j < n; ++j) s += dk[j] * dm[j];
-      gram_[k][m] = s;
+    const double* dk = &disp_[static_cast<size_t>(k) * n];
+    double s[kTerms] = {};
+    for (size_t j = 0; j < n; ++j) {
+      for (int32_t m = k; m < kTerms; ++m) s[m] += dk[j] * disp_[static_cast<size_t>(m) * n + j];
     }
+    for (int32_t m = k; m < kTerms; ++m) gram_[k][m] = gram_[m][k] = s[m];
   }
 }
 
