@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "common/simd.h"
+#include "support/levels.h"
 #include "support/noise.h"
 
 namespace rvtmatch {
 namespace {
-
-std::vector<SimdLevel> AvailableLevels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-    if (level == SimdLevel::kPortable || SimdLevelAvailable(level)) levels.push_back(level);
-  }
-  return levels;
-}
 
 void ExpectSameBits(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
