@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "oscillator/setup.h"
 #include "spectrum/response_lanes.h"
 #include "spectrum/response_spectrum.h"
+#include "support/noise.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
@@ -43,14 +43,6 @@ std::vector<float> Frequencies() {
   f.push_back(10.0f / 1.005f);
   f.push_back(1.0e7f);
   return f;
-}
-
-std::vector<float> Noise(uint32_t seed, int32_t n) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<float> noise(0.0f, 0.15f);
-  std::vector<float> acc(static_cast<size_t>(n));
-  for (float& a : acc) a = noise(gen);
-  return acc;
 }
 
 // Where the engine runs; none: the plain loop.
@@ -200,7 +192,8 @@ TEST(OscillatorEngine, EveryClientAtEveryLevelAndCoreCountGivesThePlainLoopsBits
   };
   for (const Record& rec : {Record{"1500 samples", 1500}, Record{"17 samples", 17},
                             Record{"2 samples", 2}, Record{"1 sample", 1}}) {
-    const Input in{Noise(3u, rec.samples), Noise(4u, rec.samples)};
+    const Input in{GaussianNoise(3u, static_cast<size_t>(rec.samples), 0.15f),
+                   GaussianNoise(4u, static_cast<size_t>(rec.samples), 0.15f)};
     for (const Client& client : Clients()) {
       const Bits plain = client.run(in, std::nullopt);
       for (const SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
@@ -219,7 +212,7 @@ TEST(OscillatorEngine, EveryClientAtEveryLevelAndCoreCountGivesThePlainLoopsBits
 // nothing: on the long record every admitted oscillator has a peak, and the
 // refused one stays at rest.
 TEST(OscillatorEngine, PeaksOfANoiseRecordAreNotTrivial) {
-  const Input in{Noise(3u, 1500), {}};
+  const Input in{GaussianNoise(3u, 1500, 0.15f), {}};
   const std::vector<LanePeak> peaks = Tracked(in, std::nullopt);
   for (size_t i = 0; i + 1 < peaks.size(); ++i) {
     EXPECT_GT(std::fabs(peaks[i].x), 0.0f) << "oscillator " << i;

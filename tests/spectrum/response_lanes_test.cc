@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "common/simd.h"
 #include "spectrum/response_kernels.h"
 #include "spectrum/response_spectrum.h"
+#include "support/noise.h"
 
 namespace rvtmatch {
 namespace {
@@ -48,14 +48,6 @@ std::vector<double> PeerSamples(const std::string& file) {
   return acc;
 }
 
-std::vector<double> Noise(uint32_t seed, size_t n, double sigma) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> noise(0.0, sigma);
-  std::vector<double> acc(n);
-  for (double& a : acc) a = noise(gen);
-  return acc;
-}
-
 // Periods from `shortest` to `longest` (s), log-spaced, at each damping.
 std::vector<SpectrumOscillator> Periods(int32_t n, double shortest, double longest,
                                         const std::vector<double>& dampings) {
@@ -72,8 +64,10 @@ std::vector<SpectrumOscillator> Periods(int32_t n, double shortest, double longe
 std::vector<Case> Cases() {
   const std::vector<double> h1 = PeerSamples("RSN8883_14383980_13849360.AT2");
   const std::vector<double> h2 = PeerSamples("RSN8883_14383980_13849090.AT2");
-  const std::vector<double> noise1 = Noise(11u, 700, 0.1), noise2 = Noise(12u, 700, 0.03);
-  const std::vector<double> short1 = Noise(14u, 120, 0.1), short2 = Noise(15u, 120, 0.05);
+  const std::vector<double> noise1 = GaussianNoise(11u, 700, 0.1),
+                            noise2 = GaussianNoise(12u, 700, 0.03);
+  const std::vector<double> short1 = GaussianNoise(14u, 120, 0.1),
+                            short2 = GaussianNoise(15u, 120, 0.05);
   std::vector<double> blows_up = noise1;
   blows_up[300] = 1e308;
   blows_up[301] = -1e308;
@@ -168,7 +162,7 @@ TEST(ResponseLanes, OverflowingStatesAreReportedNotHidden) {
   // A state that overflows turns NaN, whose peak std::max keeps at the last
   // finite value: the flag is what tells it apart, and the finite
   // oscillators of the same call are unaffected.
-  std::vector<double> acc = Noise(13u, 400, 0.1);
+  std::vector<double> acc = GaussianNoise(13u, 400, 0.1);
   acc[200] = 1e308;
   acc[201] = -1e308;
   const std::vector<ResponsePeaks> peaks =

@@ -7,25 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "common/kernel_path.h"
 #include "oscillator/setup.h"
 #include "spectrum/response_spectrum.h"
+#include "support/noise.h"
 
 namespace rvtmatch {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-std::vector<double> Noise(uint32_t seed, size_t n, double sigma) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> noise(0.0, sigma);
-  std::vector<double> acc(n);
-  for (double& a : acc) a = noise(gen);
-  return acc;
-}
 
 // x(t) after every step and sub-step, by the rule of the kernel's header.
 std::vector<double> History(const std::vector<double>& acc, double dt,
@@ -63,8 +55,8 @@ TEST(RotD, SkippingStepsGivesThePeaksOfEveryAngleAtEveryStepBitForBit) {
   // periods, three dampings; one pair with a tiny component, where the skip
   // bound of the squares does not hold and nothing may be skipped.
   const double dt = 0.01;
-  const std::vector<double> h1 = Noise(3u, 900, 0.1), h2 = Noise(4u, 900, 0.07);
-  const std::vector<double> tiny = Noise(5u, 900, 1e-120);
+  const std::vector<double> h1 = GaussianNoise(3u, 900, 0.1), h2 = GaussianNoise(4u, 900, 0.07);
+  const std::vector<double> tiny = GaussianNoise(5u, 900, 1e-120);
   for (const std::vector<double>* second : {&h2, &tiny}) {
     const GroundMotion m{h1, *second, dt};
     std::vector<SpectrumOscillator> osc;
@@ -95,7 +87,7 @@ TEST(RotD, DegeneratePairsGiveTheirClosedForms) {
   // sin and one product is left.
   constexpr double kTableRounding = 1e-15;
   const double dt = 0.01;
-  const std::vector<double> h1 = Noise(6u, 700, 0.2), zero(700, 0.0);
+  const std::vector<double> h1 = GaussianNoise(6u, 700, 0.2), zero(700, 0.0);
   const std::vector<SpectrumOscillator> osc = {{0.3, 0.05}, {4.0, 0.05}, {40.0, 0.02}};
   for (const SpectrumOscillator& o : osc) {
     const double x1 = ResponsePeaksOf({h1, {}, dt}, {&o, 1}).front().x1;
@@ -116,7 +108,7 @@ TEST(RotD, RotatingThePairByWholeDegreesLeavesRotDUnchanged) {
   // at 1.7e-13 here; a wrong angle or a wrong median misses by percents.
   constexpr double kRecurrenceRounding = 1e-11;
   const double dt = 0.01;
-  const std::vector<double> h1 = Noise(7u, 1200, 0.1), h2 = Noise(8u, 1200, 0.05);
+  const std::vector<double> h1 = GaussianNoise(7u, 1200, 0.1), h2 = GaussianNoise(8u, 1200, 0.05);
   for (const double alpha_degrees : {30.0, 90.0, 137.0}) {
     const double alpha = alpha_degrees * kTwoPi / 360.0;
     std::vector<double> r1(h1.size()), r2(h1.size());

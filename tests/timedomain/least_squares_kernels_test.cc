@@ -8,29 +8,14 @@
 
 #include <bit>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "common/simd.h"
+#include "support/levels.h"
+#include "support/noise.h"
 
 namespace rvtmatch {
 namespace {
-
-std::vector<double> Values(uint32_t seed, size_t n) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> value(0.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = value(gen);
-  return v;
-}
-
-std::vector<SimdLevel> AvailableLevels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-    if (level == SimdLevel::kPortable || SimdLevelAvailable(level)) levels.push_back(level);
-  }
-  return levels;
-}
 
 void ExpectSameBits(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -46,8 +31,8 @@ TEST(LeastSquaresKernels, NormalEquationsAreTheSameBitsAtEveryLevel) {
     SCOPED_TRACE(M);
     const int32_t rows = 2 * M + 3;
     const std::vector<double> C =
-        Values(7u + static_cast<uint32_t>(M), static_cast<size_t>(rows * M));
-    const std::vector<double> rhs = Values(11u, static_cast<size_t>(rows));
+        GaussianNoise(7u + static_cast<uint32_t>(M), static_cast<size_t>(rows * M), 1.0);
+    const std::vector<double> rhs = GaussianNoise(11u, static_cast<size_t>(rows), 1.0);
     std::vector<double> P(static_cast<size_t>(M * M), 0.0), p(static_cast<size_t>(M), 0.0);
     for (int32_t k = 0; k < rows; ++k) {
       const double* r = C.data() + k * M;
@@ -71,8 +56,8 @@ TEST(LeastSquaresKernels, NormalEquationsAreTheSameBitsAtEveryLevel) {
 TEST(LeastSquaresKernels, TheEliminationRowOperationIsTheSameBitsAtEveryLevel) {
   for (const int32_t n : kSizes) {
     SCOPED_TRACE(n);
-    const std::vector<double> from = Values(3u, static_cast<size_t>(n));
-    const std::vector<double> start = Values(5u, static_cast<size_t>(n));
+    const std::vector<double> from = GaussianNoise(3u, static_cast<size_t>(n), 1.0);
+    const std::vector<double> start = GaussianNoise(5u, static_cast<size_t>(n), 1.0);
     const double f = 0.37151;
     std::vector<double> want = start;
     for (int32_t j = 0; j < n; ++j)

@@ -14,17 +14,10 @@
 #include <vector>
 
 #include "common/simd.h"
+#include "support/levels.h"
 
 namespace rvtmatch {
 namespace {
-
-std::vector<SimdLevel> AvailableLevels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-    if (level == SimdLevel::kPortable || SimdLevelAvailable(level)) levels.push_back(level);
-  }
-  return levels;
-}
 
 struct Span {
   int32_t from, to, m;

@@ -13,6 +13,7 @@
 #include "common/simd.h"
 #include "oscillator/float_lanes.h"
 #include "oscillator/setup.h"
+#include "support/levels.h"
 #include "timedomain/spect.h"
 
 namespace rvtmatch {
@@ -104,14 +105,6 @@ void ExpectSameBits(const Spectrum& fast, const Spectrum& ref, const std::string
     EXPECT_EQ(std::bit_cast<uint32_t>(fast.PRV[i]), std::bit_cast<uint32_t>(ref.PRV[i]))
         << what << " PRV(" << i + 1 << ") " << fast.PRV[i] << " vs " << ref.PRV[i];
   }
-}
-
-std::vector<SimdLevel> AvailableLevels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel l : {SimdLevel::kPortable, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-    if (SimdLevelAvailable(l)) levels.push_back(l);
-  }
-  return levels;
 }
 
 TEST(SPECT, EveryLevelAndThreadingGivesTheBitsOfTheReference) {

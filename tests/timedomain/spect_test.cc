@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "oscillator/setup.h"
+#include "support/noise.h"
 
 namespace rvtmatch {
 namespace {
@@ -28,14 +28,6 @@ SPDATA OscillatorBlock(const std::vector<float>& freqs, float damping) {
   return sp;
 }
 
-std::vector<float> NoiseRecord(int32_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<float> dist(0.0f, 0.1f);
-  std::vector<float> acc(static_cast<size_t>(n));
-  for (float& a : acc) a = dist(gen);
-  return acc;
-}
-
 struct SpectResult {
   std::vector<float> PAA = std::vector<float>(kMaxFreq, kUntouchedEntry);
   std::vector<float> PRV = std::vector<float>(kMaxFreq, kUntouchedEntry);
@@ -50,7 +42,7 @@ SpectResult ResponseOf(const SPDATA& sp, int32_t NPT, float DT, const std::vecto
 TEST(SPECT, ZeroRecordOrSingleSampleGivesZeroResponse) {
   const SPDATA sp = OscillatorBlock({0.2f, 1.0f, 10.0f, 50.0f}, 0.05f);
   const std::vector<float> zeros(256, 0.0f);
-  const std::vector<float> noise = NoiseRecord(256, 3u);
+  const std::vector<float> noise = GaussianNoise(3u, 256, 0.1f);
   for (auto [NPT, record] : {std::pair{256, &zeros}, {1, &noise}, {0, &noise}}) {
     const SpectResult s = ResponseOf(sp, NPT, 0.01f, *record);
     for (int32_t k = 3; k <= sp.NFREQ; ++k) {
@@ -64,7 +56,7 @@ TEST(SPECT, ZeroRecordOrSingleSampleGivesZeroResponse) {
 
 TEST(SPECT, PeriodOfTenStepsUsesOneStepPerSample) {
   const float DT = 0.01f;
-  const std::vector<float> acc = NoiseRecord(500, 11u);
+  const std::vector<float> acc = GaussianNoise(11u, 500, 0.1f);
   const float T10 = 10.0f * DT;
   // Exactly 10·DT (CMPMAX), and just below it (UCMPMX with one sub-step):
   // both must equal the single-step integration bit for bit.
@@ -90,7 +82,7 @@ TEST(SPECT, ShortPeriodsSampleTheSameTrajectoryMoreFinely) {
   // rounding), and for a 50 Hz oscillator at 0.01 s (NSUB = 5) it grows.
   constexpr float kTrajectoryRounding = 1e-5f;
   const float DT = 0.01f, T = 0.02f;
-  const std::vector<float> acc = NoiseRecord(2000, 21u);
+  const std::vector<float> acc = GaussianNoise(21u, 2000, 0.1f);
   const float W = 6.2831855f / T, W2 = W * W, W3 = W * W2, D = 0.05f;
   const float WD = W * std::sqrt(1.0f - D * D);
   float single[3], sub[3];
