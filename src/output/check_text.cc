@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "textio/finite_text.h"
+
 namespace rvtmatch {
 namespace {
 
@@ -18,10 +20,7 @@ void RequireFinite(std::initializer_list<double> values) {
 
 std::string Printf(const char* format, double a = 0.0, double b = 0.0, double c = 0.0,
                    double d = 0.0) {
-  RequireFinite({a, b, c, d});
-  char buffer[200];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
-  return buffer;
+  return FiniteText("the verdict of the check", format, a, b, c, d);
 }
 
 // Stretches of one criterion taken together: the points, the first and last

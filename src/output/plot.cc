@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "output/plot_series.h"
 #include "output/summary.h"
 #include "output/svg.h"
+#include "textio/finite_text.h"
 #include "textio/outfile.h"
 
 namespace rvtmatch {
@@ -68,12 +68,7 @@ Layout PageLayout(bool with_ratio, bool with_histories) {
 }
 
 std::string Format(const char* format, double a, double b = 0.0) {
-  if (!std::isfinite(a) || !std::isfinite(b)) {
-    throw NonFiniteOutput("the plot (a label)");
-  }
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
+  return FiniteText("the plot (a label)", format, a, b);
 }
 
 // The drawn points of a curve: on a log axis only positive values, and

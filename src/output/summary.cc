@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string_view>
 
 #include "output/check_text.h"
+#include "textio/finite_text.h"
 #include "textio/outfile.h"
 #include "textio/printable.h"
 
@@ -14,12 +14,7 @@ namespace rvtmatch {
 namespace {
 
 std::string Printf(const char* format, double a, double b = 0.0, double c = 0.0) {
-  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-    throw NonFiniteOutput("the summary");
-  }
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
+  return FiniteText("the summary", format, a, b, c);
 }
 
 std::string Item(std::string_view name, std::string_view value) {

@@ -1,22 +1,16 @@
 #include "suite/suite_files.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "output/plot_axes.h"
 #include "output/svg.h"
+#include "textio/finite_text.h"
 
 namespace rvtmatch {
 namespace {
 
 std::string Shown(const char* format, double a, double b = 0.0, double c = 0.0) {
-  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-    throw NonFiniteOutput("the suite's files");
-  }
-  char text[200];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
+  return FiniteText("the suite's files", format, a, b, c);
 }
 
 std::string RatioLine(const RatioFigures& f) {
