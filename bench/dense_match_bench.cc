@@ -24,17 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using rvtmatch::testing::deck_text::Case;
 
-const Case kCases[] = {
-    {"code_M6NF", true, 6.0, 20.0, false},
-    {"code_M675NF", true, 6.75, 20.0, false},
-    {"code_M75FF", true, 7.6, 79.0, false},
-    {"code_chino", true, 6.5, 30.0, true},
-    {"code_coyote", true, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437},
-    {"scenario_M6NF", false, 6.0, 20.0, false},
-    {"scenario_M675NF", false, 6.75, 20.0, false},
-    {"scenario_M75FF", false, 7.6, 79.0, false},
-    {"scenario_chino", false, 6.5, 30.0, true},
-    {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
+const auto& kCases = rvtmatch::testing::deck_text::kDenseMatchCases;
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream out(path);

@@ -19,10 +19,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "record_options.h"
 #include "spectrum/spectrum_columns.h"
 #include "spectrum/spectrum_record.h"
 #include "support.h"
@@ -32,24 +32,6 @@ namespace rvtmatch::fuzz {
 namespace {
 
 constexpr const char* kFile = "record.csv";
-
-RecordOptions ParseOptions(std::string_view line) {
-  RecordOptions o;
-  std::istringstream words{std::string(line)};
-  for (std::string word; words >> word;) {
-    if (word.rfind("dt=", 0) == 0) {
-      o.dt = ParseDecimal(word.substr(3));
-      if (o.dt && !(*o.dt > 0.0)) o.dt.reset();  // the command line refuses these
-    } else if (word == "units=g") {
-      o.units = AccelerationUnit::kG;
-    } else if (word == "units=m/s2") {
-      o.units = AccelerationUnit::kMetresPerSecond2;
-    } else if (word == "units=cm/s2") {
-      o.units = AccelerationUnit::kCentimetresPerSecond2;
-    }
-  }
-  return o;
-}
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -127,7 +109,7 @@ void Run(std::string_view input) {
   EnterScratchFolder();
   std::string_view options_line, file;
   SplitFirstLine(input, options_line, file);
-  const RecordOptions options = ParseOptions(options_line);
+  const RecordOptions options = ParseRecordOptions(options_line);
   PutFile(kFile, file);
   try {
     NumberStream in = NumberStream::Open(kFile);

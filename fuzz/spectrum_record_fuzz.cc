@@ -15,33 +15,15 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "record_options.h"
 #include "spectrum/spectrum_record.h"
 #include "support.h"
 #include "textio/number_stream.h"
 
 namespace rvtmatch::fuzz {
 namespace {
-
-RecordOptions ParseOptions(std::string_view line) {
-  RecordOptions o;
-  std::istringstream words{std::string(line)};
-  for (std::string word; words >> word;) {
-    if (word.rfind("dt=", 0) == 0) {
-      o.dt = ParseDecimal(word.substr(3));
-      if (o.dt && !(*o.dt > 0.0)) o.dt.reset();  // the command line refuses these
-    } else if (word == "units=g") {
-      o.units = AccelerationUnit::kG;
-    } else if (word == "units=m/s2") {
-      o.units = AccelerationUnit::kMetresPerSecond2;
-    } else if (word == "units=cm/s2") {
-      o.units = AccelerationUnit::kCentimetresPerSecond2;
-    }
-  }
-  return o;
-}
 
 void CheckRecord(const GroundRecord& r, const RecordOptions& o) {
   if (r.acc_g.size() < 2 || static_cast<int64_t>(r.acc_g.size()) > kMaxRecordSamples) {
@@ -67,7 +49,7 @@ void Run(std::string_view input) {
   EnterScratchFolder();
   std::string_view options_line, file;
   SplitFirstLine(input, options_line, file);
-  const RecordOptions options = ParseOptions(options_line);
+  const RecordOptions options = ParseRecordOptions(options_line);
   PutFile("record.txt", file);
   try {
     CheckRecord(ReadGroundRecord("record.txt", options), options);

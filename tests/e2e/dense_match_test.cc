@@ -193,17 +193,7 @@ double Median(std::vector<double> x) {
   return n % 2 == 1 ? x[n / 2] : 0.5 * (x[n / 2 - 1] + x[n / 2]);
 }
 
-const Case kCases[] = {
-    {"code_M6NF", true, 6.0, 20.0, false},
-    {"code_M675NF", true, 6.75, 20.0, false},
-    {"code_M75FF", true, 7.6, 79.0, false},
-    {"code_chino", true, 6.5, 30.0, true},
-    {"code_coyote", true, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437},
-    {"scenario_M6NF", false, 6.0, 20.0, false},
-    {"scenario_M675NF", false, 6.75, 20.0, false},
-    {"scenario_M75FF", false, 7.6, 79.0, false},
-    {"scenario_chino", false, 6.5, 30.0, true},
-    {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
+const auto& kCases = deck_text::kDenseMatchCases;
 
 TEST(DenseMatch, EveryOrdinateAtAHundredPointsADecadeHoldsOnSmoothSpectraAndVariedSeeds) {
   const auto& cases = kCases;

@@ -50,6 +50,22 @@ struct Case {
   int seed_points = 16396;
 };
 
+// The ten cases of the dense match: both spectra under three built-in seeds
+// (near and far, small and large), the Chino Hills component of the PEER
+// pair and a Coyote Lake component named as seeds. Shared by the test of the
+// match and the benchmark of its processor time.
+inline const Case kDenseMatchCases[] = {
+    {"code_M6NF", true, 6.0, 20.0, false},
+    {"code_M675NF", true, 6.75, 20.0, false},
+    {"code_M75FF", true, 7.6, 79.0, false},
+    {"code_chino", true, 6.5, 30.0, true},
+    {"code_coyote", true, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437},
+    {"scenario_M6NF", false, 6.0, 20.0, false},
+    {"scenario_M675NF", false, 6.75, 20.0, false},
+    {"scenario_M75FF", false, 7.6, 79.0, false},
+    {"scenario_chino", false, 6.5, 30.0, true},
+    {"scenario_coyote", false, 6.5, 30.0, true, "COYOTELK_G04_H1.AT2", "pairs", 5437}};
+
 inline void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name << " (" << (c.code ? "code" : "scenario") << " spectrum, ";
   if (c.named_seed) {
