@@ -220,11 +220,12 @@ void Synthesise(const TdInputs& in, const TreatmentChoice& treat, bool last, Pai
   }
 }
 
-void Reshape(PairComponent& c, const PIDATA& pi, TimeWork& work, std::vector<double>& scratch) {
+void Reshape(PairComponent& c, const SeedEnvelope& seed, const PIDATA& pi, TimeWork& work,
+             std::vector<double>& scratch) {
   TMDATA& tm = *c.tm;
   float peak = 0.0f;
   TIME(0, 0.0f, 0, 0.0f, 0, tm, pi, c.PHCOS, c.PHSIN, c.THOUT, peak, work);
-  RestoreSeedEnvelope(tm.ACC.data(), c.THOUT, tm.NPT, tm.DT, kEnvelopeWindow, scratch);
+  RestoreSeedEnvelope(seed, c.THOUT, tm.NPT, scratch);
   TakeModulusAndPhase(c.THOUT, tm, c.PHCOS, c.PHSIN, work);
 }
 
@@ -485,6 +486,12 @@ void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, R
   BaselineCorrector* const r1 = treat.baseline ? &b1 : nullptr;
   BaselineCorrector* const r2 = treat.baseline ? &b2 : nullptr;
   std::vector<double> envelope;
+  // The seeds' side of the reshaping, formed once for all the passes.
+  SeedEnvelope seed1, seed2;
+  if (treat.preserve_seed) {
+    seed1 = SeedEnvelopeOf(c1.tm->ACC.data(), N, DT, kEnvelopeWindow);
+    seed2 = SeedEnvelopeOf(c2.tm->ACC.data(), N, DT, kEnvelopeWindow);
+  }
   PairEstimate estimate(sp.NFREQ, kind, seed);
   for (int32_t IT = 1; IT <= in.NIT2 + 1; ++IT) {
     const bool last = IT == in.NIT2 + 1;
@@ -513,8 +520,8 @@ void PairTimeDomainIteration(const TdInputs& in, const TreatmentChoice& treat, R
     if (last) break;
     CorrectBoth(r, c1, c2);
     if (treat.preserve_seed && IT <= in.NIT2 - kPlainPasses) {
-      Reshape(c1, pi, work, envelope);
-      Reshape(c2, pi, work, envelope);
+      Reshape(c1, seed1, pi, work, envelope);
+      Reshape(c2, seed2, pi, work, envelope);
     }
   }
   SPECT(sp, N, DT, c1.THOUT, fl.PAA.data(), fl.PRV.data());

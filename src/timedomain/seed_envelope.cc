@@ -95,19 +95,6 @@ void Reshape(const double Es[], double mean_s, double Er[], double mean_r, float
 
 }  // namespace
 
-void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
-                         std::vector<double>& work) {
-  if (N < 1) return;
-  if (work.size() < 2 * static_cast<size_t>(N)) work.resize(2 * static_cast<size_t>(N));
-  double* Es = work.data();
-  double* Er = work.data() + N;
-  const int32_t half = HalfWindow(DT, window);
-  const double mean_s = MovingMeanSquare(SEED, N, half, Es);
-  const double mean_r = MovingMeanSquare(THOUT, N, half, Er);
-  if (mean_s == 0.0 || mean_r == 0.0) return;
-  Reshape(Es, mean_s, Er, mean_r, THOUT, N);
-}
-
 SeedEnvelope SeedEnvelopeOf(const float SEED[], int32_t N, float DT, float window) {
   SeedEnvelope e;
   if (N < 1) return e;
@@ -124,6 +111,11 @@ void RestoreSeedEnvelope(const SeedEnvelope& seed, float THOUT[], int32_t N,
   const double mean_r = MovingMeanSquare(THOUT, N, seed.half, work.data());
   if (seed.mean == 0.0 || mean_r == 0.0) return;
   Reshape(seed.mean_square.data(), seed.mean, work.data(), mean_r, THOUT, N);
+}
+
+void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
+                         std::vector<double>& work) {
+  RestoreSeedEnvelope(SeedEnvelopeOf(SEED, N, DT, window), THOUT, N, work);
 }
 
 }  // namespace rvtmatch

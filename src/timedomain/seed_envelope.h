@@ -41,7 +41,7 @@ void ListRecordAmplitudes(const float THOUT[], const TMDATA& tm, int32_t NFREQ, 
 // sqrt((Es + εs)/(Er + εr)), ε one millionth of the mean of each, and the
 // record is then scaled back to its own total energy (sum of squares). A
 // record or seed without energy is left as it is. `work` holds the
-// averages (2·N doubles, grown when short).
+// record's averages (N doubles, grown when short).
 void RestoreSeedEnvelope(const float SEED[], float THOUT[], int32_t N, float DT, float window,
                          std::vector<double>& work);
 
